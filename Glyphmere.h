@@ -1,0 +1,28 @@
+// The application state of Glyphmere: the FreeType library, the six faces of
+// the font set and the character list with the current index. All of it is
+// global, set up by WinMain and read by the glyph engine and the dialog.
+#ifndef GLYPHMERE_H
+#define GLYPHMERE_H
+
+#include <windows.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+extern FT_Library freetype;
+
+extern FT_Face win_face;
+extern FT_Face win_bold_face;
+extern FT_Face ros_face;
+extern FT_Face ros_bold_face;
+extern FT_Face wine_face;
+extern FT_Face wine_bold_face;
+
+extern WCHAR szText[128];
+extern int cchText;
+extern int ich;
+
+FT_Error LoadFace(FT_Face* face, const char* path);
+const char* GetFontPath(const char* name);
+
+#endif  // GLYPHMERE_H

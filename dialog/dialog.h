@@ -1,0 +1,18 @@
+// The comparison dialog: its procedure and the handlers of its messages.
+#ifndef GLYPHMERE_DIALOG_H
+#define GLYPHMERE_DIALOG_H
+
+#include <windows.h>
+
+INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam,
+                            LPARAM lParam);
+
+BOOL OnInitDialog(HWND hwnd, HWND focus, LPARAM param);
+void OnSize(HWND hwnd, UINT state, int cx, int cy);
+void OnCommand(HWND hwnd, int id, HWND control, UINT code);
+void OnPsh1(HWND hwnd);
+void OnPsh2(HWND hwnd);
+void OnPaint(HWND hwnd);
+void DoPaint(HWND hwnd, HDC hdc);
+
+#endif  // GLYPHMERE_DIALOG_H
