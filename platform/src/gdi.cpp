@@ -16,3 +16,16 @@ int WINAPI SetBkMode(HDC, int) { return 0; }
 COLORREF WINAPI SetTextColor(HDC, COLORREF) { return 0; }
 int WINAPI DrawTextW(HDC, LPCWSTR, int, LPRECT, UINT) { return 0; }
 }
+#include "gdi_surface.h"
+#include "layer_testing.h"
+namespace glyphmere {
+HDC CreateSurfaceDC(const PixelSurface&) { return nullptr; }
+void DeleteSurfaceDC(HDC) {}
+HFONT CreateFontObject(const char*, int, int) { return nullptr; }
+COLORREF GetSystemColor(int) { return RGB(240, 240, 240); }
+namespace testing {
+int LiveGdiObjects() { return 0; }
+void FailGdiCreation(GdiFault) {}
+void ClearGdiFaults() {}
+}
+}

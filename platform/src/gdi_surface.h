@@ -1,0 +1,37 @@
+// What the dialog manager needs of the graphics subset: device contexts that
+// draw on a window's own pixel surface, the dialog font as a GDI object, and
+// the system colours the dialog paints with.
+#ifndef GLYPHMERE_PLATFORM_GDI_SURFACE_H
+#define GLYPHMERE_PLATFORM_GDI_SURFACE_H
+
+#include <windows.h>
+
+#include <cstdint>
+
+namespace glyphmere {
+
+// A 32-bit pixel surface, rows top-down, each pixel 0x00RRGGBB (the layout
+// the toolkit shows as it stands). The surface does not own its pixels.
+struct PixelSurface {
+  uint32_t* pixels = nullptr;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t stride = 0;  // in pixels
+};
+
+// A device context drawing on `surface`, as BeginPaint's is on the window.
+// Released with DeleteSurfaceDC; the surface must outlive it.
+HDC CreateSurfaceDC(const PixelSurface& surface);
+void DeleteSurfaceDC(HDC dc);
+
+// A font object for the family and pixel height (the dialog's font); deleted
+// with DeleteObject.
+HFONT CreateFontObject(const char* family, int pixel_height, int weight);
+
+// The colour of a system colour index; COLOR_BTNFACE is the dialog
+// background (240, 240, 240).
+COLORREF GetSystemColor(int index);
+
+}  // namespace glyphmere
+
+#endif  // GLYPHMERE_PLATFORM_GDI_SURFACE_H

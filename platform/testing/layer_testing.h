@@ -1,0 +1,25 @@
+// The Win32 subset's testing interface: counts of live graphics objects,
+// switches that make object creation fail, and access to the pixels that a
+// device context draws on. For the tests and benchmarks only.
+#ifndef GLYPHMERE_PLATFORM_TESTING_LAYER_TESTING_H
+#define GLYPHMERE_PLATFORM_TESTING_LAYER_TESTING_H
+
+#include <windows.h>
+
+#include "../src/gdi_surface.h"
+
+namespace glyphmere::testing {
+
+// Graphics objects created and not yet deleted (pens, brushes other than
+// stock ones, bitmaps, fonts, device contexts). Stock objects never count.
+int LiveGdiObjects();
+
+// Creation calls that tests can make fail.
+enum class GdiFault { kCreatePen, kCreateCompatibleDC, kCreateDIBSection };
+// From now on, every such call fails until ClearGdiFaults().
+void FailGdiCreation(GdiFault fault);
+void ClearGdiFaults();
+
+}  // namespace glyphmere::testing
+
+#endif  // GLYPHMERE_PLATFORM_TESTING_LAYER_TESTING_H
