@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the Linux program and runs it on the demo fonts (stand-ins, see
+# demo-fonts.sh). Without a display it runs on Qt's offscreen platform.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh demo
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYPHMERE_BUILD_TESTS=OFF -DGLYPHMERE_BUILD_BENCH=OFF >/dev/null
+cmake --build build --target glyphmere
+bash scripts/demo-fonts.sh build/demo
+cd build/demo
+exec ../glyphmere

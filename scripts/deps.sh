@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building, running and testing
+# Glyphmere need, skipping what is already there.
+#   scripts/deps.sh demo   what the program and its demo fonts need
+#   scripts/deps.sh test   all of it: tests, the Windows build and Wine
+set -euo pipefail
+
+want=(cmake ninja-build g++ pkg-config libfreetype-dev qt6-base-dev
+      binutils-mingw-w64-i686 fonts-dejavu-core fonts-liberation2 culmus)
+if [ "${1:-demo}" = test ]; then
+  want+=(googletest libgtest-dev libbenchmark-dev python3-fonttools
+         fonts-noto-core g++-mingw-w64-i686 dpkg-dev xvfb xauth openbox
+         xdotool imagemagick wine wine32:i386)
+fi
+
+missing=()
+for package in "${want[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed'; then
+    missing+=("$package")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo=sudo
+case " ${missing[*]} " in
+  *":i386 "*)
+    dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386 ;;
+esac
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the Linux program and its tests,
+# the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, the
+# Windows program with its suite under Wine, and a short benchmark run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh test
+
+echo "== Windows program"
+bash scripts/build-windows.sh build-windows
+
+echo "== Linux program and tests"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DGLYPHMERE_BUILD_TESTS=ON -DGLYPHMERE_WINDOWS_BUILD_DIR="$PWD/build-windows" >/dev/null
+cmake --build build
+(cd build && ctest --output-on-failure -j "$(nproc)")
+
+echo "== Sanitizer build"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGLYPHMERE_SANITIZE=ON \
+  -DGLYPHMERE_BUILD_TESTS=ON -DGLYPHMERE_BUILD_BENCH=OFF >/dev/null
+cmake --build build-asan
+(cd build-asan && ctest --output-on-failure -j "$(nproc)" -LE windows)
+
+if [ -x build/bench/glyphmere_bench ]; then
+  echo "== Benchmark (short run)"
+  bash scripts/demo-fonts.sh build/bench/fonts
+  build/bench/glyphmere_bench --fonts build/bench/fonts --benchmark_min_time=0.01
+fi
