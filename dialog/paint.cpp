@@ -2,6 +2,8 @@
 // and size drawn as a white advance box, the gray glyph image at its bitmap
 // offsets and the blue outline of the box, in that order. Every object the
 // paint creates is released before it returns.
+#include <windows.h>
+// The Windows dlgs.h uses the types of windows.h without including it.
 #include <dlgs.h>
 
 #include "Glyphmere.h"

@@ -236,6 +236,8 @@ typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 #define PS_SOLID 0
 #define WHITE_BRUSH 0
 #define NULL_BRUSH 5
+#define BLACK_PEN 7
+#define SYSTEM_FONT 13
 #define OBJ_PEN 1
 #define OBJ_BRUSH 2
 #define OBJ_DC 3

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 namespace glyphmere {
 
@@ -20,7 +21,8 @@ struct PixelSurface {
 };
 
 // A device context drawing on `surface`, as BeginPaint's is on the window.
-// Released with DeleteSurfaceDC; the surface must outlive it.
+// Released with DeleteSurfaceDC (DeleteDC refuses it, as it is the window's);
+// the surface must outlive it. Drawing is clipped to the surface.
 HDC CreateSurfaceDC(const PixelSurface& surface);
 void DeleteSurfaceDC(HDC dc);
 
@@ -28,8 +30,17 @@ void DeleteSurfaceDC(HDC dc);
 // with DeleteObject.
 HFONT CreateFontObject(const char* family, int pixel_height, int weight);
 
+// What a font object was created with; false for anything but a font.
+struct FontAttributes {
+  std::string family;
+  int pixel_height = 0;
+  int weight = 0;
+};
+bool GetFontAttributes(HFONT font, FontAttributes* attributes);
+
 // The colour of a system colour index; COLOR_BTNFACE is the dialog
-// background (240, 240, 240).
+// background (240, 240, 240). Unknown indices give 0. FillRect also takes
+// a system colour index plus one in place of a brush, as in Win32.
 COLORREF GetSystemColor(int index);
 
 }  // namespace glyphmere

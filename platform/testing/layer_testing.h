@@ -16,9 +16,12 @@ int LiveGdiObjects();
 
 // Creation calls that tests can make fail.
 enum class GdiFault { kCreatePen, kCreateCompatibleDC, kCreateDIBSection };
-// From now on, every such call fails until ClearGdiFaults().
+#ifdef GLYPHMERE_TESTING
+// From now on, every such call fails until ClearGdiFaults(). The switches
+// exist only in builds with the tests.
 void FailGdiCreation(GdiFault fault);
 void ClearGdiFaults();
+#endif
 
 }  // namespace glyphmere::testing
 

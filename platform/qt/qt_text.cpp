@@ -1,0 +1,184 @@
+// DrawTextW on a window surface or a 32-bit bitmap: the text is split into
+// lines the GDI way (explicit line breaks, then word breaks within the
+// rectangle's width), laid out by the toolkit, and painted by a QPainter
+// over the surface's own pixels, clipped to the rectangle.
+#include "qt/qt_text.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QList>
+#include <QPainter>
+#include <QString>
+#include <QTextCharFormat>
+#include <QTextLayout>
+#include <QTextOption>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace glyphmere {
+namespace {
+
+// One line of the input between explicit line breaks, with the positions of
+// the characters a '&' prefix underlines.
+struct Paragraph {
+  QString text;
+  std::vector<int> underlined;
+};
+
+bool IsLineBreak(WCHAR c) { return c == u'\r' || c == u'\n'; }
+
+// Splits the text at CR, LF and CR LF (unless single-line) and resolves the
+// '&' prefixes (unless DT_NOPREFIX): "&&" is one '&', '&' before another
+// character underlines it and is not drawn.
+std::vector<Paragraph> SplitText(const WCHAR* text, int length, bool single,
+                                 bool prefix) {
+  std::vector<Paragraph> paragraphs(1);
+  bool underline_next = false;
+  for (int i = 0; i < length; i++) {
+    WCHAR c = text[i];
+    if (!single && IsLineBreak(c)) {
+      if (c == u'\r' && i + 1 < length && text[i + 1] == u'\n') i++;
+      paragraphs.emplace_back();
+      underline_next = false;
+      continue;
+    }
+    Paragraph& current = paragraphs.back();
+    if (prefix && c == u'&' && !underline_next) {
+      if (i + 1 < length && text[i + 1] == u'&') {
+        current.text.append(QChar(u'&'));
+        i++;
+      } else {
+        underline_next = true;
+      }
+      continue;
+    }
+    if (underline_next) current.underlined.push_back(current.text.size());
+    underline_next = false;
+    current.text.append(QChar(c));
+  }
+  return paragraphs;
+}
+
+QColor ColorOf(COLORREF color) {
+  return QColor(GetRValue(color), GetGValue(color), GetBValue(color));
+}
+
+QFont FontOf(const TextFont& font) {
+  QFont result = font.family.empty()
+                     ? QGuiApplication::font()
+                     : QFont(QString::fromStdString(font.family));
+  result.setPixelSize(std::max(1, font.pixel_height));
+  int weight = font.weight <= 0 ? 400 : std::min(font.weight, 1000);
+  result.setWeight(static_cast<QFont::Weight>(weight));
+  return result;
+}
+
+}  // namespace
+
+int DrawTextOnSurface(const PixelSurface& surface, const WCHAR* text,
+                      int length, const RECT& rect, UINT format,
+                      const TextFont& font, const TextPaint& paint) {
+  // Fonts and layouts cannot exist before the application object.
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+    return 0;
+  if (text == nullptr || length <= 0) return 0;
+
+  bool single = (format & DT_SINGLELINE) != 0;
+  std::vector<Paragraph> paragraphs =
+      SplitText(text, length, single, (format & DT_NOPREFIX) == 0);
+
+  bool drawable = surface.pixels != nullptr && surface.width > 0 &&
+                  surface.height > 0 && surface.stride >= surface.width;
+  // The layout is made for the device it is drawn on; a 1x1 image stands in
+  // when there is nothing to draw on.
+  QImage image = drawable ? QImage(reinterpret_cast<uchar*>(surface.pixels),
+                                   surface.width, surface.height,
+                                   static_cast<qsizetype>(surface.stride) * 4,
+                                   QImage::Format_RGB32)
+                          : QImage(1, 1, QImage::Format_RGB32);
+
+  QFont qfont = FontOf(font);
+  QFontMetrics metrics(qfont, &image);
+  int line_height = metrics.height();
+  int width = rect.right - rect.left;
+
+  QTextOption option;
+  option.setWrapMode((format & DT_WORDBREAK) != 0 && !single
+                         ? QTextOption::WordWrap
+                         : QTextOption::NoWrap);
+
+  std::vector<std::unique_ptr<QTextLayout>> layouts;
+  int lines = 0;
+  for (const Paragraph& paragraph : paragraphs) {
+    auto layout = std::make_unique<QTextLayout>(paragraph.text, qfont, &image);
+    layout->setTextOption(option);
+    if (!paragraph.underlined.empty()) {
+      QTextCharFormat underline;
+      underline.setFontUnderline(true);
+      QList<QTextLayout::FormatRange> ranges;
+      for (int position : paragraph.underlined)
+        ranges.append({position, 1, underline});
+      layout->setFormats(ranges);
+    }
+    layout->beginLayout();
+    for (;;) {
+      QTextLine line = layout->createLine();
+      if (!line.isValid()) break;
+      line.setLineWidth(std::max(0, width));
+      int x = 0;
+      if ((format & DT_CENTER) != 0) {
+        int text_width = static_cast<int>(std::ceil(line.naturalTextWidth()));
+        x = (width - text_width) / 2;
+      }
+      line.setPosition(QPointF(x, static_cast<qreal>(lines) * line_height));
+      lines++;
+    }
+    layout->endLayout();
+    layouts.push_back(std::move(layout));
+  }
+
+  int top = rect.top;
+  if (single && (format & DT_VCENTER) != 0)
+    top = rect.top + (rect.bottom - rect.top - line_height) / 2;
+  int height = lines * line_height;
+
+  QRect clip = QRect(QPoint(rect.left, rect.top),
+                     QPoint(rect.right - 1, rect.bottom - 1))
+                   .intersected(image.rect());
+  if (drawable && !clip.isEmpty()) {
+    QPainter painter(&image);
+    painter.setClipRect(clip);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setPen(ColorOf(paint.color));
+    QPointF origin(rect.left, top);
+    for (const auto& layout : layouts) {
+      if (paint.opaque) {
+        for (int i = 0; i < layout->lineCount(); i++) {
+          QTextLine line = layout->lineAt(i);
+          painter.fillRect(QRectF(origin.x() + line.x(), origin.y() + line.y(),
+                                  line.naturalTextWidth(), line_height),
+                           ColorOf(paint.background));
+        }
+      }
+      layout->draw(&painter, origin);
+    }
+    painter.end();
+    // The toolkit writes opaque pixels (top byte 0xFF); the surface keeps
+    // that byte zero.
+    for (int y = clip.top(); y <= clip.bottom(); y++) {
+      uint32_t* row =
+          surface.pixels + static_cast<ptrdiff_t>(y) * surface.stride;
+      for (int x = clip.left(); x <= clip.right(); x++) row[x] &= 0x00FFFFFFu;
+    }
+  }
+
+  if (single && (format & DT_VCENTER) != 0) return top - rect.top + height;
+  return height;
+}
+
+}  // namespace glyphmere

@@ -1,0 +1,242 @@
+#!/usr/bin/python3
+"""Writes the small TrueType fonts that the glyph engine tests open.
+
+    make_fixture_fonts.py OUTDIR
+
+Every font has the same few rectangle glyphs, with edges on whole pixels at
+100 px (1000 units per em, so 10 units are one pixel), and differs only in
+its character maps, which tell the tests which charmap a lookup went
+through: the Unicode subtables map U+05D0 to "uni", the symbol ones to
+"sym". Some fonts also carry a one-bit embedded strike or a glyph that
+FreeType refuses to load.
+
+Needs Debian's python3-fonttools (run with /usr/bin/python3).
+"""
+
+import io
+import os
+import struct
+import sys
+
+from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+from fontTools.ttLib import TTFont, newTable
+from fontTools.ttLib.tables._c_m_a_p import CmapSubtable
+from fontTools.ttLib.tables.DefaultTable import DefaultTable
+
+UNITS_PER_EM = 1000
+
+# name: (advance, box as (xmin, ymin, xmax, ymax) or None for no outline).
+# At 100 px: "uni" is 10 x 50 px at left 10, top 50, advance 30; "sym" is
+# 20 x 50 px at left 10, top 50, advance 40; ".notdef" is 40 x 70 px at left
+# 10, top 70, advance 60; "em" fills the em square, so at 1 px it is one full
+# pixel; "space" has no outline.
+GLYPHS = {
+    ".notdef": (600, (100, 0, 500, 700)),
+    "uni": (300, (100, 0, 200, 500)),
+    "sym": (400, (100, 0, 300, 500)),
+    "em": (1000, (0, 0, 1000, 1000)),
+    "space": (500, None),
+    "bits": (1200, (100, 0, 1200, 600)),
+    "broken": (700, (100, 0, 600, 500)),
+}
+GLYPH_ORDER = list(GLYPHS)
+
+# Hebrew letters alef to tav, and where a symbol font puts them.
+LETTERS = range(0x05D0, 0x05EB)
+SYMBOL_OFFSET = 0xF000
+
+ALEF, BET, GIMEL = 0x05D0, 0x05D1, 0x05D2
+
+# The Unicode subtable of most fonts: alef, bet and the space.
+UNICODE_MAP = {ALEF: "uni", BET: "em", 0x0020: "space"}
+
+# The one-bit strike: glyph "bits" at 12 ppem, 11 x 6 pixels (so rows are two
+# bytes and the last five bits of each row are padding), bearing x 1, bearing
+# y 5, advance 12. The pattern is asymmetric in both directions so that a
+# flipped or shifted copy shows. Kept in step with tests/engine.
+STRIKE_PPEM = 12
+STRIKE_ROWS = [
+    "11000000000",
+    "00100000000",
+    "00011110000",
+    "00000000101",
+    "10000000001",
+    "11111111111",
+]
+STRIKE_BEARING_X = 1
+STRIKE_BEARING_Y = 5
+STRIKE_ADVANCE = 12
+
+
+class RecordOrder(list):
+    """A subtable list that keeps the order given: fontTools sorts the
+    encoding records when it writes the cmap, and some fonts here must list
+    them out of the usual order."""
+
+    def sort(self, *args, **kwargs):
+        pass
+
+
+def subtable(fmt, platform, encoding, mapping):
+    table = CmapSubtable.newSubtable(fmt)
+    table.platformID = platform
+    table.platEncID = encoding
+    table.language = 0
+    table.cmap = dict(mapping)
+    return table
+
+
+def variation_subtable():
+    # A (0,5) format-14 subtable: alef with VS1 as its default form.
+    table = subtable(14, 0, 5, {})
+    table.uvsDict = {0xFE00: [(ALEF, None)]}
+    return table
+
+
+def unicode_bmp(mapping=UNICODE_MAP):
+    return subtable(4, 3, 1, mapping)
+
+
+def symbol(mapping):
+    return subtable(4, 3, 0, mapping)
+
+
+def rectangle(box):
+    pen = TTGlyphPen(None)
+    if box is not None:
+        x0, y0, x1, y1 = box
+        # Clockwise, as TrueType wants outer contours.
+        pen.moveTo((x0, y0))
+        pen.lineTo((x0, y1))
+        pen.lineTo((x1, y1))
+        pen.lineTo((x1, y0))
+        pen.closePath()
+    return pen.glyph()
+
+
+def build(name, subtables):
+    fb = FontBuilder(UNITS_PER_EM, isTTF=True)
+    fb.updateHead(created=3786825600, modified=3786825600)  # 2024-01-01
+    fb.font.recalcTimestamp = False
+    fb.setupGlyphOrder(GLYPH_ORDER)
+    fb.setupCharacterMap({})
+    fb.font["cmap"].tables = RecordOrder(subtables)
+    fb.setupGlyf({g: rectangle(box) for g, (_, box) in GLYPHS.items()})
+    fb.setupHorizontalMetrics(
+        {g: (adv, box[0] if box else 0) for g, (adv, box) in GLYPHS.items()})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupNameTable({"familyName": "Glyphmere Fixture " + name,
+                       "styleName": "Regular"})
+    fb.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800,
+                usWinDescent=200)
+    # No glyph names: FreeType would otherwise make up a Unicode charmap from
+    # them for the fonts that have none.
+    fb.setupPost(keepGlyphNames=False)
+    return fb
+
+
+def strike_tables(gid):
+    """EBLC and EBDT bytes for one 1-bit strike holding glyph `gid`."""
+    width = len(STRIKE_ROWS[0])
+    height = len(STRIKE_ROWS)
+    image = struct.pack(">BBbbB", height, width, STRIKE_BEARING_X,
+                        STRIKE_BEARING_Y, STRIKE_ADVANCE)
+    for row in STRIKE_ROWS:
+        bits = int(row.ljust((width + 7) // 8 * 8, "0"), 2)
+        image += bits.to_bytes((width + 7) // 8, "big")
+    ebdt = struct.pack(">L", 0x00020000) + image  # image format 1 at offset 4
+
+    # EBLC: header, one BitmapSize record, one IndexSubTableArray entry and
+    # an index subtable of format 1 (offsets of the image and its end).
+    array_offset = 8 + 48
+    subtable_offset = 8  # from the start of the IndexSubTableArray
+    index = struct.pack(">HHL", 1, 1, 4) + struct.pack(">LL", 0, len(image))
+    array = struct.pack(">HHL", gid, gid, subtable_offset)
+    # ascender, descender, widthMax, caret slope (1, 0), caret offset,
+    # minOriginSB, minAdvanceSB, maxBeforeBL, minAfterBL, two pad bytes.
+    line_metrics = struct.pack(">bbBbbbbbbbbb", 10, -2, STRIKE_ADVANCE, 1, 0,
+                               0, 0, 0, 10, -2, 0, 0)
+    size = struct.pack(">LLLL", array_offset, len(array) + len(index), 1, 0)
+    size += line_metrics + line_metrics
+    size += struct.pack(">HHBBBb", gid, gid, STRIKE_PPEM, STRIKE_PPEM, 1, 1)
+    assert len(size) == 48
+    eblc = struct.pack(">LL", 0x00020000, 1) + size + array + index
+    return eblc, ebdt
+
+
+def raw_table(tag, data):
+    table = DefaultTable(tag)
+    table.data = data
+    return table
+
+
+def break_glyph(data, glyph):
+    """Makes `glyph` claim more instruction bytes than its record holds, so
+    that FT_Load_Glyph fails on it."""
+    font = TTFont(io.BytesIO(data))
+    gid = GLYPH_ORDER.index(glyph)  # the file keeps no glyph names
+    start = font.reader.tables["glyf"].offset + font["loca"][gid]
+    (contours,) = struct.unpack_from(">h", data, start)
+    assert contours > 0
+    at = start + 10 + 2 * contours  # after the header and the end points
+    patched = bytearray(data)
+    struct.pack_into(">H", patched, at, 0xFFFF)
+    return bytes(patched)
+
+
+def save(fb, path, patch=None):
+    out = io.BytesIO()
+    fb.save(out)
+    data = out.getvalue()
+    if patch is not None:
+        data = patch(data)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def main(argv):
+    if len(argv) != 2:
+        sys.exit("usage: make_fixture_fonts.py OUTDIR")
+    outdir = argv[1]
+    os.makedirs(outdir, exist_ok=True)
+
+    letters_at_f000 = {c + SYMBOL_OFFSET: "sym" for c in LETTERS}
+    fonts = {
+        # Only a (3,0) subtable, holding the letters in the private-use page,
+        # and gimel also at its own code (so the first lookup must win).
+        "symbol-only.ttf": [symbol({**letters_at_f000, GIMEL: "uni"})],
+        # The variation-sequence subtable first: FreeType makes the (3,1) one
+        # current on open, and the symbol one between them shows a walk that
+        # went on past the refused subtable.
+        "format14-first.ttf": [variation_subtable(), symbol({ALEF: "sym"}),
+                               unicode_bmp()],
+        "symbol-then-unicode.ttf": [symbol({ALEF: "sym"}), unicode_bmp()],
+        "unicode-then-symbol.ttf": [unicode_bmp(), symbol({ALEF: "sym"})],
+        # A Macintosh Roman subtable, which the walk passes over, before the
+        # symbol one.
+        "mac-then-symbol.ttf": [subtable(6, 1, 0, {0x41: "uni"}),
+                                symbol(letters_at_f000)],
+        # Nothing the walk takes.
+        "mac-only.ttf": [subtable(6, 1, 0, {0x41: "uni"})],
+        # A full-range Unicode subtable: U+1234 is missing and its retry at
+        # U+10234 is mapped, while the 16-bit wrap of that code (U+0234) maps
+        # to another glyph.
+        "ucs4.ttf": [subtable(12, 3, 10, {0x10234: "sym", 0x0234: "uni"})],
+    }
+    for name, subtables in fonts.items():
+        save(build(name, subtables), os.path.join(outdir, name))
+
+    fb = build("bitmap-strike.ttf", [unicode_bmp({ALEF: "bits"})])
+    eblc, ebdt = strike_tables(GLYPH_ORDER.index("bits"))
+    fb.font["EBLC"] = raw_table("EBLC", eblc)
+    fb.font["EBDT"] = raw_table("EBDT", ebdt)
+    save(fb, os.path.join(outdir, "bitmap-strike.ttf"))
+
+    fb = build("broken-glyph.ttf", [unicode_bmp({ALEF: "broken"})])
+    save(fb, os.path.join(outdir, "broken-glyph.ttf"),
+         lambda data: break_glyph(data, "broken"))
+
+
+if __name__ == "__main__":
+    main(sys.argv)

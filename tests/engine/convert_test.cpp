@@ -1,0 +1,298 @@
+// Conversion of a rendered bitmap into the gray glyph image: the complement
+// of the coverage in a top-down 8-bit DIB section whose rows are padded to
+// four bytes with white, for every pixel mode FreeType can hand over, and no
+// image at all when there is nothing to draw.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Glyphmere.h"
+#include FT_BITMAP_H
+#include "engine/raster.h"
+#include "engine_test.h"
+#include "glyph_call.h"
+#include "layer_testing.h"
+
+namespace glyphmere_test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using glyphmere::testing::LiveGdiObjects;
+
+// A bitmap over `memory`, the rows as stored (bottom row first when the
+// pitch is negative).
+FT_Bitmap MakeBitmap(unsigned char mode, unsigned width, unsigned rows,
+                     int pitch, Bytes& memory) {
+  FT_Bitmap bitmap;
+  FT_Bitmap_Init(&bitmap);
+  bitmap.pixel_mode = mode;
+  bitmap.num_grays = mode == FT_PIXEL_MODE_GRAY2   ? 4
+                     : mode == FT_PIXEL_MODE_GRAY4 ? 16
+                     : mode == FT_PIXEL_MODE_MONO  ? 2
+                                                   : 256;
+  bitmap.width = width;
+  bitmap.rows = rows;
+  bitmap.pitch = pitch;
+  bitmap.buffer = memory.empty() ? nullptr : memory.data();
+  return bitmap;
+}
+
+// Checks the image against `gray`, its pixels row by row from the top: the
+// bitmap object's size and depth, a stride of whole 32-bit words and the
+// padding bytes white. Deletes the image.
+void ExpectImage(HBITMAP image, unsigned width, unsigned rows,
+                 const Bytes& gray) {
+  ASSERT_NE(image, nullptr);
+  ASSERT_EQ(gray.size(), size_t{width} * rows);
+  BITMAP info = {};
+  ASSERT_NE(GetObjectW(image, sizeof(BITMAP), &info), 0);
+  EXPECT_EQ(info.bmWidth, (LONG)width);
+  EXPECT_EQ(std::abs(info.bmHeight), (LONG)rows);
+  EXPECT_EQ(info.bmBitsPixel, 8);
+  EXPECT_EQ(info.bmPlanes, 1);
+  unsigned stride = (width + 3) / 4 * 4;
+  EXPECT_EQ(info.bmWidthBytes, (LONG)stride);
+  ASSERT_NE(info.bmBits, nullptr);
+  if (info.bmWidthBytes == (LONG)stride) {
+    const uint8_t* bits = static_cast<const uint8_t*>(info.bmBits);
+    for (unsigned y = 0; y < rows; y++) {
+      const uint8_t* row = bits + size_t{y} * stride;
+      Bytes pixels(row, row + width);
+      Bytes expected(gray.begin() + size_t{y} * width,
+                     gray.begin() + size_t{y + 1} * width);
+      EXPECT_EQ(pixels, expected) << "row " << y;
+      Bytes padding(row + width, row + stride);
+      EXPECT_EQ(padding, Bytes(stride - width, 255)) << "padding of row " << y;
+    }
+  }
+  EXPECT_TRUE(DeleteObject(image));
+}
+
+struct ConvertCase {
+  const char* name;
+  unsigned char mode;
+  unsigned width;
+  unsigned rows;
+  int pitch;
+  Bytes memory;
+  Bytes gray;  // the expected image, top row first
+};
+
+const ConvertCase kConvertCases[] = {
+    // Source padding (0x77) stays out of the image.
+    {"GrayIsComplemented",
+     FT_PIXEL_MODE_GRAY,
+     3,
+     2,
+     4,
+     {0, 1, 2, 0x77, 128, 254, 255, 0x77},
+     {255, 254, 253, 127, 1, 0}},
+    // Rows stored bottom-up: the first row in memory is the bottom one.
+    {"GrayNegativePitch",
+     FT_PIXEL_MODE_GRAY,
+     2,
+     3,
+     -2,
+     {10, 20, 30, 40, 50, 60},
+     {205, 195, 225, 215, 245, 235}},
+    // 10 pixels in two bytes a row; the unused low bits are set and ignored.
+    // Rows 1000000001 and 0111111110.
+    {"MonoBitsToBlackAndWhite",
+     FT_PIXEL_MODE_MONO,
+     10,
+     2,
+     2,
+     {0x80, 0x7F, 0x7F, 0xBF},
+     {0,   255, 255, 255, 255, 255, 255, 255, 255, 0,  //
+      255, 0,   0,   0,   0,   0,   0,   0,   0,   255}},
+    // Rows 101 and 010 with three bytes of row padding.
+    {"MonoWidePitch",
+     FT_PIXEL_MODE_MONO,
+     3,
+     2,
+     4,
+     {0xBF, 0xFF, 0xFF, 0xFF, 0x40, 0xFF, 0xFF, 0xFF},
+     {0, 255, 0, 255, 0, 255}},
+    {"MonoNegativePitch",
+     FT_PIXEL_MODE_MONO,
+     3,
+     2,
+     -1,
+     {0x40, 0xA0},
+     {0, 255, 0, 255, 0, 255}},
+    // Levels 0, 1, 2, 3, 0 at two bits a pixel, the unused bits set.
+    {"Gray2ScaledToFullRange",
+     FT_PIXEL_MODE_GRAY2,
+     5,
+     1,
+     2,
+     {0x1B, 0x3F},
+     {255, 170, 85, 0, 255}},
+    // Levels 0, 1, 8, 15, 7 at four bits a pixel, the unused nibble set.
+    {"Gray4ScaledToFullRange",
+     FT_PIXEL_MODE_GRAY4,
+     5,
+     1,
+     3,
+     {0x01, 0x8F, 0x7A},
+     {255, 238, 119, 0, 136}},
+    // Colour glyphs: the coverage is the alpha byte (B, G, R, A).
+    {"BgraByAlpha",
+     FT_PIXEL_MODE_BGRA,
+     3,
+     1,
+     12,
+     {0, 0, 0, 0, 10, 20, 30, 128, 255, 255, 255, 255},
+     {255, 127, 0}},
+    {"BgraNegativePitch",
+     FT_PIXEL_MODE_BGRA,
+     1,
+     2,
+     -4,
+     {9, 9, 9, 200, 9, 9, 9, 50},
+     {205, 55}},
+};
+
+class ConvertTest : public EngineTest,
+                    public ::testing::WithParamInterface<ConvertCase> {};
+
+TEST_P(ConvertTest, GrayImage) {
+  ConvertCase c = GetParam();
+  FT_Bitmap bitmap = MakeBitmap(c.mode, c.width, c.rows, c.pitch, c.memory);
+  const Bytes before = c.memory;
+  int objects = LiveGdiObjects();
+  HBITMAP image = ConvertToGrayscaleBitmap(bitmap);
+  EXPECT_EQ(LiveGdiObjects(), objects + 1);
+  EXPECT_EQ(c.memory, before) << "the source bitmap was changed";
+  ExpectImage(image, c.width, c.rows, c.gray);
+  EXPECT_EQ(LiveGdiObjects(), objects);
+}
+
+INSTANTIATE_TEST_SUITE_P(Convert, ConvertTest,
+                         ::testing::ValuesIn(kConvertCases),
+                         [](const ::testing::TestParamInfo<ConvertCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Every coverage value v becomes 255 - v.
+TEST_F(EngineTest, GrayComplementOfEveryValue) {
+  Bytes memory(256), gray(256);
+  for (int v = 0; v < 256; v++) {
+    memory[v] = (uint8_t)v;
+    gray[v] = (uint8_t)(255 - v);
+  }
+  FT_Bitmap bitmap = MakeBitmap(FT_PIXEL_MODE_GRAY, 16, 16, 16, memory);
+  ExpectImage(ConvertToGrayscaleBitmap(bitmap), 16, 16, gray);
+}
+
+// Widths that are and are not whole words, from a source whose rows carry
+// padding of their own.
+TEST_F(EngineTest, GrayWidthsOneToNine) {
+  for (unsigned width = 1; width <= 9; width++) {
+    SCOPED_TRACE("width " + std::to_string(width));
+    const unsigned rows = 3, pitch = width + 3;
+    Bytes memory(size_t{pitch} * rows, 0xA5);
+    Bytes gray;
+    for (unsigned y = 0; y < rows; y++)
+      for (unsigned x = 0; x < width; x++) {
+        uint8_t v = (uint8_t)(x * 29 + y * 83 + 1);
+        memory[y * pitch + x] = v;
+        gray.push_back((uint8_t)(255 - v));
+      }
+    FT_Bitmap bitmap =
+        MakeBitmap(FT_PIXEL_MODE_GRAY, width, rows, (int)pitch, memory);
+    ExpectImage(ConvertToGrayscaleBitmap(bitmap), width, rows, gray);
+  }
+}
+
+struct EmptyCase {
+  const char* name;
+  unsigned char mode;
+  unsigned width;
+  unsigned rows;
+  bool buffer;
+};
+
+const EmptyCase kEmptyCases[] = {
+    // A space, or a render that failed, leaves nothing to draw.
+    {"WidthZero", FT_PIXEL_MODE_GRAY, 0, 4, true},
+    {"RowsZero", FT_PIXEL_MODE_GRAY, 4, 0, true},
+    {"NullBuffer", FT_PIXEL_MODE_GRAY, 4, 4, false},
+    {"MonoNullBuffer", FT_PIXEL_MODE_MONO, 4, 4, false},
+    // A pixel mode the conversion does not know.
+    {"UnknownPixelMode", FT_PIXEL_MODE_NONE, 4, 4, true},
+};
+
+class EmptyTest : public EngineTest,
+                  public ::testing::WithParamInterface<EmptyCase> {};
+
+TEST_P(EmptyTest, NoImage) {
+  const EmptyCase& c = GetParam();
+  Bytes memory;
+  if (c.buffer) memory.assign(64, 0x80);
+  FT_Bitmap bitmap = MakeBitmap(c.mode, c.width, c.rows, 16, memory);
+  int objects = LiveGdiObjects();
+  EXPECT_EQ(ConvertToGrayscaleBitmap(bitmap), nullptr);
+  EXPECT_EQ(LiveGdiObjects(), objects);
+}
+
+INSTANTIATE_TEST_SUITE_P(Convert, EmptyTest, ::testing::ValuesIn(kEmptyCases),
+                         [](const ::testing::TestParamInfo<EmptyCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// When the image cannot be created there is none, and the temporary 8-bit
+// copy of a packed bitmap is still released (the sanitizer build sees it).
+TEST_F(EngineTest, NoImageWhenDibSectionFails) {
+  Bytes gray_memory(4, 0x40), mono_memory(2, 0xF0);
+  FT_Bitmap gray = MakeBitmap(FT_PIXEL_MODE_GRAY, 2, 2, 2, gray_memory);
+  FT_Bitmap mono = MakeBitmap(FT_PIXEL_MODE_MONO, 4, 2, 1, mono_memory);
+  glyphmere::testing::FailGdiCreation(
+      glyphmere::testing::GdiFault::kCreateDIBSection);
+  HBITMAP from_gray = ConvertToGrayscaleBitmap(gray);
+  HBITMAP from_mono = ConvertToGrayscaleBitmap(mono);
+  glyphmere::testing::ClearGdiFaults();
+  EXPECT_EQ(from_gray, nullptr);
+  EXPECT_EQ(from_mono, nullptr);
+}
+
+// The glyph of the one-bit strike, loaded at its size: exactly black where a
+// bit is set and white elsewhere. The pattern is the one the fixture script
+// writes.
+TEST_F(EngineTest, StrikeGlyphConvertsToExactBlackAndWhite) {
+  const char* const kStrikeRows[] = {
+      "11000000000", "00100000000", "00011110000",
+      "00000000101", "10000000001", "11111111111",
+  };
+  Bytes gray;
+  for (const char* row : kStrikeRows)
+    for (const char* p = row; *p != '\0'; p++)
+      gray.push_back(*p == '1' ? 0 : 255);
+
+  FT_Face face = Open(FixtureFont("bitmap-strike.ttf"));
+  ASSERT_NE(face, nullptr);
+  SetFaceSize(face, 12);
+  SelectCharmap(face);
+  FT_GlyphSlot slot = CreateGlyphSlotFor(face, 0x05D0);
+  ASSERT_NE(slot, nullptr);
+  ASSERT_EQ(slot->bitmap.pixel_mode, FT_PIXEL_MODE_MONO);
+  ExpectImage(ConvertToGrayscaleBitmap(slot->bitmap), 11, 6, gray);
+}
+
+// An outline glyph whose edges fall on whole pixels renders as solid ink:
+// an all-black image, its padding white.
+TEST_F(EngineTest, OutlineGlyphConvertsToSolidBlack) {
+  FT_Face face = Open(FixtureFont("unicode-then-symbol.ttf"));
+  ASSERT_NE(face, nullptr);
+  SetFaceSize(face, 100);
+  SelectCharmap(face);
+  FT_GlyphSlot slot = CreateGlyphSlotFor(face, 0x05D0);
+  ASSERT_NE(slot, nullptr);
+  ExpectImage(ConvertToGrayscaleBitmap(slot->bitmap), 10, 50, Bytes(500, 0));
+}
+
+}  // namespace
+}  // namespace glyphmere_test

@@ -1,0 +1,124 @@
+// Robustness against hostile font files: every file of FreeType's fuzzing
+// corpora that opens as a face goes through what a paint does with a face
+// (size, charmap walk, glyph load and render, conversion, deletion of the
+// image) at a few sizes. Nothing may crash, hang or leak, and the engine
+// keeps its contract: a null slot always comes with exactly one message.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Glyphmere.h"
+#include "engine/raster.h"
+#include "engine_test.h"
+#include "glyph_call.h"
+
+namespace glyphmere_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Bigger files are not fuzz reproducers but full fonts, and slow under the
+// sanitizers without finding more.
+constexpr std::uintmax_t kMaxFileSize = 1 << 20;
+
+// Far above what the whole run takes under the sanitizers.
+constexpr unsigned kTimeLimitSeconds = 300;
+
+// Size 0 (1 px), the default, a large one and a negative one (65535 px).
+const int kSizes[] = {0, 20, 300, -1};
+
+// A few of the 52 characters: points, punctuation, letters, a ligature.
+const unsigned kCharacters[] = {0x05B0, 0x05BC, 0x05BE, 0x05D0,
+                                0x05DC, 0x05EA, 0x05F0, 0x05F4};
+
+fs::path CorpusDir() {
+  const char* shared = std::getenv("GLYPHMERE_SHARED_DIR");
+  return fs::path(shared != nullptr ? shared : GLYPHMERE_SHARED_DIR) /
+         "corpora" / "freetype-fuzz";
+}
+
+std::vector<fs::path> CorpusFiles() {
+  std::vector<fs::path> files;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(CorpusDir(), error), end;
+       !error && it != end; it.increment(error)) {
+    if (it->is_regular_file(error) && it->file_size(error) <= kMaxFileSize)
+      files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Counts the lines of `text` that are not one of the two glyph messages.
+int OtherLines(const std::string& text, int* messages) {
+  std::istringstream lines(text);
+  std::string line;
+  int other = 0;
+  *messages = 0;
+  while (std::getline(lines, line)) {
+    if (line == "FT_Load_Glyph" || line == "FT_Render_Glyph")
+      ++*messages;
+    else
+      ++other;
+  }
+  return other;
+}
+
+TEST_F(EngineTest, FuzzCorpusFacesSurviveEveryStep) {
+  std::vector<fs::path> files = CorpusFiles();
+  if (files.empty())
+    GTEST_SKIP() << "no corpus at " << CorpusDir()
+                 << " (set GLYPHMERE_SHARED_DIR)";
+
+  // A hang inside FreeType shows as this process ending on the alarm.
+  alarm(kTimeLimitSeconds);
+  int opened = 0, rendered = 0, images = 0;
+  for (const fs::path& file : files) {
+    FT_Face face = nullptr;
+    if (FT_New_Face(freetype, file.c_str(), 0, &face) != 0) continue;
+    opened++;
+    SCOPED_TRACE(file.string());
+
+    int failed = 0;
+    std::string printed = StdoutOf([&] {
+      for (int size : kSizes) {
+        SetFaceSize(face, size);
+        SelectCharmap(face);
+        for (unsigned code : kCharacters) {
+          FT_GlyphSlot slot = CreateGlyphSlotFor(face, code);
+          if (slot == nullptr) {
+            failed++;
+            continue;
+          }
+          rendered++;
+          HBITMAP image = ConvertToGrayscaleBitmap(slot->bitmap);
+          if (image == nullptr) continue;
+          images++;
+          BITMAP info = {};
+          if (GetObjectW(image, sizeof(BITMAP), &info) != 0) {
+            EXPECT_EQ(info.bmWidth, (LONG)slot->bitmap.width);
+            EXPECT_EQ(std::abs(info.bmHeight), (LONG)slot->bitmap.rows);
+          }
+          DeleteObject(image);
+        }
+      }
+    });
+    int messages = 0;
+    EXPECT_EQ(OtherLines(printed, &messages), 0) << printed;
+    EXPECT_EQ(messages, failed);
+    FT_Done_Face(face);
+  }
+  std::printf("%zu files, %d opened, %d glyphs rendered, %d images\n",
+              files.size(), opened, rendered, images);
+  EXPECT_GT(opened, 0);
+  alarm(0);
+}
+
+}  // namespace
+}  // namespace glyphmere_test

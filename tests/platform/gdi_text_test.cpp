@@ -1,0 +1,243 @@
+// DrawTextW: text lands inside its rectangle only, lines stack one font
+// height apart (so the returned height counts lines), colours and the
+// background mode apply, and every kind of target takes text. Text needs
+// the application object; without one DrawTextW fails and draws nothing.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <QGuiApplication>
+#include <memory>
+#include <string>
+
+#include "layer_testing.h"
+#include "platform/canvas.h"
+
+namespace {
+
+using glyphmere::testing::LiveGdiObjects;
+using glyphmere_test::Canvas;
+using glyphmere_test::CreateDib;
+using glyphmere_test::DibInfo;
+using glyphmere_test::MakeDibInfo;
+
+constexpr uint32_t kWhite = 0x00FFFFFF;
+constexpr UINT kNotice = DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX;
+
+bool IsDark(uint32_t pixel) {
+  return ((pixel >> 16) & 0xFF) < 128 && ((pixel >> 8) & 0xFF) < 128 &&
+         (pixel & 0xFF) < 128;
+}
+
+bool Inside(const RECT& rect, int x, int y) {
+  return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+}
+
+class DrawTextWithApplication : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "glyphmere_gdi_text_test";
+    static char* argv[] = {name, nullptr};
+    application_ = new QGuiApplication(argc, argv);
+  }
+  static void TearDownTestSuite() {
+    delete application_;
+    application_ = nullptr;
+  }
+  void SetUp() override {
+    font_ = glyphmere::CreateFontObject("DejaVu Sans", 16, 400);
+    ASSERT_NE(font_, nullptr);
+  }
+  void TearDown() override {
+    EXPECT_TRUE(DeleteObject(font_));
+    EXPECT_EQ(LiveGdiObjects(), 0);
+  }
+
+  // Draws `text` on `dc` with the test font and returns DrawTextW's result.
+  int Draw(HDC dc, const char16_t* text, RECT rect, UINT format = kNotice) {
+    HGDIOBJ previous = SelectObject(dc, font_);
+    int height = DrawTextW(dc, text, -1, &rect, format);
+    SelectObject(dc, previous);
+    return height;
+  }
+
+  static QGuiApplication* application_;
+  HFONT font_ = nullptr;
+};
+
+QGuiApplication* DrawTextWithApplication::application_ = nullptr;
+
+TEST_F(DrawTextWithApplication, DrawsDarkTextInsideTheRectangleOnly) {
+  struct Case {
+    const char* name;
+    RECT rect;
+  };
+  const Case cases[] = {
+      {"room to spare", {10, 5, 110, 35}},
+      {"rectangle smaller than the text", {20, 8, 34, 16}},
+      {"rectangle over the surface's corner", {-10, -6, 30, 12}},
+  };
+  for (const Case& c : cases) {
+    Canvas canvas(120, 40, kWhite);
+    SetBkMode(canvas.dc(), TRANSPARENT);
+    int height = Draw(canvas.dc(), u"Hello, glyphs", c.rect);
+    EXPECT_GT(height, 0) << c.name;
+    int dark = 0;
+    for (int y = 0; y < canvas.height(); y++) {
+      for (int x = 0; x < canvas.width(); x++) {
+        uint32_t pixel = canvas.at(x, y);
+        EXPECT_EQ(pixel >> 24, 0u)
+            << c.name << ": top byte at " << x << ", " << y;
+        if (!Inside(c.rect, x, y)) {
+          EXPECT_EQ(pixel, kWhite)
+              << c.name << ": outside at " << x << ", " << y;
+        }
+        dark += IsDark(pixel);
+      }
+    }
+    EXPECT_GT(dark, 0) << c.name;
+    EXPECT_TRUE(canvas.GuardIntact()) << c.name;
+  }
+}
+
+TEST_F(DrawTextWithApplication, HeightCountsLinesOfOneFontHeight) {
+  Canvas canvas(200, 200, kWhite);
+  int one_line = Draw(canvas.dc(), u"Hello", {0, 0, 200, 200});
+  ASSERT_GT(one_line, 0);
+  struct Case {
+    const char* name;
+    const char16_t* text;
+    int width;
+    UINT format;
+    int lines;
+  };
+  const Case cases[] = {
+      {"words that fit one line", u"Hello world", 200, kNotice, 1},
+      {"one word per line in a narrow rectangle", u"Hello world again", 50,
+       kNotice, 3},
+      {"a line feed", u"Hello\nworld", 200, kNotice, 2},
+      {"carriage return and line feed", u"Hello\r\nworld", 200, kNotice, 2},
+      {"an empty line between", u"Hello\n\nworld", 200, kNotice, 3},
+      {"no word breaks without DT_WORDBREAK", u"Hello world again", 50,
+       DT_LEFT | DT_TOP | DT_NOPREFIX, 1},
+      {"line breaks ignored on a single line", u"Hello\nworld", 200,
+       DT_SINGLELINE | DT_NOPREFIX, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Draw(canvas.dc(), c.text, {0, 0, c.width, 200}, c.format),
+              c.lines * one_line)
+        << c.name;
+  }
+}
+
+TEST_F(DrawTextWithApplication, TextColourAndBackgroundMode) {
+  struct Case {
+    const char* name;
+    int mode;
+    COLORREF color;
+  };
+  const Case cases[] = {
+      {"black, transparent", TRANSPARENT, RGB(0, 0, 0)},
+      {"black, opaque", OPAQUE, RGB(0, 0, 0)},
+      {"red, transparent", TRANSPARENT, RGB(255, 0, 0)},
+  };
+  const uint32_t kCanvas = 0x00808080;
+  for (const Case& c : cases) {
+    Canvas canvas(120, 30, kCanvas);
+    SetBkMode(canvas.dc(), c.mode);
+    SetTextColor(canvas.dc(), c.color);
+    ASSERT_GT(Draw(canvas.dc(), u"Hello", {2, 2, 118, 28}), 0) << c.name;
+    int white = 0, changed = 0, reddish = 0;
+    for (int y = 0; y < canvas.height(); y++) {
+      for (int x = 0; x < canvas.width(); x++) {
+        uint32_t p = canvas.at(x, y);
+        if (p == kCanvas) continue;
+        changed++;
+        white += p == kWhite;
+        uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        reddish += r > g && g == b;
+      }
+    }
+    EXPECT_GT(changed, 0) << c.name;
+    // Opaque text fills its box with the background colour (white) first.
+    if (c.mode == OPAQUE) {
+      EXPECT_GT(white, 0) << c.name;
+    } else {
+      EXPECT_EQ(white, 0) << c.name;
+    }
+    if (c.color == RGB(255, 0, 0)) {
+      EXPECT_EQ(reddish, changed) << c.name << ": every inked pixel is red";
+    } else {
+      EXPECT_EQ(reddish, 0) << c.name;
+    }
+  }
+}
+
+TEST_F(DrawTextWithApplication, TheDefaultFontDrawsToo) {
+  Canvas canvas(120, 40, kWhite);
+  RECT rect = {0, 0, 120, 40};
+  EXPECT_GT(DrawTextW(canvas.dc(), u"Hello", -1, &rect, kNotice), 0);
+  int dark = 0;
+  for (int y = 0; y < canvas.height(); y++)
+    for (int x = 0; x < canvas.width(); x++) dark += IsDark(canvas.at(x, y));
+  EXPECT_GT(dark, 0);
+}
+
+TEST_F(DrawTextWithApplication, DIBSectionsTakeTextInTheirOwnFormat) {
+  struct Case {
+    const char* name;
+    int height;  // negative: top-down
+    int bpp;
+  };
+  const Case cases[] = {
+      {"8-bit gray, top-down", -30, 8},
+      {"8-bit gray, bottom-up", 30, 8},
+      {"32-bit, top-down", -30, 32},
+      {"32-bit, bottom-up", 30, 32},
+  };
+  const int kWidth = 90, kRows = 30;
+  const RECT rect = {5, 4, 80, 26};
+  for (const Case& c : cases) {
+    DibInfo info = MakeDibInfo(kWidth, c.height, c.bpp);
+    glyphmere_test::SetGrayTable(&info);
+    void* bits = nullptr;
+    HBITMAP image = CreateDib(info, &bits);
+    ASSERT_NE(image, nullptr) << c.name;
+    int stride = c.bpp == 8 ? (kWidth + 3) / 4 * 4 : kWidth * 4;
+    std::memset(bits, 0xFF, static_cast<size_t>(stride) * kRows);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = SelectObject(dc, image);
+    SetBkMode(dc, TRANSPARENT);
+    EXPECT_GT(Draw(dc, u"Hello", rect), 0) << c.name;
+
+    int dark = 0;
+    for (int y = 0; y < kRows; y++) {
+      int memory_row = c.height < 0 ? y : kRows - 1 - y;
+      const BYTE* row = static_cast<const BYTE*>(bits) + memory_row * stride;
+      for (int x = 0; x < kWidth; x++) {
+        // The darkness of the pixel: its byte, or its green channel.
+        BYTE level = c.bpp == 8 ? row[x] : row[4 * x + 1];
+        if (!Inside(rect, x, y)) {
+          EXPECT_EQ(level, 0xFF) << c.name << ": outside at " << x << ", " << y;
+        }
+        dark += level < 128;
+      }
+    }
+    EXPECT_GT(dark, 0) << c.name;
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    DeleteObject(image);
+  }
+}
+
+TEST(DrawTextWithoutApplication, FailsAndDrawsNothing) {
+  ASSERT_EQ(QCoreApplication::instance(), nullptr);
+  Canvas canvas(40, 20, kWhite);
+  RECT rect = {0, 0, 40, 20};
+  EXPECT_EQ(DrawTextW(canvas.dc(), u"Hello", -1, &rect, kNotice), 0);
+  for (int y = 0; y < canvas.height(); y++)
+    for (int x = 0; x < canvas.width(); x++)
+      EXPECT_EQ(canvas.at(x, y), kWhite) << "at " << x << ", " << y;
+}
+
+}  // namespace
