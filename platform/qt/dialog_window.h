@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <QFont>
+#include <QString>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -16,8 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "dialog_testing.h"
 #include "dialog_template.h"
+#include "dialog_testing.h"
 #include "gdi_surface.h"
 #include "window.h"
 
@@ -46,11 +47,21 @@ class ControlWindow : public Window {
   // Enter on a focused push button clicks it.
   virtual bool IsPushButton() const { return false; }
   virtual void Click() {}
-  // A key for this control before Qt sees it; true when it was handled.
-  virtual bool Key(QKeyEvent* event) {
+  // A key for this control (or, with IsPopup, for its drop-down list)
+  // before Qt sees it; true when it was handled.
+  virtual bool Key(QObject* target, QKeyEvent* event) {
+    (void)target;
     (void)event;
     return false;
   }
+  // Whether `target` is the control's drop-down list, whose keys are the
+  // list's own (Enter and Escape close it instead of ending the dialog).
+  virtual bool IsPopup(const QObject* target) const {
+    (void)target;
+    return false;
+  }
+  // Widgets other than widget() whose keys reach the control.
+  virtual std::vector<QObject*> KeyTargets() const { return {}; }
 
  protected:
   // Messages of the control's class; false for the ones it does not know.
@@ -113,7 +124,6 @@ class DialogWindow : public Dialog {
 
  private:
   void CreateControls(const DialogTemplate& dialog_template);
-  std::unique_ptr<ControlWindow> CreateControl(const DialogItemTemplate& item);
   void PlaceWindow(const DialogTemplate& dialog_template);
   void ResizeSurface(int width, int height);
   void AddUpdate(const RECT& rect, bool erase);
@@ -122,6 +132,7 @@ class DialogWindow : public Dialog {
   void FillSurface(const RECT& rect, uint32_t pixel);
   bool Minimized() const;
 
+  DialogTemplate template_;
   DLGPROC procedure_;
   LPARAM param_;
   DialogWindow* owner_;
@@ -155,12 +166,33 @@ class DialogWindow : public Dialog {
 
   std::vector<testing::MessageRecord> messages_;
   bool ended_ = false;
+  bool tearing_down_ = false;
   INT_PTR result_ = 0;
   QEventLoop* loop_ = nullptr;
 };
 
 // Creates the application object if there is none.
 void EnsureApplication();
+
+// The control of a template item, its widget made a child of `parent`.
+std::unique_ptr<ControlWindow> CreateControlWindow(
+    DialogWindow* dialog, const DialogItemTemplate& item, QWidget* parent);
+
+inline QString ToQString(const std::u16string& text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+inline std::u16string FromQString(const QString& text) {
+  return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
+                        static_cast<size_t>(text.size()));
+}
+
+// COLORREF (0x00BBGGRR) to a surface pixel (0x00RRGGBB).
+inline uint32_t PixelOf(COLORREF color) {
+  return (static_cast<uint32_t>(GetRValue(color)) << 16) |
+         (static_cast<uint32_t>(GetGValue(color)) << 8) |
+         static_cast<uint32_t>(GetBValue(color));
+}
 
 }  // namespace glyphmere::qt
 

@@ -16,7 +16,9 @@
 #include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -105,7 +107,11 @@ int DrawTextOnSurface(const PixelSurface& surface, const WCHAR* text,
   QFont qfont = FontOf(font);
   QFontMetrics metrics(qfont, &image);
   int line_height = metrics.height();
-  int width = rect.right - rect.left;
+  // Widths and offsets in 64 bits: any RECT is accepted, even one spanning
+  // the whole coordinate range.
+  int64_t width =
+      std::max<int64_t>(0, static_cast<int64_t>(rect.right) - rect.left);
+  qreal line_width = static_cast<qreal>(std::min<int64_t>(width, 1 << 24));
 
   QTextOption option;
   option.setWrapMode((format & DT_WORDBREAK) != 0 && !single
@@ -129,33 +135,42 @@ int DrawTextOnSurface(const PixelSurface& surface, const WCHAR* text,
     for (;;) {
       QTextLine line = layout->createLine();
       if (!line.isValid()) break;
-      line.setLineWidth(std::max(0, width));
-      int x = 0;
+      line.setLineWidth(line_width);
+      int64_t x = 0;
       if ((format & DT_CENTER) != 0) {
-        int text_width = static_cast<int>(std::ceil(line.naturalTextWidth()));
+        int64_t text_width =
+            static_cast<int64_t>(std::ceil(line.naturalTextWidth()));
         x = (width - text_width) / 2;
       }
-      line.setPosition(QPointF(x, static_cast<qreal>(lines) * line_height));
+      line.setPosition(QPointF(static_cast<qreal>(x),
+                               static_cast<qreal>(lines) * line_height));
       lines++;
     }
     layout->endLayout();
     layouts.push_back(std::move(layout));
   }
 
-  int top = rect.top;
+  int64_t top = rect.top;
   if (single && (format & DT_VCENTER) != 0)
-    top = rect.top + (rect.bottom - rect.top - line_height) / 2;
-  int height = lines * line_height;
+    top += (static_cast<int64_t>(rect.bottom) - rect.top - line_height) / 2;
+  int64_t height = static_cast<int64_t>(lines) * line_height;
 
-  QRect clip = QRect(QPoint(rect.left, rect.top),
-                     QPoint(rect.right - 1, rect.bottom - 1))
-                   .intersected(image.rect());
+  // The rectangle's part inside the image (right and bottom exclusive).
+  int64_t clip_left = std::max<int64_t>(rect.left, 0);
+  int64_t clip_top = std::max<int64_t>(rect.top, 0);
+  int64_t clip_right = std::min<int64_t>(rect.right, image.width());
+  int64_t clip_bottom = std::min<int64_t>(rect.bottom, image.height());
+  QRect clip;
+  if (clip_left < clip_right && clip_top < clip_bottom)
+    clip = QRect(static_cast<int>(clip_left), static_cast<int>(clip_top),
+                 static_cast<int>(clip_right - clip_left),
+                 static_cast<int>(clip_bottom - clip_top));
   if (drawable && !clip.isEmpty()) {
     QPainter painter(&image);
     painter.setClipRect(clip);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setPen(ColorOf(paint.color));
-    QPointF origin(rect.left, top);
+    QPointF origin(static_cast<qreal>(rect.left), static_cast<qreal>(top));
     for (const auto& layout : layouts) {
       if (paint.opaque) {
         for (int i = 0; i < layout->lineCount(); i++) {
@@ -177,8 +192,8 @@ int DrawTextOnSurface(const PixelSurface& surface, const WCHAR* text,
     }
   }
 
-  if (single && (format & DT_VCENTER) != 0) return top - rect.top + height;
-  return height;
+  if (single && (format & DT_VCENTER) != 0) height += top - rect.top;
+  return static_cast<int>(std::clamp<int64_t>(height, INT_MIN, INT_MAX));
 }
 
 }  // namespace glyphmere

@@ -156,9 +156,10 @@ Registry::Registry() {
   default_bitmap = AddStock(this, kDefaultBitmapHandle, std::move(one));
 }
 
+// Never destroyed, so that objects released during exit still find it.
 Registry& GetRegistry() {
-  static Registry registry;
-  return registry;
+  static Registry* registry = new Registry;
+  return *registry;
 }
 
 Object* Find(const void* handle) {

@@ -11,6 +11,7 @@
 
 #include "dialog_numbers.h"
 #include "dialog_template.h"
+#include "qt/dialog_testing.h"
 #include "resources.h"
 #include "window.h"
 
@@ -71,6 +72,11 @@ Window* WindowFromHandle(HWND handle) {
   return it == table.windows.end() ? nullptr : it->second;
 }
 
+namespace testing {
+
+int LiveWindows() { return static_cast<int>(Handles().windows.size()); }
+
+}  // namespace testing
 }  // namespace glyphmere
 
 using glyphmere::Dialog;

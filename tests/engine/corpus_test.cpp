@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,12 +33,23 @@ constexpr std::uintmax_t kMaxFileSize = 1 << 20;
 // Far above what the whole run takes under the sanitizers.
 constexpr unsigned kTimeLimitSeconds = 300;
 
-// Size 0 (1 px), the default, a large one and a negative one (65535 px).
-const int kSizes[] = {0, 20, 300, -1};
-
 // A few of the 52 characters: points, punctuation, letters, a ligature.
-const unsigned kCharacters[] = {0x05B0, 0x05BC, 0x05BE, 0x05D0,
-                                0x05DC, 0x05EA, 0x05F0, 0x05F4};
+const std::vector<unsigned> kCharacters = {0x05B0, 0x05BC, 0x05BE, 0x05D0,
+                                           0x05DC, 0x05EA, 0x05F0, 0x05F4};
+
+// Size 0 (1 px), the default, a large one, and a negative one (65535 px).
+// At 65535 px a glyph that renders can take seconds and tens of megabytes,
+// and in these fonts most characters fall on the same missing glyph, so that
+// size gets one point and one letter only.
+const struct {
+  int size;
+  std::vector<unsigned> characters;
+} kRuns[] = {
+    {0, kCharacters},
+    {20, kCharacters},
+    {300, kCharacters},
+    {-1, {0x05B0, 0x05D0}},
+};
 
 fs::path CorpusDir() {
   const char* shared = std::getenv("GLYPHMERE_SHARED_DIR");
@@ -43,15 +57,25 @@ fs::path CorpusDir() {
          "corpora" / "freetype-fuzz";
 }
 
+// The corpus files in path order, each content once: the fuzz targets' folders
+// share many files (a third of them are copies).
 std::vector<fs::path> CorpusFiles() {
-  std::vector<fs::path> files;
+  std::vector<fs::path> paths;
   std::error_code error;
   for (fs::recursive_directory_iterator it(CorpusDir(), error), end;
        !error && it != end; it.increment(error)) {
     if (it->is_regular_file(error) && it->file_size(error) <= kMaxFileSize)
-      files.push_back(it->path());
+      paths.push_back(it->path());
   }
-  std::sort(files.begin(), files.end());
+  std::sort(paths.begin(), paths.end());
+  std::set<std::string> seen;
+  std::vector<fs::path> files;
+  for (const fs::path& path : paths) {
+    std::ifstream in(path, std::ios::binary);
+    std::string content((std::istreambuf_iterator<char>(in)),
+                        std::istreambuf_iterator<char>());
+    if (seen.insert(std::move(content)).second) files.push_back(path);
+  }
   return files;
 }
 
@@ -87,10 +111,10 @@ TEST_F(EngineTest, FuzzCorpusFacesSurviveEveryStep) {
 
     int failed = 0;
     std::string printed = StdoutOf([&] {
-      for (int size : kSizes) {
-        SetFaceSize(face, size);
+      for (const auto& run : kRuns) {
+        SetFaceSize(face, run.size);
         SelectCharmap(face);
-        for (unsigned code : kCharacters) {
+        for (unsigned code : run.characters) {
           FT_GlyphSlot slot = CreateGlyphSlotFor(face, code);
           if (slot == nullptr) {
             failed++;
@@ -114,7 +138,7 @@ TEST_F(EngineTest, FuzzCorpusFacesSurviveEveryStep) {
     EXPECT_EQ(messages, failed);
     FT_Done_Face(face);
   }
-  std::printf("%zu files, %d opened, %d glyphs rendered, %d images\n",
+  std::printf("%zu distinct files, %d opened, %d glyphs rendered, %d images\n",
               files.size(), opened, rendered, images);
   EXPECT_GT(opened, 0);
   alarm(0);

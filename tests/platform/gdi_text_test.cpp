@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <QGuiApplication>
+#include <climits>
 #include <memory>
 #include <string>
 
@@ -97,6 +98,37 @@ TEST_F(DrawTextWithApplication, DrawsDarkTextInsideTheRectangleOnly) {
     }
     EXPECT_GT(dark, 0) << c.name;
     EXPECT_TRUE(canvas.GuardIntact()) << c.name;
+  }
+}
+
+TEST_F(DrawTextWithApplication, AnyRectangleIsSafe) {
+  struct Case {
+    const char* name;
+    RECT rect;
+    UINT format;
+    bool untouched;  // the rectangle misses the surface
+  };
+  const Case cases[] = {
+      {"the whole integer range",
+       {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+       kNotice,
+       false},
+      {"centred in the whole range",
+       {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+       DT_CENTER | DT_VCENTER | DT_SINGLELINE,
+       false},
+      {"inverted", {50, 30, 10, 5}, kNotice, true},
+      {"far outside", {100000, 100000, 100100, 100100}, kNotice, true},
+  };
+  for (const Case& c : cases) {
+    Canvas canvas(40, 20, kWhite);
+    Draw(canvas.dc(), u"Hello", c.rect, c.format);
+    EXPECT_TRUE(canvas.GuardIntact()) << c.name;
+    if (c.untouched) {
+      for (int y = 0; y < canvas.height(); y++)
+        for (int x = 0; x < canvas.width(); x++)
+          EXPECT_EQ(canvas.at(x, y), kWhite) << c.name;
+    }
   }
 }
 

@@ -147,6 +147,13 @@ class Session:
 State = collections.namedtuple("State", "source bold size index")
 
 
+def view_changed(picture, before):
+    """Whether the glyph view differs; the band above it changes on its own
+    (the caret blinks)."""
+    return (picture.rows(CONTROL_BAND, picture.height)
+            != before.rows(CONTROL_BAND, before.height))
+
+
 def setUpModule():
     global session
     session = Session()
@@ -194,7 +201,7 @@ class ProgramTestCase(unittest.TestCase):
             if difference is None:
                 return picture
             now = time.monotonic()
-            if last is None or picture.rgb != last.rgb:
+            if last is None or view_changed(picture, last):
                 last, last_change = picture, now
             if now - last_change >= VIEW_HOLD or now >= deadline:
                 break
@@ -439,8 +446,8 @@ class DialogTest(ProgramTestCase):
         picture, since = None, None
         while time.monotonic() < deadline:
             shot = run.screenshot()
-            if wine_session.compare_rows(shot, before, CONTROL_BAND):
-                if picture is None or shot.rgb != picture.rgb:
+            if view_changed(shot, before):
+                if picture is None or view_changed(shot, picture):
                     picture, since = shot, time.monotonic()
                 elif time.monotonic() - since >= 1.0:
                     break
