@@ -106,8 +106,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void PrintRatios() const {
     std::printf("\nDoPaint / FreeType (goal: 1.5 or less)\n");
     for (int size : kSizes) {
-      auto paint = times_.find("BM_DoPaint/" + std::to_string(size));
-      auto chain = times_.find("BM_FreeType/" + std::to_string(size));
+      auto paint = times_.find("BM_DoPaint/px:" + std::to_string(size));
+      auto chain = times_.find("BM_FreeType/px:" + std::to_string(size));
       if (paint == times_.end() || chain == times_.end() || chain->second <= 0) continue;
       std::printf("  %5d px  %.2f\n", size, paint->second / chain->second);
     }

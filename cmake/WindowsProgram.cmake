@@ -33,13 +33,21 @@ if(GLYPHMERE_FREETYPE_SOURCE_DIR)
     # Its hidden-visibility markers mean nothing in a PE file.
     target_compile_options(freetype PRIVATE -Wno-attributes)
   endif()
-  if(CMAKE_C_COMPILER_ID STREQUAL "GNU" AND CMAKE_SYSTEM_PROCESSOR MATCHES "^i[3-6]86$")
-    # FreeType flattens curves one way where SSE2 is available (all 64-bit
-    # x86, and 32-bit x86 compilers that may use SSE2, as Visual C++ does by
-    # default) and another way elsewhere; the two differ by a gray level
-    # here and there. With SSE2 the program draws the same pixels as on
-    # 64-bit systems.
-    target_compile_options(freetype PRIVATE -msse2)
+  # FreeType flattens curves one way where SSE2 is available (all 64-bit
+  # x86, and 32-bit x86 compilers allowed to use it, as Visual C++ is by
+  # default) and another way elsewhere; the two differ by a gray level here
+  # and there. With SSE2 the program draws the same pixels as a 64-bit
+  # build. GCC and Clang for 32-bit x86 need to be told.
+  if(CMAKE_C_COMPILER_ID MATCHES "GNU|Clang")
+    include(CheckCSourceCompiles)
+    check_c_source_compiles("
+      #if !defined(__i386__) || defined(__SSE2__)
+      #error SSE2 needs no option here
+      #endif
+      int main(void) { return 0; }" GLYPHMERE_X86_WITHOUT_SSE2)
+    if(GLYPHMERE_X86_WITHOUT_SSE2)
+      target_compile_options(freetype PRIVATE -msse2)
+    endif()
   endif()
   set(GLYPHMERE_FREETYPE freetype)
 else()

@@ -2,10 +2,12 @@
 # Cross-builds the Windows program on Linux: BUILD_DIR/Glyphmere.exe (32-bit,
 # static, no console), with FreeType built from Debian's own source package,
 # which is fetched into BUILD_DIR/freetype-source the first time.
-#   scripts/build-windows.sh [BUILD_DIR]    (default: build-windows)
+#   scripts/build-windows.sh [BUILD_DIR]    (default: build-windows in the
+#                                           source folder)
 set -euo pipefail
-cd "$(dirname "$0")/.."
-build=$(realpath -m "${1:-build-windows}")
+repo=$(realpath "$(dirname "$0")/..")
+build=$(realpath -m "${1:-$repo/build-windows}")
+cd "$repo"
 freetype_source=$build/freetype-source
 
 bash scripts/fetch-freetype-source.sh "$freetype_source"

@@ -50,7 +50,14 @@ only_src=(-o "Dir::Etc::SourceList=$src_list" -o Dir::Etc::SourceParts=-
 $sudo apt-get "${only_src[@]}" update -qq
 # As root apt downloads as its sandbox user, which must be able to write here.
 chmod 0777 "$work"
-(cd "$work" && apt-get "${only_src[@]}" source -qq freetype >/dev/null)
+# The version of the installed FreeType, if the archive still has it, so
+# that both programs rasterise with the same code; else the newest.
+installed=$(dpkg-query -W -f='${source:Version}\n' libfreetype6 2>/dev/null |
+            head -n 1 || true)
+(cd "$work" &&
+  { { [ -n "$installed" ] &&
+      apt-get "${only_src[@]}" source -qq "freetype=$installed" 2>/dev/null; } ||
+    apt-get "${only_src[@]}" source -qq freetype; } >/dev/null)
 
 tree=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'freetype-*' | head -n 1)
 if [ -z "$tree" ] || [ ! -f "$tree/CMakeLists.txt" ]; then

@@ -10,7 +10,7 @@ echo "== Windows program"
 bash scripts/build-windows.sh build-windows
 
 echo "== Linux program and tests"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DGLYPHMERE_BUILD_TESTS=ON -DGLYPHMERE_WINDOWS_BUILD_DIR="$PWD/build-windows" >/dev/null
 cmake --build build
 (cd build && ctest --output-on-failure -j "$(nproc)")

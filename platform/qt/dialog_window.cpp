@@ -18,9 +18,12 @@
 #include <QPainter>
 #include <QPalette>
 #include <QScreen>
+#include <QTimer>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <string>
 #include <utility>
 
 #include "process.h"
@@ -35,9 +38,72 @@ const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 // 96 per inch: a 9 point font is 12 pixels high.
 constexpr int kLogicalDpi = 96;
 
+// How long a maximise or its undoing waits for the window manager's resize
+// before its WM_SIZE goes out without one, in milliseconds.
+constexpr int kResizeWait = 500;
+
 std::function<void(HWND)>& NextHook() {
   static std::function<void(HWND)> hook;
   return hook;
+}
+
+// GLYPHMERE_TRACE_DIALOG set: every message to a dialog procedure is
+// written to standard error, for following a dialog on a real display.
+bool Tracing() {
+  static const bool tracing =
+      qEnvironmentVariableIsSet("GLYPHMERE_TRACE_DIALOG");
+  return tracing;
+}
+
+const char* MessageName(UINT message) {
+  switch (message) {
+    case WM_SIZE:
+      return "WM_SIZE";
+    case WM_PAINT:
+      return "WM_PAINT";
+    case WM_CLOSE:
+      return "WM_CLOSE";
+    case WM_ERASEBKGND:
+      return "WM_ERASEBKGND";
+    case WM_SHOWWINDOW:
+      return "WM_SHOWWINDOW";
+    case WM_SETFONT:
+      return "WM_SETFONT";
+    case WM_GETFONT:
+      return "WM_GETFONT";
+    case WM_INITDIALOG:
+      return "WM_INITDIALOG";
+    case WM_COMMAND:
+      return "WM_COMMAND";
+    default:
+      return "message";
+  }
+}
+
+void Trace(UINT message, WPARAM wparam, LPARAM lparam) {
+  std::string line = std::string("dialog ") + MessageName(message);
+  char numbers[96];
+  if (message == WM_SIZE) {
+    std::snprintf(numbers, sizeof numbers, " %u %dx%d",
+                  static_cast<unsigned>(wparam), LOWORD(lparam),
+                  HIWORD(lparam));
+  } else if (message == WM_COMMAND) {
+    std::snprintf(numbers, sizeof numbers, " id=%u code=0x%x", LOWORD(wparam),
+                  HIWORD(wparam));
+  } else {
+    std::snprintf(numbers, sizeof numbers, " 0x%04x 0x%llx 0x%llx", message,
+                  static_cast<unsigned long long>(wparam),
+                  static_cast<unsigned long long>(lparam));
+  }
+  line += numbers;
+  // A changed edit box: its new text, as UTF-8.
+  if (message == WM_COMMAND && HIWORD(wparam) == EN_CHANGE) {
+    Window* control = WindowFromHandle(reinterpret_cast<HWND>(lparam));
+    if (control != nullptr)
+      line += " text=" + ToQString(control->Text()).toStdString();
+  }
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
 }
 
 std::vector<testing::MessageRecord>& LastMessages() {
@@ -351,6 +417,7 @@ void DialogWindow::End(INT_PTR result) {
 INT_PTR DialogWindow::Dispatch(UINT message, WPARAM wparam, LPARAM lparam) {
   if (tearing_down_) return 0;
   messages_.push_back({message, wparam, lparam});
+  if (Tracing()) Trace(message, wparam, lparam);
   if (procedure_ == nullptr) return 0;
   return procedure_(handle(), message, wparam, lparam);
 }
@@ -525,8 +592,10 @@ void DialogWindow::PaintEvent() {
 void DialogWindow::Resized() {
   if (Minimized()) return;
   QSize size = widget_->size();
-  if (size.width() != surface_width_ || size.height() != surface_height_)
+  if (size.width() != surface_width_ || size.height() != surface_height_) {
     ResizeSurface(size.width(), size.height());
+    awaiting_resize_ = false;
+  }
   SizeChanged();
 }
 
@@ -534,13 +603,33 @@ void DialogWindow::StateChanged(Qt::WindowStates old_state) {
   // A restored window is repainted whole.
   if ((old_state & Qt::WindowMinimized) && !Minimized())
     Invalidate(nullptr, true);
+  // Qt reports a maximise, and its undoing, as a state change and a resize
+  // that can come loop passes apart, in either order. The platform sends one
+  // WM_SIZE with the new kind and the new size, so a state change that
+  // comes first waits for its resize: the size still is the one last
+  // reported.
+  const Qt::WindowStates large = Qt::WindowMaximized | Qt::WindowFullScreen;
+  bool was_large = (old_state & large) != 0;
+  bool is_large = (widget_->windowState() & large) != 0;
+  if (!Minimized() && !(old_state & Qt::WindowMinimized) &&
+      was_large != is_large && size_reported_ &&
+      surface_width_ == reported_width_ &&
+      surface_height_ == reported_height_) {
+    awaiting_resize_ = true;
+    // A window manager that refuses the new size sends no resize at all;
+    // the change of kind is reported on its own then.
+    QTimer::singleShot(kResizeWait, widget_.get(), [this] {
+      if (!awaiting_resize_) return;
+      awaiting_resize_ = false;
+      ReportSize();
+    });
+  }
   SizeChanged();
 }
 
+// Reported from the loop, so that a state change and a resize that Qt
+// delivers together make one WM_SIZE.
 void DialogWindow::SizeChanged() {
-  // Qt reports a maximise as a state change and a resize that can arrive in
-  // either order, and a minimise as a state change only; one report after
-  // both have arrived gives the one WM_SIZE the platform sends.
   if (size_report_posted_) return;
   size_report_posted_ = true;
   QMetaObject::invokeMethod(
@@ -553,7 +642,7 @@ void DialogWindow::SizeChanged() {
 }
 
 void DialogWindow::ReportSize() {
-  if (ended_ || tearing_down_) return;
+  if (ended_ || tearing_down_ || awaiting_resize_) return;
   WPARAM kind = SIZE_RESTORED;
   int width = surface_width_, height = surface_height_;
   if (Minimized()) {

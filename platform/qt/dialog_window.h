@@ -163,6 +163,8 @@ class DialogWindow : public Dialog {
   int reported_width_ = 0;
   int reported_height_ = 0;
   bool size_report_posted_ = false;
+  // A maximise (or its undoing) whose resize has not arrived yet.
+  bool awaiting_resize_ = false;
 
   std::vector<testing::MessageRecord> messages_;
   bool ended_ = false;

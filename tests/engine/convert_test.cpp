@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,8 @@ struct ConvertCase {
   Bytes memory;
   Bytes gray;  // the expected image, top row first
 };
+
+void PrintTo(const ConvertCase& c, std::ostream* os) { *os << c.name; }
 
 const ConvertCase kConvertCases[] = {
     // Source padding (0x77) stays out of the image.
@@ -215,6 +218,8 @@ struct EmptyCase {
   unsigned rows;
   bool buffer;
 };
+
+void PrintTo(const EmptyCase& c, std::ostream* os) { *os << c.name; }
 
 const EmptyCase kEmptyCases[] = {
     // A space, or a render that failed, leaves nothing to draw.

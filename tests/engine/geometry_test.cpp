@@ -35,6 +35,8 @@ struct AreaCase {
   int fitted;
 };
 
+void PrintTo(const AreaCase& c, std::ostream* os) { *os << c.name; }
+
 const AreaCase kAreaCases[] = {
     {"Square", {0, 0, 400, 440}, {80, 40, 400, 360}, 320},
     {"Wide", {0, 0, 600, 300}, {120, 40, 600, 248}, 208},
@@ -85,6 +87,8 @@ struct PlacementCase {
   RECT outline;
   POINT image;
 };
+
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
 
 const PlacementCase kPlacementCases[] = {
     // The box stands on the area's bottom edge; 200.98 px floors to 200.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include "Glyphmere.h"
@@ -55,6 +56,8 @@ struct CharmapCase {
   unsigned code;
   Shape glyph;
 };
+
+void PrintTo(const CharmapCase& c, std::ostream* os) { *os << c.name; }
 
 const CharmapCase kCharmapCases[] = {
     // A face with only a (3,0) subtable opens with no charmap; the walk
@@ -142,6 +145,8 @@ struct SizeCase {
   int ppem;             // what FreeType makes of the size
   const char* printed;  // on standard output; empty for a rendered glyph
 };
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
 
 const SizeCase kSizeCases[] = {
     // Size 0 is taken as 1 px: the em-square glyph is one full pixel.

@@ -75,9 +75,10 @@ TEST_F(PaintTest, SurfaceEqualsTheViewBuiltFromFreeType) {
     ASSERT_GE(c.state.character, 0);
     expected::Image actual;
     int size = 0;
-    int live_before = glyphmere::testing::LiveGdiObjects();
-    int live_after = -1;
+    int live_before = -1, live_after = -2;
     harness::WithDialog([&](HWND dialog) {
+      // Objects of the dialog's own (its font) are alive throughout.
+      live_before = glyphmere::testing::LiveGdiObjects();
       harness::Show(dialog, c.width, c.height, c.state);
       size = int(GetDlgItemInt(dialog, edt1, nullptr, TRUE));
       actual = harness::Capture(dialog);
@@ -94,7 +95,7 @@ TEST_F(PaintTest, SurfaceEqualsTheViewBuiltFromFreeType) {
         harness::kDemoFonts[c.state.source][c.state.bold], size,
         uint16_t(szText[c.state.character]));
     ASSERT_TRUE(glyph.rendered);
-    ASSERT_TRUE(c.precondition(glyph, size));
+    ASSERT_TRUE(c.precondition(glyph, size)) << "size " << size << " rendered " << glyph.rendered;
     EXPECT_EQ(expected::FirstDifference(
                   actual, expected::ExpectedView(c.width, c.height, size, glyph)),
               "");
@@ -129,9 +130,10 @@ bool IsBackground(const expected::Image& image, int x, int y) {
 // box, outline or glyph of the earlier paint remains.
 TEST_F(PaintTest, UnrenderableSizeShowsTheNoticeAndNothingStale) {
   expected::Image before, after;
-  int live_before = glyphmere::testing::LiveGdiObjects(), live_after = -1;
+  int live_before = -1, live_after = -2;
   testing::internal::CaptureStdout();
   harness::WithDialog([&](HWND dialog) {
+    live_before = glyphmere::testing::LiveGdiObjects();
     harness::Show(dialog, 438, 490, {2, false, Index(0x05DC)});
     before = harness::Capture(dialog);
     harness::Apply(dialog, {2, false, Index(0x05DC), true, -5});
@@ -150,7 +152,9 @@ TEST_F(PaintTest, UnrenderableSizeShowsTheNoticeAndNothingStale) {
       ASSERT_NE(p, expected::kWhite) << x << "," << y;
       ASSERT_NE(p, expected::kBlue) << x << "," << y;
       bool in_area = x >= 438 / 5 && y >= 40;
-      if (!in_area) ASSERT_TRUE(IsBackground(after, x, y)) << x << "," << y;
+      if (!in_area) {
+        ASSERT_TRUE(IsBackground(after, x, y)) << x << "," << y;
+      }
       uint32_t r = p >> 16;
       if (r < 0x80) dark++;
     }
@@ -172,8 +176,9 @@ TEST_F(PaintTest, FailedObjectCreationDrawsNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     expected::Image view;
-    int live_before = glyphmere::testing::LiveGdiObjects(), live_after = -1;
+    int live_before = -1, live_after = -2;
     harness::WithDialog([&](HWND dialog) {
+      live_before = glyphmere::testing::LiveGdiObjects();
       harness::Show(dialog, 438, 490, {0, false, Index(0x05D0)});
       glyphmere::testing::FailGdiCreation(c.fault);
       harness::RepaintNow(dialog);
@@ -197,10 +202,12 @@ TEST_F(PaintTest, FailedObjectCreationDrawsNothing) {
 // Many paints through every source, weight, character and a spread of sizes
 // up to 2000 px leave no graphics object alive.
 TEST_F(PaintTest, ManyPaintsLeaveNoObjectAlive) {
-  const int sizes[] = {1, 7, 20, 64, 180, 351, 700, 1300, 2000, 0, -3};
-  int live_before = glyphmere::testing::LiveGdiObjects(), live_after = -1;
+  const int sizes[] = {0,  1,  2,  3,  5,   7,   9,   12,  16,  20,   24,  30, 40,
+                       50, 64, 80, 100, 128, 180, 256, 351, 500, 700, 1300, 2000};
+  int live_before = -1, live_after = -2;
   testing::internal::CaptureStdout();
   harness::WithDialog([&](HWND dialog) {
+    live_before = glyphmere::testing::LiveGdiObjects();
     harness::Show(dialog, 438, 490, {0, false, 0});
     glyphmere::PixelSurface surface = glyphmere::testing::DialogSurface(dialog);
     for (int i = 0; i < 10000; i++) {

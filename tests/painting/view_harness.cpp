@@ -74,12 +74,15 @@ void Apply(HWND dialog, const ViewState& state) {
 void Show(HWND dialog, int width, int height, const ViewState& state) {
   QWidget* window = glyphmere::testing::WidgetOf(dialog);
   window->resize(width, height);
+  // Let every pending show and resize arrive (each one writes the fitted
+  // size) before the state goes in.
   for (int i = 0; i < 100; i++) {
+    QCoreApplication::processEvents();
     RECT client;
     GetClientRect(dialog, &client);
     if (client.right == width && client.bottom == height) break;
-    QCoreApplication::processEvents();
   }
+  QCoreApplication::processEvents();
   Apply(dialog, state);
 }
 

@@ -19,7 +19,9 @@ built. Pictures and logs of every run go to the artifacts folder.
 import argparse
 import collections
 import os
+import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -31,22 +33,31 @@ from wine_session import Image, SessionError
 
 SKIPPED = 77
 
-# Tab order of the dialog's controls.
+# The dialog's controls in tab order.
 SOURCE_LIST, SIZE_BOX, PREVIOUS, NEXT, CHARACTER, BOLD = range(6)
 CONTROLS = 6
 CONTROL_BAND = 40
 CHARACTERS = 52
+ALEF = 25  # after 20 points and punctuation and 5 ligatures and signs
 
-WINDOW_TIMEOUT = 60.0  # start of Wine and the program, on a loaded machine
+WINDOW_TIMEOUT = 60.0  # start of Wine and the program on a loaded machine
 EXIT_TIMEOUT = 30.0
-VIEW_DEADLINE = 30.0  # longest wait for an expected picture
-VIEW_HOLD = 3.0  # a picture unchanged this long is taken as final
+VIEW_DEADLINE = 30.0  # longest wait for a picture
+VIEW_HOLD = 3.0  # a wrong picture unchanged this long is taken as final
 
+# The six local files in the order the program opens them.
 LOCAL_FONTS = ("win-tahoma.ttf", "win-tahomabd.ttf", "ros-tahoma.ttf",
                "ros-tahomabd.ttf", "wine-tahoma.ttf", "wine-tahomabd.ttf")
 
+WHITE = b"\xff\xff\xff"
+BLUE = b"\x00\x00\xff"
+
 config = None
 session = None
+
+
+def slug(text):
+    return re.sub(r"[^a-z0-9]+", "-", text.lower()).strip("-")
 
 
 def fitted_size(width, height):
@@ -59,6 +70,21 @@ def fitted_size(width, height):
     return min(area_width, area_height)
 
 
+def view_changed(picture, before):
+    """Whether the glyph views differ; the band above changes on its own
+    (the caret blinks)."""
+    return (picture.rows(CONTROL_BAND, picture.height)
+            != before.rows(CONTROL_BAND, before.height))
+
+
+def view_colours(picture):
+    view = picture.rows(CONTROL_BAND, picture.height)
+    return {view[i:i + 3] for i in range(0, len(view), 3)}
+
+
+State = collections.namedtuple("State", "source bold size index")
+
+
 class Session:
     """The X server, the Wine prefix and the font files of one suite run."""
 
@@ -67,37 +93,37 @@ class Session:
         self.display = wine_session.Display(
             os.path.join(config.artifacts, "xvfb.log"))
         self.prefix = None
-        self.timings = collections.OrderedDict()
+        self.timings = {}
         self.fonts = os.path.join(self.work, "fonts")
+        # The fonts folder copies differ from the local files, so that a
+        # picture shows which of the two was opened.
+        self.fallback = {"tahoma.ttf": config.fallback_regular,
+                         "tahomabd.ttf": config.fallback_bold}
         self.renders = {}
 
     def start(self):
-        began = time.monotonic()
         subprocess.run(["bash", os.path.join(config.source_dir, "scripts",
                                              "demo-fonts.sh"), self.fonts],
                        check=True)
-        # The fonts folder copies differ from the local files, so that a
-        # picture shows which one was opened.
-        self.fallback = {"tahoma.ttf": config.fallback_regular,
-                         "tahomabd.ttf": config.fallback_bold}
+        began = time.monotonic()
         self.display.start()
         self.prefix = wine_session.WinePrefix(
             os.path.join(self.work, "prefix"), self.display.name)
-        self.timings["X server"] = time.monotonic() - began
-        began = time.monotonic()
         self.prefix.create()
-        self.timings["Wine prefix"] = time.monotonic() - began
+        self.timings["X server and Wine prefix"] = time.monotonic() - began
 
     def stop(self):
         if self.prefix is not None:
             self.prefix.stop()
+            self.prefix = None
         self.display.stop()
         shutil.rmtree(self.work, ignore_errors=True)
 
     def case_folder(self, name, files):
-        """A current directory for one run: `files` maps a file name to a
-        font path or to one of the kinds "text", "empty", "folder" and
-        "no-read"."""
+        """A current directory for one run. `files` maps a file name to a
+        font file's path or to "text" (a file that is not a font), "empty",
+        "folder" (a folder under the file's name) or "no-read" (the font
+        without read permission)."""
         folder = os.path.join(self.work, "cases", name)
         os.makedirs(folder)
         for file_name, what in files.items():
@@ -116,12 +142,22 @@ class Session:
                 shutil.copyfile(what, path)
         return folder
 
-    def local_fonts(self, *names):
-        return {name: os.path.join(self.fonts, name) for name in names}
+    def fonts_with_win(self, copies):
+        """A folder of the six local fonts in which the Win files named in
+        `copies` ("tahoma.ttf", "tahomabd.ttf") are replaced by the fonts
+        folder copies."""
+        folder = os.path.join(self.work,
+                              "fonts-" + slug("-".join(sorted(copies))))
+        if not os.path.isdir(folder):
+            shutil.copytree(self.fonts, folder)
+            for name in copies:
+                shutil.copyfile(self.fallback[name],
+                                os.path.join(folder, "win-" + name))
+        return folder
 
     def render(self, client, state, fonts=None):
-        """The Linux program's glyph view for `state` (source, bold, size,
-        index) in a client area of `client` (width, height)."""
+        """The Linux program's picture of `state` in a client area of
+        `client` (width, height)."""
         fonts = fonts or self.fonts
         key = (client, state, fonts)
         if key not in self.renders:
@@ -144,16 +180,6 @@ class Session:
         return self.renders[key]
 
 
-State = collections.namedtuple("State", "source bold size index")
-
-
-def view_changed(picture, before):
-    """Whether the glyph view differs; the band above it changes on its own
-    (the caret blinks)."""
-    return (picture.rows(CONTROL_BAND, picture.height)
-            != before.rows(CONTROL_BAND, before.height))
-
-
 def setUpModule():
     global session
     session = Session()
@@ -162,8 +188,8 @@ def setUpModule():
 
 
 class ProgramTestCase(unittest.TestCase):
-    """Runs of the program, each ended by its process id when a test
-    leaves it running."""
+    """Runs of the program, each ended by its process id should a test
+    leave it running."""
 
     def start(self, name, folder):
         run = wine_session.Run(session.prefix, config.exe, folder,
@@ -173,19 +199,29 @@ class ProgramTestCase(unittest.TestCase):
         return run
 
     def save(self, name, picture):
-        path = os.path.join(config.artifacts, name + ".png")
+        path = os.path.join(config.artifacts, slug(name) + ".png")
         picture.save_png(path)
         return path
 
     def wait_window(self, run, stage):
+        """Waits for the dialog's first paint; returns the client size."""
         if run.find_window("Glyphmere", WINDOW_TIMEOUT) is None:
             code = run.wait(0)
             self.fail(f"{stage}: no dialog window "
-                      + (f"(the program ended with exit code {code}; "
+                      + (f"(the program ended with exit code {code}, "
                          f"debugger messages {run.debug_messages()!r})"
                          if code is not None else
                          f"within {WINDOW_TIMEOUT:.0f} s"))
-        picture = run.screenshot()
+
+        # An X window that Wine has not painted yet is black; the dialog has
+        # painted once its background shows in the first row.
+        def painted():
+            picture = run.screenshot()
+            return any(picture.rows(0, 1)) and picture
+
+        picture = wine_session.poll(painted, WINDOW_TIMEOUT, interval=0.1)
+        if not picture:
+            self.fail(f"{stage}: the dialog window stays unpainted")
         return picture.width, picture.height
 
     def wait_view(self, run, stage, wanted):
@@ -199,35 +235,89 @@ class ProgramTestCase(unittest.TestCase):
             difference = wine_session.compare_rows(picture, wanted,
                                                    CONTROL_BAND)
             if difference is None:
-                return picture
+                return
             now = time.monotonic()
             if last is None or view_changed(picture, last):
                 last, last_change = picture, now
             if now - last_change >= VIEW_HOLD or now >= deadline:
                 break
             time.sleep(0.05)
-        actual = self.save(f"{stage}-actual", picture)
-        self.save(f"{stage}-wanted", wanted)
+        saved = [self.save(stage + " actual", picture),
+                 self.save(stage + " wanted", wanted)]
         if (picture.width, picture.height) == (wanted.width, wanted.height):
-            self.save(f"{stage}-difference", wine_session.difference_picture(
-                picture, wanted, CONTROL_BAND))
+            saved.append(self.save(
+                stage + " difference",
+                wine_session.difference_picture(picture, wanted,
+                                                CONTROL_BAND)))
         self.fail(f"{stage}: the glyph view is not the Linux program's: "
-                  f"{difference} (pictures: {actual[:-len('-actual.png')]}-"
-                  "{actual,wanted,difference}.png)")
+                  f"{difference}; pictures: {', '.join(saved)}")
+
+    def wait_no_glyph(self, run, stage, before):
+        """Waits until the view differs from `before` and shows neither an
+        advance box nor its outline: a paint that drew no glyph."""
+        def drawn():
+            picture = run.screenshot()
+            return (view_changed(picture, before)
+                    and not view_colours(picture) & {WHITE, BLUE})
+
+        if not wine_session.poll(drawn, VIEW_DEADLINE):
+            self.fail(f"{stage}: the view still shows a glyph box ("
+                      + self.save(stage + " window", run.screenshot()) + ")")
+        self.assertTrue(run.running(), f"{stage}: the program ended")
 
     def wait_exit(self, run, stage, wanted_code):
         code = run.wait(EXIT_TIMEOUT)
         if code is None:
             seen = ""
             if run.window is not None:
-                seen = " (window: " + self.save(f"{stage}-window",
+                seen = " (window: " + self.save(stage + " window",
                                                 run.screenshot()) + ")"
             self.fail(f"{stage}: still running after {EXIT_TIMEOUT:.0f} s"
                       + seen)
         self.assertEqual(code, wanted_code, f"{stage}: exit code")
 
 
-Case = collections.namedtuple("Case", "name files fonts_folder code message")
+# Local files, one letter each in the order of LOCAL_FONTS: "f" the font,
+# "-" missing, "t" text that is not a font, "e" an empty file, "d" a folder
+# of that name, "u" the font without read permission. Fonts folder: "r" its
+# tahoma.ttf, "b" its tahomabd.ttf (other fonts than the local ones), "t" a
+# tahoma.ttf that is not a font. A case without a message opens the dialog.
+Case = collections.namedtuple("Case", "name local fonts_folder code message")
+
+WIN = "FT_New_Face (Win)\n"
+WIN_BOLD = "FT_New_Face (Win, Bold)\n"
+ROS = "FT_New_Face (ROS)\n"
+ROS_BOLD = "FT_New_Face (ROS, Bold)\n"
+WINE = "FT_New_Face (Wine)\n"
+WINE_BOLD = "FT_New_Face (Wine, Bold)\n"
+
+STARTUP_CASES = [
+    Case("no font at all", "------", "", 2, WIN),
+    Case("only the Win regular", "f-----", "", 5, WIN_BOLD),
+    Case("only the Win pair", "ff----", "", 3, ROS),
+    Case("Ros bold missing", "fff---", "", 6, ROS_BOLD),
+    Case("Wine regular missing", "ffff--", "", 4, WINE),
+    Case("Wine bold missing", "fffff-", "", 7, WINE_BOLD),
+    Case("Win regular not a font", "tfffff", "", 2, WIN),
+    Case("Win bold empty", "feffff", "", 5, WIN_BOLD),
+    Case("Ros regular not a font", "fftfff", "", 3, ROS),
+    Case("Ros bold a folder", "fffdff", "", 6, ROS_BOLD),
+    Case("Wine regular empty", "ffffef", "", 4, WINE),
+    Case("Wine bold unreadable", "fffffu", "", 7, WINE_BOLD),
+    Case("Ros has no fallback", "ff-fff", "rb", 3, ROS),
+    Case("Win regular missing, fonts folder has the bold only", "-fffff",
+         "b", 2, WIN),
+    Case("Win regular missing, fonts folder copy not a font", "-fffff", "t",
+         2, WIN),
+    Case("bold files missing, fonts folder has the Win bold", "f-f-f-", "b",
+         6, ROS_BOLD),
+    Case("bold files missing, empty fonts folder", "f-f-f-", "", 5,
+         WIN_BOLD),
+    Case("Win regular from the fonts folder", "-fffff", "r", 0, None),
+    Case("Win regular not a font, copy from the fonts folder", "tfffff",
+         "r", 0, None),
+    Case("Win bold from the fonts folder", "f-ffff", "b", 0, None),
+]
 
 
 class StartupTest(ProgramTestCase):
@@ -235,113 +325,106 @@ class StartupTest(ProgramTestCase):
     first failure in the order Win, Win bold, Ros, Ros bold, Wine, Wine
     bold, and the fonts folder fallback of the two Win files."""
 
-    def cases(self):
-        def local(*names, **replaced):
-            files = session.local_fonts(*names)
-            files.update({name.replace("_", "-") + ".ttf": kind
-                          for name, kind in replaced.items()})
-            return files
-        every = LOCAL_FONTS
-        fallback = session.fallback
-        none = {}
-        regular = {"tahoma.ttf": fallback["tahoma.ttf"]}
-        bold = {"tahomabd.ttf": fallback["tahomabd.ttf"]}
-        not_a_font = {"tahoma.ttf": os.path.join(session.work, "not-a-font")}
-        with open(not_a_font["tahoma.ttf"], "w") as out:
-            out.write("This is not a font.\n")
-        return [
-            Case("no font at all", local(), none, 2, "FT_New_Face (Win)\n"),
-            Case("only the Win regular", local(every[0]), none, 5,
-                 "FT_New_Face (Win, Bold)\n"),
-            Case("Win pair only", local(*every[:2]), none, 3,
-                 "FT_New_Face (ROS)\n"),
-            Case("Ros bold missing", local(*every[:3]), none, 6,
-                 "FT_New_Face (ROS, Bold)\n"),
-            Case("Wine regular missing", local(*every[:4]), none, 4,
-                 "FT_New_Face (Wine)\n"),
-            Case("Wine bold missing", local(*every[:5]), none, 7,
-                 "FT_New_Face (Wine, Bold)\n"),
-            Case("Win regular not a font", local(*every[1:], win_tahoma="text"),
-                 none, 2, "FT_New_Face (Win)\n"),
-            Case("Win bold empty", local(every[0], *every[2:],
-                                         win_tahomabd="empty"),
-                 none, 5, "FT_New_Face (Win, Bold)\n"),
-            Case("Ros regular not a font", local(*every[:2], *every[3:],
-                                                 ros_tahoma="text"),
-                 none, 3, "FT_New_Face (ROS)\n"),
-            Case("Ros bold a folder", local(*every[:3], *every[4:],
-                                            ros_tahomabd="folder"),
-                 none, 6, "FT_New_Face (ROS, Bold)\n"),
-            Case("Wine regular empty", local(*every[:4], every[5],
-                                             wine_tahoma="empty"),
-                 none, 4, "FT_New_Face (Wine)\n"),
-            Case("Wine bold unreadable", local(*every[:5],
-                                               wine_tahomabd="no-read"),
-                 none, 7, "FT_New_Face (Wine, Bold)\n"),
-            Case("Ros missing, no fallback for it", local(*every[:2], *every[3:]),
-                 regular, 3, "FT_New_Face (ROS)\n"),
-            Case("Win regular missing, fonts folder has only the bold",
-                 local(*every[1:]), bold, 2, "FT_New_Face (Win)\n"),
-            Case("Win regular missing, fonts folder copy not a font",
-                 local(*every[1:]), not_a_font, 2, "FT_New_Face (Win)\n"),
-            Case("bold files missing, fonts folder has the Win bold",
-                 local(every[0], every[2], every[4]), bold, 6,
-                 "FT_New_Face (ROS, Bold)\n"),
-            Case("bold files missing, empty fonts folder",
-                 local(every[0], every[2], every[4]), none, 5,
-                 "FT_New_Face (Win, Bold)\n"),
-            # The dialog opens: the face came from the fonts folder.
-            Case("Win regular from the fonts folder", local(*every[1:]),
-                 regular, 0, None),
-            Case("Win regular not a font, fonts folder copy",
-                 local(*every[1:], win_tahoma="text"), regular, 0, None),
-            Case("Win bold from the fonts folder",
-                 local(every[0], *every[2:]), bold, 0, None),
-        ]
-
     def test_startup(self):
-        for number, case in enumerate(self.cases()):
+        kinds = {"t": "text", "e": "empty", "d": "folder", "u": "no-read"}
+        not_a_font = os.path.join(session.work, "not-a-font.ttf")
+        with open(not_a_font, "w") as out:
+            out.write("This is not a font.\n")
+        fallback = session.fallback
+        folder_files = {"r": ("tahoma.ttf", fallback["tahoma.ttf"]),
+                        "b": ("tahomabd.ttf", fallback["tahomabd.ttf"]),
+                        "t": ("tahoma.ttf", not_a_font)}
+        for number, case in enumerate(STARTUP_CASES):
             with self.subTest(case.name):
-                if "no-read" in case.files.values() and os.geteuid() == 0:
+                self.assertEqual(len(case.local), len(LOCAL_FONTS))
+                if "u" in case.local and os.geteuid() == 0:
                     self.skipTest("root reads files without read permission")
-                session.prefix.set_fonts(case.fonts_folder)
+                files = {}
+                for name, letter in zip(LOCAL_FONTS, case.local):
+                    if letter == "f":
+                        files[name] = os.path.join(session.fonts, name)
+                    elif letter != "-":
+                        files[name] = kinds[letter]
+                session.prefix.set_fonts(
+                    dict(folder_files[letter] for letter in case.fonts_folder))
                 name = f"startup-{number:02d}"
-                run = self.start(name, session.case_folder(name, case.files))
-                if case.message is None:
-                    self.check_dialog_opens(run, case)
-                    continue
-                code = run.wait(EXIT_TIMEOUT)
-                self.assertIsNotNone(code, f"{case.name}: still running "
-                                     f"after {EXIT_TIMEOUT:.0f} s")
-                self.assertEqual(code, case.code, f"{case.name}: exit code")
-                self.assertEqual(run.debug_messages(), [case.message],
-                                 f"{case.name}: debugger messages")
-                self.assertEqual(run.stdout(), "", f"{case.name}: stdout")
+                run = self.start(name, session.case_folder(name, files))
+                try:
+                    if case.message is None:
+                        self.check_dialog_opens(run, case)
+                    else:
+                        self.check_startup_fails(run, case)
+                finally:
+                    # A failed case must not leave its window over the next.
+                    run.stop()
+
+    def check_startup_fails(self, run, case):
+        code = run.wait(EXIT_TIMEOUT)
+        self.assertIsNotNone(code, f"{case.name}: still running after "
+                             f"{EXIT_TIMEOUT:.0f} s")
+        self.assertEqual(code, case.code, f"{case.name}: exit code")
+        self.assertEqual(run.debug_messages(), [case.message],
+                         f"{case.name}: debugger messages")
+        self.assertEqual(run.stdout(), "", f"{case.name}: standard output")
 
     def check_dialog_opens(self, run, case):
-        """The dialog shows the glyph of the fonts folder copy: the first
-        character in the Win face, regular or (after ticking Bold) bold."""
+        """The view shows the first character in the fonts folder copy of
+        the Win face, regular, or bold after ticking Bold."""
         client = self.wait_window(run, case.name)
-        # The local fonts with the fonts folder copies as the Win faces.
-        fonts = os.path.join(session.work,
-                             "fonts-" + "-".join(sorted(case.fonts_folder)))
-        if not os.path.isdir(fonts):
-            shutil.copytree(session.fonts, fonts)
-            for name, source in case.fonts_folder.items():
-                shutil.copyfile(source, os.path.join(fonts, "win-" + name))
-        is_bold = "tahomabd.ttf" in case.fonts_folder
-        if is_bold:
+        bold = case.fonts_folder == "b"
+        if bold:
             run.keys(*["Tab"] * BOLD, "space")
-        state = State(0, is_bold, fitted_size(*client), 0)
-        self.wait_view(run, case.name.replace(" ", "-"),
-                       session.render(client, state, fonts))
+        copies = ["tahomabd.ttf" if bold else "tahoma.ttf"]
+        state = State(source=0, bold=bold, size=fitted_size(*client), index=0)
+        self.wait_view(run, case.name, session.render(
+            client, state, session.fonts_with_win(copies)))
         run.keys("Escape")
         self.wait_exit(run, case.name, 0)
         self.assertEqual(run.debug_messages(), [],
                          f"{case.name}: debugger messages")
 
 
-Step = collections.namedtuple("Step", "name actions changes")
+# One step of the keyboard session: its keys, as (control to move the focus
+# to or None, key names or text to type), and the changes of the state
+# afterwards; None: a state whose picture is not known, for which no glyph
+# must show.
+Step = collections.namedtuple("Step", "name input changes")
+
+
+def keys(*names, focus=None):
+    return (focus, list(names))
+
+
+def text(value, focus=None):
+    return (focus, value)
+
+
+KEYBOARD_STEPS = [
+    Step("size typed", [text("150", focus=SIZE_BOX)], {"size": 150}),
+    Step("next", [keys("space", focus=NEXT)], {"index": 1}),
+    Step("Enter on next clicks it", [keys("Return")], {"index": 2}),
+    Step("previous", [keys("space", focus=PREVIOUS)], {"index": 1}),
+    # The presses beyond the first character must leave it there; the
+    # source change after them shows that all of them were handled.
+    Step("previous stops at the first character, then Ros",
+         [keys("space", "space", "space"), keys("Down", focus=SOURCE_LIST)],
+         {"index": 0, "source": 1}),
+    Step("source Wine", [keys("Down")], {"source": 2}),
+    Step("next up to alef", [keys(*["space"] * ALEF, focus=NEXT)],
+         {"index": ALEF}),
+    Step("bold", [keys("space", focus=BOLD)], {"bold": True}),
+    Step("source Win, bold", [keys("Home", focus=SOURCE_LIST)],
+         {"source": 0}),
+    Step("size not a number", [text("x", focus=SIZE_BOX)], {"size": 0}),
+    # -5 is 65535 pixels for FreeType, too large to render a letter: the
+    # program names the failed call and goes on.
+    Step("negative size", [keys("BackSpace"), text("-5")], None),
+    Step("size after the failed glyph",
+         [keys("BackSpace", "BackSpace"), text("64")], {"size": 64}),
+    Step("next stops at the last character, then regular",
+         [keys(*["space"] * 30, focus=NEXT), keys("space", focus=BOLD)],
+         {"index": CHARACTERS - 1, "bold": False}),
+]
 
 
 class DialogTest(ProgramTestCase):
@@ -349,18 +432,25 @@ class DialogTest(ProgramTestCase):
     the one the Linux program draws for the same state."""
 
     def setUp(self):
-        # The fonts folder holds other fonts than the local ones: the local
-        # files come first, so the pictures show the local faces.
-        session.prefix.set_fonts(session.fallback)
-        self.folder = session.case_folder(self.id().rsplit(".", 1)[-1],
-                                          session.local_fonts(*LOCAL_FONTS))
-        self.focus = SOURCE_LIST  # the first tab stop has it at start
+        # The fonts folder holds other fonts than the local ones, and the
+        # local files come first: every picture shows the local faces.
+        session.prefix.set_fonts(
+            {name: path for name, path in session.fallback.items()})
+        self.folder = session.case_folder(
+            slug(self.id().rsplit(".", 1)[-1]),
+            {name: os.path.join(session.fonts, name) for name in LOCAL_FONTS})
+        self.focus = SOURCE_LIST  # the first tab stop has it at the start
 
-    def focus_on(self, control):
-        """Key names that move the focus to `control` by Tab."""
-        tabs = (control - self.focus) % CONTROLS
-        self.focus = control
-        return ["Tab"] * tabs
+    def send(self, run, focus, what):
+        if focus is not None:
+            tabs = (focus - self.focus) % CONTROLS
+            if tabs:
+                run.keys(*["Tab"] * tabs)
+            self.focus = focus
+        if isinstance(what, str):
+            run.type(what)
+        else:
+            run.keys(*what)
 
     def test_keyboard_session(self):
         run = self.start("dialog", self.folder)
@@ -368,100 +458,29 @@ class DialogTest(ProgramTestCase):
         print(f"\nclient area under Wine: {client[0]}x{client[1]}",
               file=sys.stderr)
         state = State(source=0, bold=False, size=fitted_size(*client), index=0)
-        self.wait_view(run, "dialog-opens", session.render(client, state))
-
-        def keys(*names):
-            return lambda: run.keys(*names)
-
-        def text(value):
-            return lambda: run.type(value)
-
-        steps = [
-            Step("size typed", [keys(*self.focus_on(SIZE_BOX)), text("150")],
-                 {"size": 150}),
-            Step("next", [keys(*self.focus_on(NEXT), "space")], {"index": 1}),
-            Step("Enter on next clicks it", [keys("Return")], {"index": 2}),
-            Step("previous", [keys(*self.focus_on(PREVIOUS), "space")],
-                 {"index": 1}),
-            # The presses beyond the first character must leave it there;
-            # the source change after them shows that all were handled.
-            Step("previous stops at the first character, then Ros",
-                 [keys("space", "space", "space"),
-                  keys(*self.focus_on(SOURCE_LIST), "Down")],
-                 {"index": 0, "source": 1}),
-            Step("source Wine", [keys("Down")], {"source": 2}),
-            Step("next up to alef",
-                 [keys(*self.focus_on(NEXT), *["space"] * 25)],
-                 {"index": 25}),
-            Step("bold", [keys(*self.focus_on(BOLD), "space")],
-                 {"bold": True}),
-            Step("source Win, bold", [keys(*self.focus_on(SOURCE_LIST),
-                                           "Home")], {"source": 0}),
-            Step("size not a number", [keys(*self.focus_on(SIZE_BOX)),
-                                       text("x")], {"size": 0}),
-        ]
-        for number, step in enumerate(steps, 1):
-            for action in step.actions:
-                action()
+        self.wait_view(run, "dialog opens", session.render(client, state))
+        for number, step in enumerate(KEYBOARD_STEPS, 1):
+            stage = f"step {number:02d} {step.name}"
+            for focus, what in step.input:
+                self.send(run, focus, what)
+            if step.changes is None:
+                self.wait_no_glyph(run, stage, session.render(client, state))
+                continue
             state = state._replace(**step.changes)
-            self.wait_view(run, f"step-{number:02d}-"
-                           + step.name.replace(" ", "-").replace(",", ""),
-                           session.render(client, state))
-
-        # A negative size is 65535 pixels for FreeType, too large to render
-        # a letter: the program names the failed call and goes on.
-        zero = session.render(client, state)
-        run.keys("BackSpace")
-        run.type("-5")
-        self.wait_changed_and_still(run, "negative-size", zero)
-
-        steps = [
-            Step("size after the failed glyph",
-                 [keys("BackSpace", "BackSpace"), text("64")], {"size": 64}),
-            Step("next stops at the last character, then regular",
-                 [keys(*self.focus_on(NEXT), *["space"] * 30),
-                  keys(*self.focus_on(BOLD), "space")],
-                 {"index": CHARACTERS - 1, "bold": False}),
-        ]
-        for number, step in enumerate(steps, 11):
-            for action in step.actions:
-                action()
-            state = state._replace(**step.changes)
-            self.wait_view(run, f"step-{number:02d}-"
-                           + step.name.replace(" ", "-").replace(",", ""),
-                           session.render(client, state))
+            self.wait_view(run, stage, session.render(client, state))
 
         run.keys("Escape")
         self.wait_exit(run, "Escape", 0)
-        # Standard output reaches the file only when the program ends.
+        # Standard output reaches its file only when the program ends.
         lines = run.stdout().splitlines()
         self.assertIn("FT_Render_Glyph", lines, "standard output")
         self.assertEqual(set(lines), {"FT_Render_Glyph"}, "standard output")
         self.assertEqual(run.debug_messages(), [], "debugger messages")
 
-    def wait_changed_and_still(self, run, stage, before):
-        """Waits until the view differs from `before` and then holds still
-        for a second: the paint of a state whose picture is not known."""
-        deadline = time.monotonic() + VIEW_DEADLINE
-        picture, since = None, None
-        while time.monotonic() < deadline:
-            shot = run.screenshot()
-            if view_changed(shot, before):
-                if picture is None or view_changed(shot, picture):
-                    picture, since = shot, time.monotonic()
-                elif time.monotonic() - since >= 1.0:
-                    break
-            time.sleep(0.05)
-        else:
-            self.fail(f"{stage}: the view did not settle on a new picture ("
-                      + self.save(f"{stage}-window", run.screenshot()) + ")")
-        self.assertTrue(run.running(), f"{stage}: the program ended")
-        self.save(stage, picture)
-
     def test_enter_in_size_box_ends_dialog(self):
         run = self.start("enter", self.folder)
         self.wait_window(run, "dialog opens")
-        run.keys(*self.focus_on(SIZE_BOX), "Return")
+        self.send(run, SIZE_BOX, ["Return"])
         self.wait_exit(run, "Enter in the size box", 0)
         self.assertEqual(run.stdout(), "", "standard output")
 
@@ -487,12 +506,18 @@ def main():
     config.exe = os.path.abspath(config.exe)
     shutil.rmtree(config.artifacts, ignore_errors=True)
     os.makedirs(config.artifacts)
+    # Ended from outside (ctest's time limit): leave through the cleanups,
+    # which end the X server and the prefix's processes.
+    signal.signal(signal.SIGTERM, signal.default_int_handler)
     began = time.monotonic()
-    program = unittest.main(argv=[sys.argv[0], *rest], exit=False,
-                            verbosity=2)
-    if session is not None:
-        for what, seconds in session.timings.items():
-            print(f"{what}: {seconds:.1f} s", file=sys.stderr)
+    try:
+        program = unittest.main(argv=[sys.argv[0], *rest], exit=False,
+                                verbosity=2)
+    finally:
+        if session is not None:
+            session.stop()
+    for what, seconds in session.timings.items() if session else ():
+        print(f"{what}: {seconds:.1f} s", file=sys.stderr)
     print(f"suite: {time.monotonic() - began:.1f} s; artifacts in "
           f"{config.artifacts}", file=sys.stderr)
     return 0 if program.result.wasSuccessful() else 1

@@ -75,8 +75,9 @@ class Display:
                 left = deadline - time.monotonic()
                 ready, _, _ = select.select([read_end], [], [], max(left, 0))
                 if not ready:
-                    raise SessionError("Xvfb gave no display number within "
-                                       f"{timeout:.0f} s (log: {self.log_path})")
+                    raise SessionError(
+                        f"Xvfb gave no display number within {timeout:.0f} s "
+                        f"(log: {self.log_path})")
                 chunk = os.read(read_end, 64)
                 if not chunk:
                     raise SessionError("Xvfb ended before naming its display "
@@ -355,14 +356,17 @@ class Image:
         return self.rgb[3 * top * self.width:3 * bottom * self.width]
 
     def save_png(self, path):
-        raw = b"".join(b"\0" + self.rgb[3 * y * self.width:3 * (y + 1) * self.width]
+        stride = 3 * self.width
+        raw = b"".join(b"\0" + self.rgb[y * stride:(y + 1) * stride]
                        for y in range(self.height))
 
         def chunk(kind, body):
             return (struct.pack(">I", len(body)) + kind + body
                     + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
 
-        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)
+        # 8 bits a sample, colour type 2 (RGB), no interlace.
+        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0,
+                             0)
         with open(path, "wb") as file:
             file.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
                        + chunk(b"IDAT", zlib.compress(raw, 6))

@@ -1,0 +1,46 @@
+// Running the program as a child process in a folder of its own and
+// collecting what it leaves: exit status, standard output, standard error.
+#ifndef GLYPHMERE_TESTS_STARTUP_PROGRAM_RUN_H
+#define GLYPHMERE_TESTS_STARTUP_PROGRAM_RUN_H
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+namespace glyphmere_test {
+
+struct ProgramRun {
+  bool started = false;
+  // False when the program was still running at the time limit and was
+  // killed then.
+  bool exited = false;
+  int exit_code = -1;  // when it exited
+  int signal = 0;      // when a signal ended it before the time limit
+  std::string out;
+  std::string err;
+};
+
+// Runs `program` with `directory` as its current directory and no
+// arguments, on Qt's offscreen platform. Waits up to `limit`; a program
+// still running then is killed.
+ProgramRun RunProgram(const std::filesystem::path& program,
+                      const std::filesystem::path& directory,
+                      std::chrono::milliseconds limit);
+
+// A fresh folder under the system's temporary folder, removed with
+// everything in it when the object goes.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace glyphmere_test
+
+#endif  // GLYPHMERE_TESTS_STARTUP_PROGRAM_RUN_H
