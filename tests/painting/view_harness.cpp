@@ -59,6 +59,8 @@ void RepaintNow(HWND dialog) {
 
 void SetControls(HWND dialog, const ViewState& state) {
   ich = state.character;
+  WCHAR shown[2] = {szText[ich], 0};
+  SetDlgItemTextW(dialog, edt2, shown);
   SendDlgItemMessageW(dialog, cmb1, CB_SETCURSEL, WPARAM(state.source), 0);
   auto* bold = static_cast<QAbstractButton*>(
       glyphmere::testing::WidgetOf(GetDlgItem(dialog, chx1)));

@@ -221,7 +221,8 @@ class ProgramTestCase(unittest.TestCase):
 
         picture = wine_session.poll(painted, WINDOW_TIMEOUT, interval=0.1)
         if not picture:
-            self.fail(f"{stage}: the dialog window stays unpainted")
+            self.fail(f"{stage}: the dialog window stays unpainted ("
+                      + self.save(stage + " window", run.screenshot()) + ")")
         return picture.width, picture.height
 
     def wait_view(self, run, stage, wanted):
