@@ -24,7 +24,7 @@ bool ParseCopy(const std::vector<unsigned char>& bytes, DialogTemplate* out) {
   // An exact-size heap copy, so that a read past the end is caught by the
   // address sanitizer.
   std::unique_ptr<unsigned char[]> exact(new unsigned char[bytes.size()]);
-  std::memcpy(exact.get(), bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(exact.get(), bytes.data(), bytes.size());
   return glyphmere::ParseDialogTemplate(exact.get(), bytes.size(), out);
 }
 

@@ -77,6 +77,12 @@ exec {display_fd}>&-
 wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
 read -r display <"$work/display"
 export DISPLAY=":$display"
+# The system's configuration with no iconify animation and a key for
+# maximising, which needs no pointer on a title bar.
+mkdir -p "$work/config/openbox"
+sed -e 's|<animateIconify>yes</animateIconify>|<animateIconify>no</animateIconify>|' \
+  -e 's|<keyboard>|<keyboard><keybind key="W-F10"><action name="ToggleMaximize"/></keybind>|' \
+  /etc/xdg/openbox/rc.xml >"$work/config/openbox/rc.xml"
 XDG_CONFIG_HOME="$work/config" openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
 wait_for 20 xdotool get_desktop >/dev/null 2>&1 || fail "openbox did not start"
@@ -89,7 +95,11 @@ for source in win ros wine; do
   cp "$dejavu/DejaVuSans-Bold.ttf" "$work/fonts/$source-tahomabd.ttf"
 done
 
+# Under the sanitizers, the X platform's system libraries keep allocations
+# of their own to the end.
+suppressions=$(cd "$(dirname "$0")" && pwd)/xvfb_lsan.supp
 (cd "$work/fonts" && GLYPHMERE_TRACE_DIALOG=1 QT_QPA_PLATFORM=xcb \
+  LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0" \
   exec "$program" >"$work/out" 2>"$work/trace") &
 program_pid=$!
 pids+=("$program_pid")
@@ -126,18 +136,11 @@ has_after "$restore" "id=1152 code=0x300 text=$first_text" ||
   fail "the restored size box does not hold $first_text"
 echo "minimise and restore: ok"
 
-# Maximise and back by double clicks on the title bar: one WM_SIZE each,
-# with the new kind and size together, and one paint.
-click_title() {
-  local extents x y width
-  extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-  read -r _ _ top _ <<<"$extents"
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  xdotool mousemove $((X + WIDTH / 2)) $((Y - top / 2)) click --repeat 2 --delay 80 1
-}
+# Maximise and back (the window manager's key): one WM_SIZE each, with the
+# new kind and size together, and one paint.
 for kind in 2 0; do
   mark=$(trace_lines)
-  click_title
+  xdotool key --clearmodifiers super+F10
   wait_for 20 has_after "$mark" "dialog WM_SIZE" || fail "no WM_SIZE $kind"
   wait_for 20 has_after "$mark" "dialog WM_PAINT" || fail "no paint after WM_SIZE $kind"
   wait_still 10 || fail "the dialog does not settle after WM_SIZE $kind"
