@@ -11,7 +11,6 @@
 // After the runs it prints DoPaint / FreeType per size: the share of a
 // paint that is our own work (fill, conversion, copy, outline).
 #include <benchmark/benchmark.h>
-
 #include <dlgs.h>
 
 #include <QAbstractButton>
@@ -58,13 +57,15 @@ void BM_FreeType(benchmark::State& state) {
       FT_Set_Pixel_Sizes(face, 0, size);
       for (int c = 0; c < face->num_charmaps; c++) {
         FT_Encoding encoding = face->charmaps[c]->encoding;
-        if (encoding == FT_ENCODING_UNICODE || encoding == FT_ENCODING_MS_SYMBOL) {
+        if (encoding == FT_ENCODING_UNICODE ||
+            encoding == FT_ENCODING_MS_SYMBOL) {
           FT_Set_Charmap(face, face->charmaps[c]);
           break;
         }
       }
       FT_UInt index = FT_Get_Char_Index(face, FT_ULong(WORD(szText[i])));
-      if (index == 0) index = FT_Get_Char_Index(face, FT_ULong(WORD(szText[i])) + 0xF000);
+      if (index == 0)
+        index = FT_Get_Char_Index(face, FT_ULong(WORD(szText[i])) + 0xF000);
       if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0)
         FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
       benchmark::DoNotOptimize(face->glyph->bitmap.buffer);
@@ -86,13 +87,16 @@ void BM_Repaint(benchmark::State& state) {
     next->click();
     window->repaint();
     double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+            .count();
     state.SetIterationTime(seconds);
     steps.push_back(seconds);
   }
   std::sort(steps.begin(), steps.end());
-  if (!steps.empty()) state.counters["median_ms"] = steps[steps.size() / 2] * 1e3;
-  state.counters["size_px"] = double(GetDlgItemInt(the_dialog, edt1, nullptr, TRUE));
+  if (!steps.empty())
+    state.counters["median_ms"] = steps[steps.size() / 2] * 1e3;
+  state.counters["size_px"] =
+      double(GetDlgItemInt(the_dialog, edt1, nullptr, TRUE));
 }
 
 // Keeps the real times of the paired runs to print their ratios.
@@ -100,7 +104,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.run_type == Run::RT_Iteration)
+        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);
   }
   void PrintRatios() const {
@@ -108,7 +113,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (int size : kSizes) {
       auto paint = times_.find("BM_DoPaint/px:" + std::to_string(size));
       auto chain = times_.find("BM_FreeType/px:" + std::to_string(size));
-      if (paint == times_.end() || chain == times_.end() || chain->second <= 0) continue;
+      if (paint == times_.end() || chain == times_.end() || chain->second <= 0)
+        continue;
       std::printf("  %5d px  %.2f\n", size, paint->second / chain->second);
     }
   }
@@ -119,8 +125,24 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
-BENCHMARK(BM_DoPaint)->ArgName("px")->Arg(20)->Arg(100)->Arg(320)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FreeType)->ArgName("px")->Arg(20)->Arg(100)->Arg(320)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DoPaint)
+    ->ArgName("px")
+    ->Arg(20)
+    ->Arg(100)
+    ->Arg(320)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreeType)
+    ->ArgName("px")
+    ->Arg(20)
+    ->Arg(100)
+    ->Arg(320)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Repaint)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

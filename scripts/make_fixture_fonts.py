@@ -30,7 +30,8 @@ UNITS_PER_EM = 1000
 # At 100 px: "uni" is 10 x 50 px at left 10, top 50, advance 30; "sym" is
 # 20 x 50 px at left 10, top 50, advance 40; ".notdef" is 40 x 70 px at left
 # 10, top 70, advance 60; "em" fills the em square, so at 1 px it is one full
-# pixel; "space" has no outline.
+# pixel; "space" has no outline; "tall" reaches 0.3 em above the em square
+# and 0.3 em below the baseline.
 GLYPHS = {
     ".notdef": (600, (100, 0, 500, 700)),
     "uni": (300, (100, 0, 200, 500)),
@@ -39,6 +40,7 @@ GLYPHS = {
     "space": (500, None),
     "bits": (1200, (100, 0, 1200, 600)),
     "broken": (700, (100, 0, 600, 500)),
+    "tall": (500, (100, -300, 400, 1300)),
 }
 GLYPH_ORDER = list(GLYPHS)
 
@@ -232,6 +234,10 @@ def main(argv):
     fb.font["EBLC"] = raw_table("EBLC", eblc)
     fb.font["EBDT"] = raw_table("EBDT", ebdt)
     save(fb, os.path.join(outdir, "bitmap-strike.ttf"))
+
+    # Ink above the advance box and below the baseline, for the painter.
+    save(build("tall-glyph.ttf", [unicode_bmp({ALEF: "tall"})]),
+         os.path.join(outdir, "tall-glyph.ttf"))
 
     fb = build("broken-glyph.ttf", [unicode_bmp({ALEF: "broken"})])
     save(fb, os.path.join(outdir, "broken-glyph.ttf"),

@@ -14,7 +14,8 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: screenshot OUTPUT.png [CHARACTER_INDEX [SOURCE]]\n");
+    std::fprintf(stderr,
+                 "usage: screenshot OUTPUT.png [CHARACTER_INDEX [SOURCE]]\n");
     return 2;
   }
   harness::ViewState state;

@@ -13,7 +13,8 @@ Glyph RenderGlyph(const std::string& font_file, int size, uint16_t ch) {
     FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size));
     for (int i = 0; i < face->num_charmaps; i++) {
       FT_Encoding encoding = face->charmaps[i]->encoding;
-      if (encoding == FT_ENCODING_UNICODE || encoding == FT_ENCODING_MS_SYMBOL) {
+      if (encoding == FT_ENCODING_UNICODE ||
+          encoding == FT_ENCODING_MS_SYMBOL) {
         FT_Set_Charmap(face, face->charmaps[i]);
         break;
       }
@@ -32,9 +33,10 @@ Glyph RenderGlyph(const std::string& font_file, int size, uint16_t ch) {
       glyph.rows = int(bitmap.rows);
       glyph.coverage.resize(size_t(glyph.width) * glyph.rows);
       for (int y = 0; y < glyph.rows; y++) {
-        const unsigned char* row = bitmap.buffer + (bitmap.pitch < 0
-                                       ? (glyph.rows - 1 - y) * -bitmap.pitch
-                                       : y * bitmap.pitch);
+        const unsigned char* row =
+            bitmap.buffer + (bitmap.pitch < 0
+                                 ? (glyph.rows - 1 - y) * -bitmap.pitch
+                                 : y * bitmap.pitch);
         for (int x = 0; x < glyph.width; x++) {
           uint8_t v;
           if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO)

@@ -1,9 +1,8 @@
 // The glyph view, pixel for pixel: the dialog's surface after a paint must
 // equal the view built from FreeType's own rendering and the placement rules
 // (expected_view.h), never from the painter's code.
-#include <gtest/gtest.h>
-
 #include <dlgs.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -20,7 +19,9 @@ using harness::ViewState;
 
 class PaintTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(harness::OpenFaces(harness::kDemoFonts)); }
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(harness::OpenFaces(harness::kDemoFonts));
+  }
   static void TearDownTestSuite() { harness::CloseFaces(); }
 };
 
@@ -34,7 +35,9 @@ struct PaintCase {
 };
 
 bool Any(const expected::Glyph&, int) { return true; }
-bool ZeroAdvance(const expected::Glyph& g, int) { return g.advance >> 6 == 0 && g.rows > 0; }
+bool ZeroAdvance(const expected::Glyph& g, int) {
+  return g.advance >> 6 == 0 && g.rows > 0;
+}
 bool NegativeLeft(const expected::Glyph& g, int) { return g.left < 0; }
 bool BelowBaseline(const expected::Glyph& g, int) { return g.rows - g.top > 0; }
 bool BaselineBelowArea(const expected::Glyph& g, int size) {
@@ -52,20 +55,52 @@ int Index(WCHAR ch) {
 // Size 0 in the state means: the fitted size that resizing wrote.
 std::vector<PaintCase> Cases() {
   return {
-      {"standard start: Win, regular, U+05B0, fitted size", 438, 490, {0, false, 0}, ZeroAdvance},
-      {"zero advance mark gives a one-pixel blue line", 438, 490, {2, false, Index(0x05B8)}, ZeroAdvance},
-      {"negative bitmap_left under the outline", 438, 490, {0, false, Index(0x05B4)}, NegativeLeft},
-      {"ink below the baseline (final kaf)", 438, 490, {0, false, Index(0x05DA)}, BelowBaseline},
-      {"ink below the baseline (qof), Ros bold", 438, 490, {1, true, Index(0x05E7)}, BelowBaseline},
+      {"standard start: Win, regular, U+05B0, fitted size",
+       438,
+       490,
+       {0, false, 0},
+       ZeroAdvance},
+      {"zero advance mark gives a one-pixel blue line",
+       438,
+       490,
+       {2, false, Index(0x05B8)},
+       ZeroAdvance},
+      {"negative bitmap_left under the outline",
+       438,
+       490,
+       {0, false, Index(0x05B4)},
+       NegativeLeft},
+      {"ink below the baseline (final kaf)",
+       438,
+       490,
+       {0, false, Index(0x05DA)},
+       BelowBaseline},
+      {"ink below the baseline (qof), Ros bold",
+       438,
+       490,
+       {1, true, Index(0x05E7)},
+       BelowBaseline},
       {"Win regular alef", 600, 500, {0, false, Index(0x05D0)}, Any},
       {"Win bold alef", 600, 500, {0, true, Index(0x05D0)}, Any},
       {"Ros regular alef", 600, 500, {1, false, Index(0x05D0)}, Any},
       {"Ros bold alef", 600, 500, {1, true, Index(0x05D0)}, Any},
       {"Wine regular alef", 600, 500, {2, false, Index(0x05D0)}, Any},
       {"Wine bold alef", 600, 500, {2, true, Index(0x05D0)}, Any},
-      {"typed size larger than the area", 438, 490, {0, false, Index(0x05E9), true, 600}, BaselineBelowArea},
-      {"last character, small typed size", 438, 490, {2, true, 51, true, 9}, Any},
-      {"wide window: height decides the size", 1200, 300, {1, false, Index(0x05DC)}, Any},
+      {"typed size larger than the area",
+       438,
+       490,
+       {0, false, Index(0x05E9), true, 600},
+       BaselineBelowArea},
+      {"last character, small typed size",
+       438,
+       490,
+       {2, true, 51, true, 9},
+       Any},
+      {"wide window: height decides the size",
+       1200,
+       300,
+       {1, false, Index(0x05DC)},
+       Any},
   };
 }
 
@@ -91,15 +126,77 @@ TEST_F(PaintTest, SurfaceEqualsTheViewBuiltFromFreeType) {
       int w = c.width - area_left, h = area_bottom - 40;
       ASSERT_EQ(size, w < h ? w : h);
     }
-    expected::Glyph glyph = expected::RenderGlyph(
-        harness::kDemoFonts[c.state.source][c.state.bold], size,
-        uint16_t(szText[c.state.character]));
+    expected::Glyph glyph =
+        expected::RenderGlyph(harness::kDemoFonts[c.state.source][c.state.bold],
+                              size, uint16_t(szText[c.state.character]));
     ASSERT_TRUE(glyph.rendered);
-    ASSERT_TRUE(c.precondition(glyph, size)) << "size " << size << " rendered " << glyph.rendered;
-    EXPECT_EQ(expected::FirstDifference(
-                  actual, expected::ExpectedView(c.width, c.height, size, glyph)),
-              "");
+    ASSERT_TRUE(c.precondition(glyph, size))
+        << "size " << size << " rendered " << glyph.rendered;
+    EXPECT_EQ(
+        expected::FirstDifference(
+            actual, expected::ExpectedView(c.width, c.height, size, glyph)),
+        "");
     EXPECT_EQ(live_after, live_before) << "a paint left graphics objects alive";
+  }
+}
+
+// Fonts made for the cases the demo fonts do not have: a glyph reaching
+// above the advance box and below the baseline, and a 1-bit strike.
+class FixturePaintTest : public ::testing::Test {
+ protected:
+  static std::string Fixture(const char* name) {
+    return std::string(GLYPHMERE_FIXTURE_DIR) + "/" + name;
+  }
+  void Open(const std::string& file) {
+    const char* f = file.c_str();
+    const char* const files[3][2] = {{f, f}, {f, f}, {f, f}};
+    ASSERT_TRUE(harness::OpenFaces(files));
+  }
+};
+
+TEST_F(FixturePaintTest, SurfaceEqualsTheViewBuiltFromFreeType) {
+  struct {
+    const char* name;
+    const char* font;
+    ViewState state;  // .character holds the code point
+    bool (*precondition)(const expected::Glyph& glyph, int size);
+  } cases[] = {
+      {"ink above the box and below the baseline",
+       "tall-glyph.ttf",
+       {0, false, 0x05D0},
+       [](const expected::Glyph& g, int size) {
+         return g.top > size && g.rows - g.top > 0;
+       }},
+      {"1-bit strike drawn as gray 0 and 255",
+       "bitmap-strike.ttf",
+       {0, false, 0x05D0, true, 12},
+       [](const expected::Glyph& g, int) {
+         for (uint8_t v : g.coverage)
+           if (v != 0 && v != 255) return false;
+         return g.width == 11 && g.rows == 6;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open(Fixture(c.font));
+    ViewState state = c.state;
+    state.character = Index(WCHAR(c.state.character));
+    ASSERT_GE(state.character, 0);
+    expected::Image actual;
+    int size = 0;
+    harness::WithDialog([&](HWND dialog) {
+      harness::Show(dialog, 438, 490, state);
+      size = int(GetDlgItemInt(dialog, edt1, nullptr, TRUE));
+      actual = harness::Capture(dialog);
+    });
+    expected::Glyph glyph = expected::RenderGlyph(Fixture(c.font), size,
+                                                  uint16_t(c.state.character));
+    ASSERT_TRUE(glyph.rendered);
+    ASSERT_TRUE(c.precondition(glyph, size));
+    EXPECT_EQ(expected::FirstDifference(
+                  actual, expected::ExpectedView(438, 490, size, glyph)),
+              "");
+    harness::CloseFaces();
   }
 }
 
@@ -188,13 +285,17 @@ TEST_F(PaintTest, FailedObjectCreationDrawsNothing) {
     });
     EXPECT_EQ(live_after, live_before);
     if (!c.draws_box) {
-      EXPECT_EQ(expected::FirstDifference(view, expected::BlankView(438, 490)), "");
+      EXPECT_EQ(expected::FirstDifference(view, expected::BlankView(438, 490)),
+                "");
     } else {
       // Box and outline without the glyph: the glyph's ink is missing.
-      expected::Glyph glyph = expected::RenderGlyph(harness::kDemoFonts[0][0], 351, 0x05D0);
+      expected::Glyph glyph =
+          expected::RenderGlyph(harness::kDemoFonts[0][0], 351, 0x05D0);
       glyph.coverage.assign(glyph.coverage.size(), 0);
       glyph.width = glyph.rows = 0;
-      EXPECT_EQ(expected::FirstDifference(view, expected::ExpectedView(438, 490, 351, glyph)), "");
+      EXPECT_EQ(expected::FirstDifference(
+                    view, expected::ExpectedView(438, 490, 351, glyph)),
+                "");
     }
   }
 }
@@ -202,8 +303,9 @@ TEST_F(PaintTest, FailedObjectCreationDrawsNothing) {
 // Many paints through every source, weight, character and a spread of sizes
 // up to 2000 px leave no graphics object alive.
 TEST_F(PaintTest, ManyPaintsLeaveNoObjectAlive) {
-  const int sizes[] = {0,  1,  2,  3,  5,   7,   9,   12,  16,  20,   24,  30, 40,
-                       50, 64, 80, 100, 128, 180, 256, 351, 500, 700, 1300, 2000};
+  const int sizes[] = {0,   1,   2,   3,   5,   7,    9,   12,  16,
+                       20,  24,  30,  40,  50,  64,   80,  100, 128,
+                       180, 256, 351, 500, 700, 1300, 2000};
   int live_before = -1, live_after = -2;
   testing::internal::CaptureStdout();
   harness::WithDialog([&](HWND dialog) {
