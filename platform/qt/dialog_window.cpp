@@ -603,6 +603,8 @@ void DialogWindow::StateChanged(Qt::WindowStates old_state) {
   // A restored window is repainted whole.
   if ((old_state & Qt::WindowMinimized) && !Minimized())
     Invalidate(nullptr, true);
+  // Minimised, the window has no size to wait for.
+  if (Minimized()) awaiting_resize_ = false;
   // Qt reports a maximise, and its undoing, as a state change and a resize
   // that can come loop passes apart, in either order. The platform sends one
   // WM_SIZE with the new kind and the new size, so a state change that

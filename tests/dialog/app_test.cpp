@@ -297,7 +297,7 @@ TEST_P(EnterAndEscape, FromEveryFocus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    FactsTable, EnterAndEscape,
+    DialogKeyboard, EnterAndEscape,
     ::testing::Values(KeyCase{"source list", cmb1, Qt::Key_Return, IDOK},
                       KeyCase{"source list", cmb1, Qt::Key_Escape, IDCANCEL},
                       KeyCase{"size box", edt1, Qt::Key_Return, IDOK},

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # The program on a real X server under a real window manager, where the
 # offscreen platform cannot go: minimise and restore through the window
-# manager, maximise and its undoing from the title bar, and the close path
-# (Alt+F4, which the window manager turns into a close request) ending the
-# program with exit code 0. The dialog manager's trace on standard error
-# (GLYPHMERE_TRACE_DIALOG) shows what the dialog procedure received.
+# manager, maximise and its undoing by the window manager's key, and the
+# close path (Alt+F4, which the window manager turns into a close request)
+# ending the program with exit code 0. The dialog manager's trace on
+# standard error (GLYPHMERE_TRACE_DIALOG) shows what the dialog procedure
+# received.
 #
 #   xvfb_suite.sh PROGRAM
 #
-# Exits 77 (skipped) when Xvfb, openbox or xdotool is missing. Every wait is
-# a poll with a time limit; every process started here is ended by its pid.
+# Exits 77 (skipped) when Xvfb, openbox, xdotool or xprop is missing. Every
+# wait is a poll with a time limit; every process started here is ended by
+# its pid.
 set -u
 
 program=$(realpath "${1:?usage: xvfb_suite.sh PROGRAM}")
