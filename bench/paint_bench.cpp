@@ -125,24 +125,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
-BENCHMARK(BM_DoPaint)
-    ->ArgName("px")
-    ->Arg(20)
-    ->Arg(100)
-    ->Arg(320)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(4000)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FreeType)
-    ->ArgName("px")
-    ->Arg(20)
-    ->Arg(100)
-    ->Arg(320)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(4000)
-    ->Unit(benchmark::kMillisecond);
+static void Sizes(benchmark::internal::Benchmark* benchmark) {
+  benchmark->ArgName("px");
+  for (int size : kSizes) benchmark->Arg(size);
+}
+
+BENCHMARK(BM_DoPaint)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreeType)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Repaint)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
