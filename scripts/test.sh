@@ -23,5 +23,5 @@ cmake --build build-asan
 
 if [ -x build/bench/glyphmere_bench ]; then
   echo "== Benchmark (short run)"
-  QT_QPA_PLATFORM=offscreen build/bench/glyphmere_bench --benchmark_min_time=0.01
+  QT_QPA_PLATFORM=offscreen build/bench/glyphmere_bench --benchmark_min_time=0.01 --benchmark_color=false
 fi

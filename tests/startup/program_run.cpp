@@ -27,7 +27,8 @@ std::string ReadFile(const fs::path& path) {
 }  // namespace
 
 ProgramRun RunProgram(const fs::path& program, const fs::path& directory,
-                      std::chrono::milliseconds limit) {
+                      std::chrono::milliseconds limit,
+                      const std::string& until) {
   ProgramRun run;
   // The output files sit beside the program's folder, not in it.
   TempFolder output;
@@ -38,6 +39,7 @@ ProgramRun RunProgram(const fs::path& program, const fs::path& directory,
   // The environment as it is, with the offscreen platform for the toolkit
   // (built here: setenv is not safe between fork and exec).
   std::vector<std::string> environment = {"QT_QPA_PLATFORM=offscreen"};
+  if (!until.empty()) environment.push_back("GLYPHMERE_TRACE_DIALOG=1");
   for (char** entry = environ; *entry != nullptr; entry++)
     if (std::string(*entry).rfind("QT_QPA_PLATFORM=", 0) != 0)
       environment.push_back(*entry);
@@ -76,7 +78,9 @@ ProgramRun RunProgram(const fs::path& program, const fs::path& directory,
       }
       break;
     }
-    if (std::chrono::steady_clock::now() >= deadline) {
+    if (std::chrono::steady_clock::now() >= deadline ||
+        (!until.empty() &&
+         ReadFile(err_path).find(until) != std::string::npos)) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
       break;

@@ -22,10 +22,13 @@ struct ProgramRun {
 
 // Runs `program` with `directory` as its current directory and no
 // arguments, on Qt's offscreen platform. Waits up to `limit`; a program
-// still running then is killed.
+// still running then is killed. With `until`, the dialog manager traces the
+// messages of its dialogs on standard error, and the program is killed as
+// soon as that text appears there (`exited` stays false).
 ProgramRun RunProgram(const std::filesystem::path& program,
                       const std::filesystem::path& directory,
-                      std::chrono::milliseconds limit);
+                      std::chrono::milliseconds limit,
+                      const std::string& until = "");
 
 // A fresh folder under the system's temporary folder, removed with
 // everything in it when the object goes.

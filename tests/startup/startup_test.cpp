@@ -316,20 +316,18 @@ TEST(Startup, FontsFolderOnlyForWhatFailedLocally) {
   }
 }
 
-// With all six files present the program gets past start-up and opens the
-// dialog, which runs until it is closed: a run that is still going after a
-// few seconds has opened all six faces. A run that ends must end well.
-TEST(Startup, AllSixFilesGetPastStartup) {
+// With all six files present the program gets past start-up, opens the
+// dialog and paints it; the run is ended once the first paint has come.
+TEST(Startup, AllSixFilesOpenTheDialog) {
   TempFolder folder;
   ASSERT_FALSE(folder.path().empty());
   Prepare(folder.path(), kAll, kWin, kNotSpoiled);
   ProgramRun run = RunProgram(GLYPHMERE_PROGRAM, folder.path(),
-                              std::chrono::milliseconds(3000));
+                              std::chrono::seconds(60), "WM_PAINT");
   ASSERT_TRUE(run.started);
-  EXPECT_EQ(run.signal, 0) << run.err;
-  if (run.exited) {
-    EXPECT_EQ(run.exit_code, 0) << run.err;
-  }
+  EXPECT_FALSE(run.exited) << "exit code " << run.exit_code << "\n" << run.err;
+  EXPECT_NE(run.err.find("WM_INITDIALOG"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("WM_PAINT"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("FT_New_Face"), std::string::npos) << run.err;
 }
 
