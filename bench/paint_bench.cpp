@@ -79,6 +79,9 @@ void BM_Repaint(benchmark::State& state) {
   QWidget* window = glyphmere::testing::WidgetOf(the_dialog);
   auto* next = static_cast<QAbstractButton*>(
       glyphmere::testing::WidgetOf(GetDlgItem(the_dialog, psh2)));
+  // A resize away and back, so that the size box holds the fitted size
+  // again (832 px) whatever the runs before typed into it.
+  harness::Show(the_dialog, kWidth - 1, kHeight, {0, false, 25});
   harness::Show(the_dialog, kWidth, kHeight, {0, false, 25});
   std::vector<double> steps;
   for (auto _ : state) {
