@@ -90,7 +90,8 @@ static BOOL ConvertToCoverage(const FT_Bitmap* bitmap, FT_Bitmap* gray,
       return TRUE;
     }
     case FT_PIXEL_MODE_BGRA: {
-      unsigned pitch = (unsigned)(bitmap->pitch < 0 ? -bitmap->pitch : bitmap->pitch);
+      unsigned pitch =
+          (unsigned)(bitmap->pitch < 0 ? -bitmap->pitch : bitmap->pitch);
       if (pitch < bitmap->width * 4u) return FALSE;
       gray->rows = bitmap->rows;
       gray->width = bitmap->width;
@@ -130,8 +131,8 @@ HBITMAP ConvertToGrayscaleBitmap(FT_Bitmap bitmap) {
   FT_Bitmap converted;
   FT_Bitmap_Init(&converted);
   BYTE* owned = NULL;
-  BOOL is_gray = bitmap.pixel_mode == FT_PIXEL_MODE_GRAY &&
-                 bitmap.num_grays == 256;
+  BOOL is_gray =
+      bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && bitmap.num_grays == 256;
   if (!is_gray) {
     BOOL ok = ConvertToCoverage(&bitmap, &converted, &owned);
     bitmap = converted;

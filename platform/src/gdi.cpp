@@ -745,9 +745,13 @@ HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage,
   if (info == nullptr || usage != DIB_RGB_COLORS || section != nullptr)
     return nullptr;
   const BITMAPINFOHEADER& header = info->bmiHeader;
-  if (header.biSize < sizeof(BITMAPINFOHEADER) || header.biWidth <= 0 ||
-      header.biHeight == 0 || header.biHeight == INT32_MIN ||
-      header.biPlanes != 1 || header.biCompression != BI_RGB)
+  // The colour table follows the header, so its size must be one of the
+  // header forms (plain, V4, V5): any other value would send the table read
+  // outside the caller's memory.
+  if ((header.biSize != 40 && header.biSize != 108 && header.biSize != 124) ||
+      header.biWidth <= 0 || header.biHeight == 0 ||
+      header.biHeight == INT32_MIN || header.biPlanes != 1 ||
+      header.biCompression != BI_RGB)
     return nullptr;
   int bpp = header.biBitCount;
   if (bpp != 1 && bpp != 8 && bpp != 32) return nullptr;

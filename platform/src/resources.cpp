@@ -60,7 +60,8 @@ uint16_t Upper(uint16_t unit) {
 bool Matches(const Id& id, LPCWSTR wanted) {
   if (IS_INTRESOURCE(wanted))
     return id.is_ordinal &&
-           id.ordinal == static_cast<uint16_t>(reinterpret_cast<UINT_PTR>(wanted));
+           id.ordinal ==
+               static_cast<uint16_t>(reinterpret_cast<UINT_PTR>(wanted));
   if (id.is_ordinal) return false;
   for (size_t i = 0;; i++) {
     uint16_t unit = ReadWord(id.name + 2 * i);
@@ -69,7 +70,9 @@ bool Matches(const Id& id, LPCWSTR wanted) {
   }
 }
 
-size_t AlignDword(size_t value) { return (value + 3) & ~static_cast<size_t>(3); }
+size_t AlignDword(size_t value) {
+  return (value + 3) & ~static_cast<size_t>(3);
+}
 
 }  // namespace
 
@@ -131,7 +134,8 @@ extern "C" int WINAPI LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer,
   size_t offset = 0;
   for (UINT i = 0; i < (id & 15); i++) {
     if (offset + 2 > block.size) return 0;
-    offset += 2 + 2 * static_cast<size_t>(glyphmere::ReadWord(block.data + offset));
+    offset +=
+        2 + 2 * static_cast<size_t>(glyphmere::ReadWord(block.data + offset));
   }
   if (offset + 2 > block.size) return 0;
   size_t length = glyphmere::ReadWord(block.data + offset);
@@ -139,7 +143,8 @@ extern "C" int WINAPI LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer,
   if (offset + 2 * length > block.size) return 0;
   size_t copied = length < static_cast<size_t>(size - 1) ? length : size - 1;
   for (size_t i = 0; i < copied; i++)
-    buffer[i] = static_cast<WCHAR>(glyphmere::ReadWord(block.data + offset + 2 * i));
+    buffer[i] =
+        static_cast<WCHAR>(glyphmere::ReadWord(block.data + offset + 2 * i));
   buffer[copied] = 0;
   return static_cast<int>(copied);
 }

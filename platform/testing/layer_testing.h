@@ -1,6 +1,6 @@
-// The Win32 subset's testing interface: counts of live graphics objects,
-// switches that make object creation fail, and access to the pixels that a
-// device context draws on. For the tests and benchmarks only.
+// The Win32 subset's testing interface: counts of live graphics objects and
+// switches that make object creation fail. For the tests and benchmarks
+// only.
 #ifndef GLYPHMERE_PLATFORM_TESTING_LAYER_TESTING_H
 #define GLYPHMERE_PLATFORM_TESTING_LAYER_TESTING_H
 

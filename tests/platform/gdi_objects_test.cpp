@@ -390,6 +390,10 @@ TEST_F(GdiObjects, CreateDIBSectionRefusesWhatItCannotHold) {
        false},
       {"core header size", [](DibInfo* i) { i->header.biSize = 12; },
        DIB_RGB_COLORS, false},
+      // A header size no header form has would put the colour table
+      // anywhere.
+      {"unknown header size", [](DibInfo* i) { i->header.biSize = 0x10000; },
+       DIB_RGB_COLORS, false},
       {"more than 2 GB",
        [](DibInfo* i) {
          i->header.biWidth = 65536;
