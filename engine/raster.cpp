@@ -80,8 +80,12 @@ static BOOL ConvertToCoverage(const FT_Bitmap* bitmap, FT_Bitmap* gray,
       if (FT_Bitmap_Convert(freetype, bitmap, gray, 1) != 0) return FALSE;
       int levels = gray->num_grays;
       if (levels > 1 && levels < 256) {
+        // The converted bitmap keeps the source's row order, so its pitch
+        // may be negative; every row is rescaled alike, in memory order.
+        unsigned row_bytes =
+            (unsigned)(gray->pitch < 0 ? -gray->pitch : gray->pitch);
         for (unsigned y = 0; y < gray->rows; y++) {
-          BYTE* row = gray->buffer + (size_t)y * (unsigned)gray->pitch;
+          BYTE* row = gray->buffer + (size_t)y * row_bytes;
           for (unsigned x = 0; x < gray->width; x++)
             row[x] = (BYTE)(row[x] * 255 / (levels - 1));
         }
