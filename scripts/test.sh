@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the Linux program and its tests,
-# the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, the
-# Windows program with its suite under Wine, and a short benchmark run.
+# Builds everything and runs every test: the Windows program, the Linux
+# program and its tests (the Windows program's suite under Wine among them),
+# a short benchmark run, then the tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
@@ -15,13 +16,14 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release \
 cmake --build build
 (cd build && ctest --output-on-failure -j "$(nproc)")
 
+if [ -x build/bench/glyphmere_bench ]; then
+  echo "== Benchmark (short run)"
+  QT_QPA_PLATFORM=offscreen build/bench/glyphmere_bench --benchmark_min_time=0.01 --benchmark_color=false
+fi
+
 echo "== Sanitizer build"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGLYPHMERE_SANITIZE=ON \
   -DGLYPHMERE_BUILD_TESTS=ON -DGLYPHMERE_BUILD_BENCH=OFF >/dev/null
 cmake --build build-asan
 (cd build-asan && ctest --output-on-failure -j "$(nproc)" -LE windows)
 
-if [ -x build/bench/glyphmere_bench ]; then
-  echo "== Benchmark (short run)"
-  QT_QPA_PLATFORM=offscreen build/bench/glyphmere_bench --benchmark_min_time=0.01 --benchmark_color=false
-fi
