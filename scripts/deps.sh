@@ -10,7 +10,8 @@ want=(cmake ninja-build g++ pkg-config libfreetype-dev qt6-base-dev
 if [ "${1:-demo}" = test ]; then
   want+=(googletest libgtest-dev libbenchmark-dev python3-fonttools
          fonts-noto-core g++-mingw-w64-i686 dpkg-dev xvfb xauth openbox
-         xdotool x11-utils imagemagick wine wine32:i386)
+         xdotool x11-utils imagemagick clang libclang-rt-14-dev
+         wine wine32:i386)
 fi
 
 missing=()
