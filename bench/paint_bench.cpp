@@ -139,7 +139,7 @@ BENCHMARK(BM_Repaint)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  if (!harness::OpenFaces(harness::kDemoFonts)) {
+  if (!test_faces::OpenFaces(harness::kDemoFonts)) {
     std::fprintf(stderr, "cannot open the demo fonts\n");
     return 1;
   }
@@ -150,6 +150,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
   });
   reporter.PrintRatios();
-  harness::CloseFaces();
+  test_faces::CloseFaces();
   return 0;
 }

@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
       files[source][bold] = paths[source][bold].c_str();
     }
   }
-  if (!harness::OpenFaces(files)) {
+  if (!test_faces::OpenFaces(files)) {
     std::fprintf(stderr, "render_view: cannot open the six fonts in %s\n",
                  fonts.c_str());
     return 1;
@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
     harness::Show(dialog, width, height, state);
     image = harness::Capture(dialog);
   });
-  harness::CloseFaces();
+  test_faces::CloseFaces();
   // A glyph that cannot be drawn was named on standard output by the
   // painter, as in the program.
   std::fflush(stdout);

@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   harness::ViewState state;
   if (argc > 2) state.character = std::atoi(argv[2]);
   if (argc > 3) state.source = std::atoi(argv[3]);
-  if (!harness::OpenFaces(harness::kDemoFonts)) {
+  if (!test_faces::OpenFaces(harness::kDemoFonts)) {
     std::fprintf(stderr, "cannot open the demo fonts\n");
     return 1;
   }
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     harness::Show(dialog, 438, 490, state);
     saved = glyphmere::testing::WidgetOf(dialog)->grab().save(argv[1], "PNG");
   });
-  harness::CloseFaces();
+  test_faces::CloseFaces();
   if (!saved) {
     std::fprintf(stderr, "cannot write %s\n", argv[1]);
     return 1;

@@ -17,6 +17,7 @@
 #include "Glyphmere.h"
 #include "dialog/dialog.h"
 #include "dialog_support.h"
+#include "faces.h"
 
 namespace {
 
@@ -43,18 +44,13 @@ std::u16string CharacterList() {
 class ComparisonDialogTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ASSERT_EQ(FT_Init_FreeType(&freetype), 0);
     const char* regular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     const char* bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-    FT_Face* faces[] = {&win_face,      &win_bold_face, &ros_face,
-                        &ros_bold_face, &wine_face,     &wine_bold_face};
-    for (int i = 0; i < 6; i++)
-      ASSERT_EQ(LoadFace(faces[i], i % 2 == 0 ? regular : bold), 0);
-    static int module;
-    LoadStringW(reinterpret_cast<HINSTANCE>(&module), 1, szText, 128);
-    cchText = lstrlenW(szText);
+    const char* const files[3][2] = {
+        {regular, bold}, {regular, bold}, {regular, bold}};
+    ASSERT_TRUE(test_faces::OpenFaces(files));
   }
-  static void TearDownTestSuite() { FT_Done_FreeType(freetype); }
+  static void TearDownTestSuite() { test_faces::CloseFaces(); }
 
   void SetUp() override {
     ASSERT_EQ(cchText, 52);

@@ -20,9 +20,9 @@ using harness::ViewState;
 class PaintTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ASSERT_TRUE(harness::OpenFaces(harness::kDemoFonts));
+    ASSERT_TRUE(test_faces::OpenFaces(harness::kDemoFonts));
   }
-  static void TearDownTestSuite() { harness::CloseFaces(); }
+  static void TearDownTestSuite() { test_faces::CloseFaces(); }
 };
 
 struct PaintCase {
@@ -150,7 +150,7 @@ class FixturePaintTest : public ::testing::Test {
   void Open(const std::string& file) {
     const char* f = file.c_str();
     const char* const files[3][2] = {{f, f}, {f, f}, {f, f}};
-    ASSERT_TRUE(harness::OpenFaces(files));
+    ASSERT_TRUE(test_faces::OpenFaces(files));
   }
 };
 
@@ -196,7 +196,7 @@ TEST_F(FixturePaintTest, SurfaceEqualsTheViewBuiltFromFreeType) {
     EXPECT_EQ(expected::FirstDifference(
                   actual, expected::ExpectedView(438, 490, size, glyph)),
               "");
-    harness::CloseFaces();
+    test_faces::CloseFaces();
   }
 }
 

@@ -10,18 +10,13 @@
 #include <string>
 
 #include "expected_view.h"
+#include "faces.h"
 
 namespace harness {
 
 // The six font files of the demo set (Debian's Liberation Sans, Culmus
 // Miriam and DejaVu Sans as Win, Ros and Wine), indexed [source][bold].
 extern const char* const kDemoFonts[3][2];
-
-// Starts FreeType, opens the six faces into the program's globals and loads
-// the character list from the program's resources. Returns false if a face
-// cannot be opened.
-bool OpenFaces(const char* const files[3][2]);
-void CloseFaces();
 
 // What the user chose: the controls' contents and the current character.
 struct ViewState {
