@@ -1,7 +1,11 @@
 // Glyphmere's entry point: loads the character list, starts FreeType, opens
 // the six faces of the font set, runs the comparison dialog and releases
 // everything when it ends. A start-up failure ends the process with an exit
-// code of its own (1 to 7) and a one-line message naming the failed call.
+// code of its own (1 to 7) and a one-line message naming the failed call:
+// FT_Init_FreeType's on standard output with puts, since nothing else can
+// be reported before the library is there, and a face's on the debugger
+// channel with OutputDebugStringA, where a GUI program without a console
+// reports (standard error on Linux).
 #include "Glyphmere.h"
 
 #include <stdio.h>
@@ -26,6 +30,8 @@ FT_Error LoadFace(FT_Face* face, const char* path) {
   // GetFontPath has no path to give when the fonts folder cannot be named;
   // that attempt fails like a missing file.
   if (path == NULL) return FT_Err_Cannot_Open_Resource;
+  // The path is a Windows one. On Linux the link routes FT_New_Face through
+  // the layer, which turns its backslashes into slashes first.
   return FT_New_Face(freetype, path, 0, face);
 }
 

@@ -31,6 +31,9 @@ void SelectCharmap(FT_Face face) {
   }
 }
 
+// A glyph that cannot be loaded or rendered is named on standard output with
+// puts: the view stays usable, and the name is there for whoever started
+// the program from a terminal.
 FT_GlyphSlot CreateGlyphSlot(FT_Face face, wchar_t ch) {
   FT_ULong code = (FT_ULong)(WORD)ch;
   FT_UInt index = FT_Get_Char_Index(face, code);

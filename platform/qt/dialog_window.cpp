@@ -26,7 +26,7 @@
 #include <string>
 #include <utility>
 
-#include "process.h"
+#include "kernel.h"
 
 namespace glyphmere::qt {
 namespace {

@@ -1,11 +1,21 @@
-// Kernel services: string helpers and the debugger channel, which on Linux
-// is the terminal's standard error.
+// Kernel services: string helpers, the Windows directory, the debugger
+// channel (the terminal's standard error on Linux), the process's command
+// line, and the place where the program's Windows paths reach the file
+// system.
+#include "kernel.h"
+
 #include <windows.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-#include "process.h"
+#ifndef GLYPHMERE_WINDOWS_DIR
+#define GLYPHMERE_WINDOWS_DIR "/mnt/c/Windows"
+#endif
 
 extern "C" int WINAPI lstrlenW(LPCWSTR string) {
   if (string == nullptr) return 0;
@@ -17,6 +27,22 @@ extern "C" int WINAPI lstrlenW(LPCWSTR string) {
 extern "C" LPSTR WINAPI lstrcatA(LPSTR destination, LPCSTR source) {
   if (destination == nullptr || source == nullptr) return nullptr;
   return std::strcat(destination, source);
+}
+
+// The Windows directory is named by WINDIR, as on Windows, where the system
+// sets it; without it, the folder the program was built with (by default
+// where WSL mounts the Windows drive). The fonts folder fallback then finds
+// <dir>/Fonts/tahoma.ttf. As on Windows, the result is the length copied
+// without the terminating zero or, when the buffer is too small, the size
+// needed including it (the buffer untouched).
+extern "C" UINT WINAPI GetWindowsDirectoryA(LPSTR buffer, UINT size) {
+  const char* directory = std::getenv("WINDIR");
+  if (directory == nullptr || directory[0] == '\0')
+    directory = GLYPHMERE_WINDOWS_DIR;
+  UINT length = static_cast<UINT>(std::strlen(directory));
+  if (buffer == nullptr || size <= length) return length + 1;
+  std::memcpy(buffer, directory, length + 1);
+  return length;
 }
 
 extern "C" void WINAPI OutputDebugStringA(LPCSTR text) {
@@ -40,3 +66,25 @@ void glyphmere::SetProcessArguments(int argc, char** argv) {
 int& glyphmere::ProcessArgc() { return process_argc; }
 
 char** glyphmere::ProcessArgv() { return process_argv; }
+
+std::string glyphmere::NativePath(const char* path) {
+  std::string native(path);
+  for (char& c : native)
+    if (c == '\\') c = '/';
+  return native;
+}
+
+// The program names its fonts as Windows paths (".\\win-tahoma.ttf",
+// "<dir>\\Fonts\\tahoma.ttf") and hands them to FreeType, which opens the
+// file itself. The link wraps FT_New_Face with this one (-Wl,--wrap, see
+// platform/CMakeLists.txt), which gives FreeType the same path with '/' for
+// every '\\'.
+extern "C" FT_Error __real_FT_New_Face(FT_Library library, const char* path,
+                                       FT_Long index, FT_Face* face);
+
+extern "C" FT_Error __wrap_FT_New_Face(FT_Library library, const char* path,
+                                       FT_Long index, FT_Face* face) {
+  if (path == nullptr) return __real_FT_New_Face(library, path, index, face);
+  return __real_FT_New_Face(library, glyphmere::NativePath(path).c_str(), index,
+                            face);
+}

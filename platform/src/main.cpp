@@ -3,7 +3,7 @@
 // empty one and ignores it anyway.
 #include <windows.h>
 
-#include "process.h"
+#include "kernel.h"
 
 int main(int argc, char** argv) {
   glyphmere::SetProcessArguments(argc, argv);
