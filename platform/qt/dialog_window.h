@@ -20,7 +20,7 @@
 #include "dialog_template.h"
 #include "dialog_testing.h"
 #include "gdi_surface.h"
-#include "window.h"
+#include "driver.h"
 
 class QComboBox;
 class QEventLoop;

@@ -2,7 +2,7 @@
 // lines the GDI way (explicit line breaks, then word breaks within the
 // rectangle's width), laid out by the toolkit, and painted by a QPainter
 // over the surface's own pixels, clipped to the rectangle.
-#include "qt/qt_text.h"
+#include "driver.h"
 
 #include <QCoreApplication>
 #include <QFont>

@@ -18,7 +18,7 @@
 
 #include "gdi_surface.h"
 #include "layer_testing.h"
-#include "qt/qt_text.h"
+#include "driver.h"
 
 namespace glyphmere {
 namespace {
@@ -107,9 +107,7 @@ struct Registry {
   uintptr_t next_handle = kFirstHandle;
   int stock_count = 0;
   uint8_t default_bits[2] = {0, 0};
-#ifdef GLYPHMERE_TESTING
   bool faults[3] = {false, false, false};
-#endif
 };
 
 template <class T>
@@ -190,12 +188,7 @@ T* Register(std::unique_ptr<T> object) {
 void Unregister(Object* object) { GetRegistry().objects.erase(object->handle); }
 
 bool Faulted(testing::GdiFault fault) {
-#ifdef GLYPHMERE_TESTING
   return GetRegistry().faults[static_cast<int>(fault)];
-#else
-  (void)fault;
-  return false;
-#endif
 }
 
 template <class T>
@@ -618,7 +611,6 @@ int LiveGdiObjects() {
   return static_cast<int>(registry.objects.size()) - registry.stock_count;
 }
 
-#ifdef GLYPHMERE_TESTING
 void FailGdiCreation(GdiFault fault) {
   GetRegistry().faults[static_cast<int>(fault)] = true;
 }
@@ -626,7 +618,6 @@ void FailGdiCreation(GdiFault fault) {
 void ClearGdiFaults() {
   for (bool& fault : GetRegistry().faults) fault = false;
 }
-#endif
 
 }  // namespace testing
 }  // namespace glyphmere

@@ -11,9 +11,9 @@
 
 #include "dialog_numbers.h"
 #include "dialog_template.h"
-#include "qt/dialog_testing.h"
+#include "layer_testing.h"
 #include "resources.h"
-#include "window.h"
+#include "driver.h"
 
 namespace glyphmere {
 namespace {

@@ -1,0 +1,2 @@
+// Placeholder until the support library is written.
+#include "support/support.h"
