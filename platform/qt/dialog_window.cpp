@@ -683,6 +683,8 @@ INT_PTR RunModalDialog(const DialogTemplate& dialog_template, Window* owner,
 
 namespace testing {
 
+void StartToolkit() { qt::EnsureApplication(); }
+
 QWidget* WidgetOf(HWND window) {
   Window* found = WindowFromHandle(window);
   if (auto* dialog = dynamic_cast<qt::DialogWindow*>(found))

@@ -138,6 +138,10 @@ bool CloseBox(HWND dialog);
 // ---------------------------------------------------------------------------
 // The message loop.
 
+// Starts the toolkit if it is not running, as the first dialog would (text
+// drawing needs it).
+void StartToolkit();
+
 // Handles every pending event, posted calls and paints included, so that
 // what a change causes has arrived.
 void PumpMessages();
