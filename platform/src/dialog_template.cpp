@@ -115,37 +115,30 @@ bool ParseItem(Reader* reader, DialogItemTemplate* item) {
 
 }  // namespace
 
+// The predefined classes by atom and by name.
+// clang-format off
+const struct {
+  uint16_t atom;
+  const char* name;
+  ControlClass control_class;
+} kClasses[] = {
+    {0x80, "BUTTON",    ControlClass::kButton},
+    {0x81, "EDIT",      ControlClass::kEdit},
+    {0x82, "STATIC",    ControlClass::kStatic},
+    {0x83, "LISTBOX",   ControlClass::kListBox},
+    {0x84, "SCROLLBAR", ControlClass::kScrollBar},
+    {0x85, "COMBOBOX",  ControlClass::kComboBox},
+};
+// clang-format on
+
 ControlClass ClassOf(const TemplateName& name) {
-  if (name.kind == TemplateName::Kind::kOrdinal) {
-    switch (name.ordinal) {
-      case 0x80:
-        return ControlClass::kButton;
-      case 0x81:
-        return ControlClass::kEdit;
-      case 0x82:
-        return ControlClass::kStatic;
-      case 0x83:
-        return ControlClass::kListBox;
-      case 0x84:
-        return ControlClass::kScrollBar;
-      case 0x85:
-        return ControlClass::kComboBox;
-      default:
-        return ControlClass::kUnknown;
-    }
+  for (const auto& entry : kClasses) {
+    if (name.kind == TemplateName::Kind::kOrdinal && name.ordinal == entry.atom)
+      return entry.control_class;
+    if (name.kind == TemplateName::Kind::kString &&
+        SameName(name.text, entry.name))
+      return entry.control_class;
   }
-  if (name.kind != TemplateName::Kind::kString) return ControlClass::kUnknown;
-  static const struct {
-    const char* name;
-    ControlClass control_class;
-  } kNames[] = {{"BUTTON", ControlClass::kButton},
-                {"EDIT", ControlClass::kEdit},
-                {"STATIC", ControlClass::kStatic},
-                {"LISTBOX", ControlClass::kListBox},
-                {"SCROLLBAR", ControlClass::kScrollBar},
-                {"COMBOBOX", ControlClass::kComboBox}};
-  for (const auto& entry : kNames)
-    if (SameName(name.text, entry.name)) return entry.control_class;
   return ControlClass::kUnknown;
 }
 
