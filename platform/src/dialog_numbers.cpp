@@ -1,6 +1,6 @@
-// Integer text of dialog controls. The reading follows the platform's
-// observed rules: blanks, one sign, digits, and the first other character
-// ends the number without making it fail.
+// Integer text of dialog controls, as SetDlgItemInt writes it and
+// GetDlgItemInt reads it: spaces and tabs skipped, one sign, then digits up
+// to the first other character, which ends the number without failing it.
 #include "dialog_numbers.h"
 
 #include <cstdint>
