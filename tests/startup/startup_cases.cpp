@@ -94,13 +94,16 @@ std::vector<StartupCase> ReadStartupCases(const std::string& path) {
       c.code = std::stoi(code);
     c.message = Unescape(message, &c.error);
     if (c.error.empty()) c.error = Check(c);
-    if (c.error.empty() && !names.insert(c.name).second)
+    if (c.error.empty() && names.count(c.name) != 0)
       c.error = "a second row named " + c.name;
     if (!c.error.empty()) {
       c.error = path + ":" + std::to_string(number) + ": " + c.error;
-      if (!OnlyLetters(c.name, kNameLetters)) c.name = "BadRow";
-      c.name += "Line" + std::to_string(number);
+      // A case needs a name of its own that the test framework takes; the
+      // row's, where it is one.
+      if (!OnlyLetters(c.name, kNameLetters) || names.count(c.name) != 0)
+        c.name = "BadRowAtLine" + std::to_string(number);
     }
+    names.insert(c.name);
     cases.push_back(c);
   }
   return cases;
