@@ -1,3 +1,6 @@
+// Running the program as a child process: fork, the prepared environment and
+// output files, exec, and a bounded wait; and temporary folders that clean
+// up after themselves.
 #include "program_run.h"
 
 #include <fcntl.h>
@@ -8,6 +11,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -27,8 +31,7 @@ std::string ReadFile(const fs::path& path) {
 }  // namespace
 
 ProgramRun RunProgram(const fs::path& program, const fs::path& directory,
-                      std::chrono::milliseconds limit,
-                      const std::string& until) {
+                      const RunOptions& options) {
   ProgramRun run;
   // The output files sit beside the program's folder, not in it.
   TempFolder output;
@@ -36,16 +39,33 @@ ProgramRun RunProgram(const fs::path& program, const fs::path& directory,
   const std::string err_path = (output.path() / "stderr").string();
   const std::string program_path = program.string();
   const std::string directory_path = directory.string();
-  // The environment as it is, with the offscreen platform for the toolkit
-  // (built here: setenv is not safe between fork and exec).
-  std::vector<std::string> environment = {"QT_QPA_PLATFORM=offscreen"};
-  if (!until.empty()) environment.push_back("GLYPHMERE_TRACE_DIALOG=1");
-  for (char** entry = environ; *entry != nullptr; entry++)
-    if (std::string(*entry).rfind("QT_QPA_PLATFORM=", 0) != 0)
-      environment.push_back(*entry);
+  // The environment as it is, changed as asked, with the offscreen platform
+  // for the toolkit (built here: setenv is not safe between fork and exec).
+  std::vector<std::pair<std::string, std::optional<std::string>>> changes = {
+      {"QT_QPA_PLATFORM", "offscreen"}};
+  if (!options.until.empty())
+    changes.push_back({"GLYPHMERE_TRACE_DIALOG", "1"});
+  changes.insert(changes.end(), options.environment.begin(),
+                 options.environment.end());
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; entry++) {
+    std::string text(*entry);
+    bool changed = false;
+    for (const auto& change : changes)
+      changed = changed || text.rfind(change.first + "=", 0) == 0;
+    if (!changed) environment.push_back(text);
+  }
+  for (const auto& change : changes)
+    if (change.second)
+      environment.push_back(change.first + "=" + *change.second);
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
+  std::vector<std::string> command = options.launcher;
+  command.push_back(program_path);
+  std::vector<char*> argv;
+  for (std::string& argument : command) argv.push_back(argument.data());
+  argv.push_back(nullptr);
 
   pid_t pid = fork();
   if (pid < 0) return run;
@@ -59,13 +79,12 @@ ProgramRun RunProgram(const fs::path& program, const fs::path& directory,
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    char* argv[] = {const_cast<char*>(program_path.c_str()), nullptr};
-    execve(program_path.c_str(), argv, envp.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   run.started = true;
 
-  auto deadline = std::chrono::steady_clock::now() + limit;
+  auto deadline = std::chrono::steady_clock::now() + options.limit;
   int status = 0;
   for (;;) {
     pid_t done = waitpid(pid, &status, WNOHANG);
@@ -79,8 +98,8 @@ ProgramRun RunProgram(const fs::path& program, const fs::path& directory,
       break;
     }
     if (std::chrono::steady_clock::now() >= deadline ||
-        (!until.empty() &&
-         ReadFile(err_path).find(until) != std::string::npos)) {
+        (!options.until.empty() &&
+         ReadFile(err_path).find(options.until) != std::string::npos)) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
       break;

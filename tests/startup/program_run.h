@@ -5,7 +5,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace glyphmere_test {
 
@@ -20,15 +23,26 @@ struct ProgramRun {
   std::string err;
 };
 
+struct RunOptions {
+  // A failing start-up takes milliseconds; the limit only stops a hang.
+  std::chrono::milliseconds limit{30000};
+  // When set, the dialog manager traces the messages of its dialogs on
+  // standard error, and the program is killed as soon as this text appears
+  // there (`exited` stays false).
+  std::string until;
+  // Variables set (a value) or removed (none) in the program's environment.
+  std::vector<std::pair<std::string, std::optional<std::string>>> environment;
+  // A command that runs the program, its arguments before the program's path
+  // (a privilege drop, say); empty: the program is run directly.
+  std::vector<std::string> launcher;
+};
+
 // Runs `program` with `directory` as its current directory and no
-// arguments, on Qt's offscreen platform. Waits up to `limit`; a program
-// still running then is killed. With `until`, the dialog manager traces the
-// messages of its dialogs on standard error, and the program is killed as
-// soon as that text appears there (`exited` stays false).
+// arguments, on Qt's offscreen platform, in this process's environment
+// changed as `options` say.
 ProgramRun RunProgram(const std::filesystem::path& program,
                       const std::filesystem::path& directory,
-                      std::chrono::milliseconds limit,
-                      const std::string& until = "");
+                      const RunOptions& options);
 
 // A fresh folder under the system's temporary folder, removed with
 // everything in it when the object goes.

@@ -1,9 +1,12 @@
 #!/usr/bin/python3
 """End-to-end suite of the Windows program: Glyphmere.exe under Wine.
 
-One private X server and one fresh Wine prefix serve the whole run. The
-start-up cases check exit codes and debugger messages for missing and broken
-font files and the fonts folder fallback; the dialog cases drive the program
+One private X server and one fresh Wine prefix serve the whole run (and,
+when run as root, a second prefix of an unprivileged user for the
+unreadable-file cases). The start-up cases, the rows of
+tests/startup/cases.txt that the Linux start-up tests run too, check exit
+codes and debugger messages for missing and broken font files and the fonts
+folder fallback; the dialog cases drive the program
 with the keyboard and, after each step, compare the glyph view of a
 screenshot (everything below the 40-pixel control band) pixel for pixel with
 what the Linux program's painter draws for the same state (tools/
@@ -28,8 +31,10 @@ import tempfile
 import time
 import unittest
 
+import pictures
 import wine_session
-from wine_session import Image, SessionError
+from pictures import Image
+from wine_session import SessionError
 
 SKIPPED = 77
 
@@ -45,9 +50,12 @@ EXIT_TIMEOUT = 30.0
 VIEW_DEADLINE = 30.0  # longest wait for a picture
 VIEW_HOLD = 3.0  # a wrong picture unchanged this long is taken as final
 
-# The six local files in the order the program opens them.
+# The six local files in the order the program opens them, as the case
+# table's local column lists them.
 LOCAL_FONTS = ("win-tahoma.ttf", "win-tahomabd.ttf", "ros-tahoma.ttf",
                "ros-tahomabd.ttf", "wine-tahoma.ttf", "wine-tahomabd.ttf")
+CASE_TABLE = os.path.join("tests", "startup", "cases.txt")
+FOLDER_FONTS = os.path.join("tests", "startup", "folder-fonts.txt")
 
 WHITE = b"\xff\xff\xff"
 BLUE = b"\x00\x00\xff"
@@ -58,16 +66,6 @@ session = None
 
 def slug(text):
     return re.sub(r"[^a-z0-9]+", "-", text.lower()).strip("-")
-
-
-def fitted_size(width, height):
-    """The pixel size the dialog fits to a client area: the drawing area
-    leaves the 40-pixel band at the top, a fifth of the width on the left
-    and a fifth of the height below the band at the bottom."""
-    area_width = width - int(width / 5)
-    below_band = height - CONTROL_BAND
-    area_height = below_band - int(below_band / 5)
-    return min(area_width, area_height)
 
 
 def view_changed(picture, before):
@@ -82,7 +80,67 @@ def view_colours(picture):
     return {view[i:i + 3] for i in range(0, len(view), 3)}
 
 
+# A state of the dialog. The size is a number once one is typed; before,
+# "fitted": the size the program fits to the client area on its own, which
+# render_view takes from the Linux program's size handler.
 State = collections.namedtuple("State", "source bold size index")
+FITTED = "fitted"
+
+
+# A row of the start-up case table; see its top for the columns.
+Case = collections.namedtuple(
+    "Case", "name local folder windir init code stream message")
+
+
+def _unescape(text):
+    return re.sub(r"\\(.)", lambda m: {"n": "\n", "\\": "\\"}[m.group(1)],
+                  text)
+
+
+def read_startup_cases(path):
+    """The rows of the start-up case table, in order."""
+    cases = []
+    with open(path) as table:
+        for line in table:
+            if not line.strip() or line.lstrip().startswith("#"):
+                continue
+            fields = line.split(None, 7)
+            if len(fields) != 8:
+                raise ValueError(f"{path}: a row needs 8 columns: {line!r}")
+            name, local, folder, windir, init, code, stream, message = fields
+            message = message.strip()
+            cases.append(Case(
+                name, local, "" if folder == "-" else folder, windir, init,
+                int(code), None if stream == "-" else stream,
+                None if message == "-" else _unescape(message)))
+    return cases
+
+
+def read_font_list(path):
+    """A font list in the format of scripts/demo-fonts.txt ("name path
+    package" lines): a mapping from name to path."""
+    fonts = {}
+    with open(path) as listing:
+        for line in listing:
+            fields = line.split()
+            if len(fields) >= 2 and not fields[0].startswith("#"):
+                fonts[fields[0]] = fields[1]
+    return fonts
+
+
+def cannot_run(case):
+    """Why this suite cannot run a row of the table, or None."""
+    if case.windir != "normal":
+        return ("the Windows directory under Wine is the prefix's "
+                "C:\\windows; it cannot be made long, of an edge length or "
+                "unset")
+    if case.init != "ok":
+        return ("FreeType is linked into the Windows program; nothing can "
+                "make its start fail from outside")
+    if "u" in case.local and os.geteuid() == 0 and not shutil.which("setpriv"):
+        return ("root reads files without read permission, and setpriv is "
+                "not there to run Wine as another user")
+    return None
 
 
 class Session:
@@ -97,9 +155,11 @@ class Session:
         self.fonts = os.path.join(self.work, "fonts")
         # The fonts folder copies differ from the local files, so that a
         # picture shows which of the two was opened.
-        self.fallback = {"tahoma.ttf": config.fallback_regular,
-                         "tahomabd.ttf": config.fallback_bold}
+        self.fallback = read_font_list(
+            os.path.join(config.source_dir, FOLDER_FONTS))
         self.renders = {}
+        # A prefix of an unprivileged user, made when a case needs one.
+        self.unprivileged_prefix = None
 
     def start(self):
         subprocess.run(["bash", os.path.join(config.source_dir, "scripts",
@@ -112,20 +172,36 @@ class Session:
         self.prefix.create()
         self.timings["X server and Wine prefix"] = time.monotonic() - began
 
+    def prefix_as_nobody(self):
+        """A prefix whose runs are an unprivileged user's, without a
+        display: for start-up failures, which open no window."""
+        if self.unprivileged_prefix is None:
+            began = time.monotonic()
+            self.unprivileged_prefix = wine_session.WinePrefix(
+                os.path.join(self.work, "prefix-nobody"), None,
+                wine_session.AS_NOBODY)
+            self.unprivileged_prefix.create()
+            self.timings["unprivileged Wine prefix"] = (time.monotonic()
+                                                        - began)
+        return self.unprivileged_prefix
+
     def stop(self):
-        if self.prefix is not None:
-            self.prefix.stop()
-            self.prefix = None
+        for prefix in (self.prefix, self.unprivileged_prefix):
+            if prefix is not None:
+                prefix.stop()
+        self.prefix = self.unprivileged_prefix = None
         self.display.stop()
         shutil.rmtree(self.work, ignore_errors=True)
 
     def case_folder(self, name, files):
-        """A current directory for one run. `files` maps a file name to a
-        font file's path or to "text" (a file that is not a font), "empty",
-        "folder" (a folder under the file's name) or "no-read" (the font
-        without read permission)."""
+        """A current directory for one run, which every user may read.
+        `files` maps a file name to a font file's path or to "text" (a file
+        that is not a font), "empty", "folder" (a folder under the file's
+        name) or "no-read" (the font without any permission)."""
         folder = os.path.join(self.work, "cases", name)
         os.makedirs(folder)
+        for path in (self.work, os.path.dirname(folder), folder):
+            os.chmod(path, 0o755)
         for file_name, what in files.items():
             path = os.path.join(folder, file_name)
             if what == "text":
@@ -140,6 +216,7 @@ class Session:
                 os.chmod(path, 0)
             else:
                 shutil.copyfile(what, path)
+                os.chmod(path, 0o644)
         return folder
 
     def fonts_with_win(self, copies):
@@ -191,8 +268,8 @@ class ProgramTestCase(unittest.TestCase):
     """Runs of the program, each ended by its process id should a test
     leave it running."""
 
-    def start(self, name, folder):
-        run = wine_session.Run(session.prefix, config.exe, folder,
+    def start(self, name, folder, prefix=None):
+        run = wine_session.Run(prefix or session.prefix, config.exe, folder,
                                os.path.join(config.artifacts, name))
         run.start()
         self.addCleanup(run.stop)
@@ -233,8 +310,7 @@ class ProgramTestCase(unittest.TestCase):
         last, last_change = None, time.monotonic()
         while True:
             picture = run.screenshot()
-            difference = wine_session.compare_rows(picture, wanted,
-                                                   CONTROL_BAND)
+            difference = pictures.compare_rows(picture, wanted, CONTROL_BAND)
             if difference is None:
                 return
             now = time.monotonic()
@@ -248,8 +324,7 @@ class ProgramTestCase(unittest.TestCase):
         if (picture.width, picture.height) == (wanted.width, wanted.height):
             saved.append(self.save(
                 stage + " difference",
-                wine_session.difference_picture(picture, wanted,
-                                                CONTROL_BAND)))
+                pictures.difference_picture(picture, wanted, CONTROL_BAND)))
         self.fail(f"{stage}: the glyph view is not the Linux program's: "
                   f"{difference}; pictures: {', '.join(saved)}")
 
@@ -278,53 +353,11 @@ class ProgramTestCase(unittest.TestCase):
         self.assertEqual(code, wanted_code, f"{stage}: exit code")
 
 
-# Local files, one letter each in the order of LOCAL_FONTS: "f" the font,
-# "-" missing, "t" text that is not a font, "e" an empty file, "d" a folder
-# of that name, "u" the font without read permission. Fonts folder: "r" its
-# tahoma.ttf, "b" its tahomabd.ttf (other fonts than the local ones), "t" a
-# tahoma.ttf that is not a font. A case without a message opens the dialog.
-Case = collections.namedtuple("Case", "name local fonts_folder code message")
-
-WIN = "FT_New_Face (Win)\n"
-WIN_BOLD = "FT_New_Face (Win, Bold)\n"
-ROS = "FT_New_Face (ROS)\n"
-ROS_BOLD = "FT_New_Face (ROS, Bold)\n"
-WINE = "FT_New_Face (Wine)\n"
-WINE_BOLD = "FT_New_Face (Wine, Bold)\n"
-
-STARTUP_CASES = [
-    Case("no font at all", "------", "", 2, WIN),
-    Case("only the Win regular", "f-----", "", 5, WIN_BOLD),
-    Case("only the Win pair", "ff----", "", 3, ROS),
-    Case("Ros bold missing", "fff---", "", 6, ROS_BOLD),
-    Case("Wine regular missing", "ffff--", "", 4, WINE),
-    Case("Wine bold missing", "fffff-", "", 7, WINE_BOLD),
-    Case("Win regular not a font", "tfffff", "", 2, WIN),
-    Case("Win bold empty", "feffff", "", 5, WIN_BOLD),
-    Case("Ros regular not a font", "fftfff", "", 3, ROS),
-    Case("Ros bold a folder", "fffdff", "", 6, ROS_BOLD),
-    Case("Wine regular empty", "ffffef", "", 4, WINE),
-    Case("Wine bold unreadable", "fffffu", "", 7, WINE_BOLD),
-    Case("Ros has no fallback", "ff-fff", "rb", 3, ROS),
-    Case("Win regular missing, fonts folder has the bold only", "-fffff",
-         "b", 2, WIN),
-    Case("Win regular missing, fonts folder copy not a font", "-fffff", "t",
-         2, WIN),
-    Case("bold files missing, fonts folder has the Win bold", "f-f-f-", "b",
-         6, ROS_BOLD),
-    Case("bold files missing, empty fonts folder", "f-f-f-", "", 5,
-         WIN_BOLD),
-    Case("Win regular from the fonts folder", "-fffff", "r", 0, None),
-    Case("Win regular not a font, copy from the fonts folder", "tfffff",
-         "r", 0, None),
-    Case("Win bold from the fonts folder", "f-ffff", "b", 0, None),
-]
-
-
 class StartupTest(ProgramTestCase):
-    """Opening the six faces: the exit code and debugger message of the
-    first failure in the order Win, Win bold, Ros, Ros bold, Wine, Wine
-    bold, and the fonts folder fallback of the two Win files."""
+    """Opening the six faces, one run for each row of the start-up case
+    table: the exit code and debugger message of the first failure in the
+    order Win, Win bold, Ros, Ros bold, Wine, Wine bold, and the fonts folder
+    fallback of the two Win files."""
 
     def test_startup(self):
         kinds = {"t": "text", "e": "empty", "d": "folder", "u": "no-read"}
@@ -332,26 +365,43 @@ class StartupTest(ProgramTestCase):
         with open(not_a_font, "w") as out:
             out.write("This is not a font.\n")
         fallback = session.fallback
-        folder_files = {"r": ("tahoma.ttf", fallback["tahoma.ttf"]),
-                        "b": ("tahomabd.ttf", fallback["tahomabd.ttf"]),
-                        "t": ("tahoma.ttf", not_a_font)}
-        for number, case in enumerate(STARTUP_CASES):
+        # The letters of the folder column: what each puts in the fonts
+        # folder.
+        folder_files = {
+            "r": {"tahoma.ttf": fallback["tahoma.ttf"]},
+            "b": {"tahomabd.ttf": fallback["tahomabd.ttf"]},
+            "t": {"tahoma.ttf": not_a_font},
+            "o": {f"{source}-{name}": path for source in ("ros", "wine")
+                  for name, path in fallback.items()},
+        }
+        cases = read_startup_cases(os.path.join(config.source_dir,
+                                                CASE_TABLE))
+        for number, case in enumerate(cases):
             with self.subTest(case.name):
+                reason = cannot_run(case)
+                if reason is not None:
+                    print(f"\nstart-up case {case.name} not run here: "
+                          f"{reason}", file=sys.stderr)
+                    self.skipTest(reason)
                 self.assertEqual(len(case.local), len(LOCAL_FONTS))
-                if "u" in case.local and os.geteuid() == 0:
-                    self.skipTest("root reads files without read permission")
                 files = {}
                 for name, letter in zip(LOCAL_FONTS, case.local):
                     if letter == "f":
                         files[name] = os.path.join(session.fonts, name)
                     elif letter != "-":
                         files[name] = kinds[letter]
-                session.prefix.set_fonts(
-                    dict(folder_files[letter] for letter in case.fonts_folder))
-                name = f"startup-{number:02d}"
-                run = self.start(name, session.case_folder(name, files))
+                prefix = session.prefix
+                if "u" in case.local and os.geteuid() == 0:
+                    prefix = session.prefix_as_nobody()
+                fonts = {}
+                for letter in case.folder:
+                    fonts.update(folder_files[letter])
+                prefix.set_fonts(fonts)
+                name = f"startup-{number:02d}-{case.name}"
+                run = self.start(name, session.case_folder(name, files),
+                                 prefix)
                 try:
-                    if case.message is None:
+                    if case.code == 0:
                         self.check_dialog_opens(run, case)
                     else:
                         self.check_startup_fails(run, case)
@@ -364,21 +414,29 @@ class StartupTest(ProgramTestCase):
         self.assertIsNotNone(code, f"{case.name}: still running after "
                              f"{EXIT_TIMEOUT:.0f} s")
         self.assertEqual(code, case.code, f"{case.name}: exit code")
-        self.assertEqual(run.debug_messages(), [case.message],
+        debug = [case.message] if case.stream == "debug" else []
+        self.assertEqual(run.debug_messages(), debug,
                          f"{case.name}: debugger messages")
-        self.assertEqual(run.stdout(), "", f"{case.name}: standard output")
+        self.assertEqual(run.stdout(),
+                         case.message if case.stream == "stdout" else "",
+                         f"{case.name}: standard output")
 
     def check_dialog_opens(self, run, case):
-        """The view shows the first character in the fonts folder copy of
-        the Win face, regular, or bold after ticking Bold."""
+        """The view shows the first character in each Win face: the local
+        file's, or the fonts folder copy's where the local file is not a
+        font that opens; regular first, then bold after ticking Bold."""
         client = self.wait_window(run, case.name)
-        bold = case.fonts_folder == "b"
-        if bold:
-            run.keys(*["Tab"] * BOLD, "space")
-        copies = ["tahomabd.ttf" if bold else "tahoma.ttf"]
-        state = State(source=0, bold=bold, size=fitted_size(*client), index=0)
-        self.wait_view(run, case.name, session.render(
-            client, state, session.fonts_with_win(copies)))
+        copies = [name for name, letter in
+                  zip(("tahoma.ttf", "tahomabd.ttf"), case.local)
+                  if letter != "f"]
+        fonts = session.fonts_with_win(copies) if copies else session.fonts
+        state = State(source=0, bold=False, size=FITTED, index=0)
+        self.wait_view(run, f"{case.name} regular",
+                       session.render(client, state, fonts))
+        run.keys(*["Tab"] * BOLD, "space")
+        self.wait_view(run, f"{case.name} bold",
+                       session.render(client, state._replace(bold=True),
+                                      fonts))
         run.keys("Escape")
         self.wait_exit(run, case.name, 0)
         self.assertEqual(run.debug_messages(), [],
@@ -458,7 +516,7 @@ class DialogTest(ProgramTestCase):
         client = self.wait_window(run, "dialog opens")
         print(f"\nclient area under Wine: {client[0]}x{client[1]}",
               file=sys.stderr)
-        state = State(source=0, bold=False, size=fitted_size(*client), index=0)
+        state = State(source=0, bold=False, size=FITTED, index=0)
         self.wait_view(run, "dialog opens", session.render(client, state))
         for number, step in enumerate(KEYBOARD_STEPS, 1):
             stage = f"step {number:02d} {step.name}"
@@ -493,12 +551,6 @@ def main():
     parser.add_argument("--render-view", required=True)
     parser.add_argument("--source-dir", required=True)
     parser.add_argument("--artifacts", required=True)
-    parser.add_argument("--fallback-regular",
-                        default="/usr/share/fonts/truetype/noto/"
-                                "NotoSansHebrew-Regular.ttf")
-    parser.add_argument("--fallback-bold",
-                        default="/usr/share/fonts/truetype/noto/"
-                                "NotoSansHebrew-Bold.ttf")
     config, rest = parser.parse_known_args()
     if not os.path.isfile(config.exe):
         print(f"SKIP: no Windows program at {config.exe} "

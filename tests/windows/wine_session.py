@@ -1,10 +1,10 @@
 """Running the Windows program under Wine on a private X server.
 
-An X server of its own (Xvfb, display chosen by the server), a fresh Wine
-prefix, runs of the program with their exit codes, debugger messages and
+An X server of its own (Xvfb, display chosen by the server), fresh Wine
+prefixes, runs of the program with their exit codes, debugger messages and
 standard output, keyboard input with xdotool and screenshots with
-ImageMagick's import. Every process started here is ended by its id; waits
-poll with a bounded timeout.
+ImageMagick's import (as pictures.Image). Every process started here is
+ended by its id; waits poll with a bounded timeout.
 
 There is no window manager: the program's X window is then its client area
 only, and keys go to the window that has the X input focus.
@@ -15,10 +15,10 @@ import re
 import select
 import shutil
 import signal
-import struct
 import subprocess
 import time
-import zlib
+
+from pictures import Image
 
 
 class SessionError(Exception):
@@ -93,11 +93,20 @@ class Display:
             self.process = None
 
 
-class WinePrefix:
-    """A fresh Wine prefix (32-bit) in `path`, with its own wineserver."""
+# Runs a command as an unprivileged user (util-linux), for root, who reads
+# files without read permission.
+AS_NOBODY = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
 
-    def __init__(self, path, display):
+
+class WinePrefix:
+    """A fresh Wine prefix (32-bit) in `path`, with its own wineserver, on X
+    display `display` (None: no display, for programs that never open a
+    window). With `launcher` (AS_NOBODY) everything in it runs through that
+    command; Wine wants a prefix owned by the user who runs it."""
+
+    def __init__(self, path, display, launcher=()):
         self.path = path
+        self.launcher = list(launcher)
         self.env = dict(os.environ)
         self.env.update({
             "WINEPREFIX": path,
@@ -105,8 +114,14 @@ class WinePrefix:
             "WINEDEBUG": "-all",
             # No Mono or Gecko installers: the program needs neither.
             "WINEDLLOVERRIDES": "mscoree,mshtml=",
-            "DISPLAY": display,
         })
+        if display is not None:
+            self.env["DISPLAY"] = display
+        else:
+            self.env.pop("DISPLAY", None)
+        if self.launcher:
+            # Wine keeps files in the home folder too.
+            self.env["HOME"] = path
         for name in ("WAYLAND_DISPLAY", "XAUTHORITY"):
             self.env.pop(name, None)
 
@@ -116,7 +131,8 @@ class WinePrefix:
 
     def _run(self, command, timeout, stage):
         try:
-            done = subprocess.run(command, env=self.env, timeout=timeout,
+            done = subprocess.run(self.launcher + command, env=self.env,
+                                  timeout=timeout,
                                   stdin=subprocess.DEVNULL,
                                   stdout=subprocess.PIPE,
                                   stderr=subprocess.STDOUT)
@@ -128,6 +144,13 @@ class WinePrefix:
                                + done.stdout.decode(errors="replace"))
 
     def create(self):
+        if self.launcher:
+            os.makedirs(self.path)
+            user = subprocess.run(self.launcher + ["id", "-u"], check=True,
+                                  stdout=subprocess.PIPE).stdout
+            group = subprocess.run(self.launcher + ["id", "-g"], check=True,
+                                   stdout=subprocess.PIPE).stdout
+            os.chown(self.path, int(user), int(group))
         self._run(["wineboot", "--init"], 300, "wineboot --init")
         os.makedirs(self.fonts_dir, exist_ok=True)
         # Wine's default theme paints dialogs (245, 245, 245); the button
@@ -148,7 +171,8 @@ class WinePrefix:
     def stop(self):
         """Ends the prefix's wineserver and every Wine process in it."""
         try:
-            subprocess.run(["wineserver", "-k"], env=self.env, timeout=30,
+            subprocess.run(self.launcher + ["wineserver", "-k"], env=self.env,
+                           timeout=30,
                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL)
         except subprocess.TimeoutExpired:
@@ -203,7 +227,8 @@ class Run:
         with open(self.stdout_path, "wb") as out, \
                 open(self.stderr_path, "wb") as err:
             self.process = subprocess.Popen(
-                ["wine", self.exe], cwd=self.cwd, env=env,
+                self.prefix.launcher + ["wine", self.exe], cwd=self.cwd,
+                env=env,
                 stdin=subprocess.DEVNULL, stdout=out, stderr=err)
         return self
 
@@ -310,107 +335,3 @@ class Run:
             raise SessionError(f"import of window {self.window} failed: "
                                + done.stderr.decode(errors="replace"))
         return Image.from_ppm(done.stdout)
-
-
-class Image:
-    """RGB pixels, rows top-down, 3 bytes a pixel."""
-
-    def __init__(self, width, height, rgb):
-        self.width = width
-        self.height = height
-        self.rgb = bytes(rgb)
-
-    @staticmethod
-    def from_ppm(data):
-        tokens = []
-        position = 0
-        while len(tokens) < 4:
-            while data[position:position + 1].isspace():
-                position += 1
-            if data[position:position + 1] == b"#":
-                position = data.index(b"\n", position) + 1
-                continue
-            start = position
-            while not data[position:position + 1].isspace():
-                position += 1
-            tokens.append(data[start:position])
-        if tokens[0] != b"P6" or tokens[3] != b"255":
-            raise SessionError("not an 8-bit binary PPM picture")
-        width, height = int(tokens[1]), int(tokens[2])
-        rgb = data[position + 1:position + 1 + width * height * 3]
-        if len(rgb) != width * height * 3:
-            raise SessionError("PPM picture shorter than its size")
-        return Image(width, height, rgb)
-
-    @staticmethod
-    def load_ppm(path):
-        with open(path, "rb") as file:
-            return Image.from_ppm(file.read())
-
-    def pixel(self, x, y):
-        i = 3 * (y * self.width + x)
-        return tuple(self.rgb[i:i + 3])
-
-    def rows(self, top, bottom):
-        """The bytes of rows top to bottom - 1."""
-        return self.rgb[3 * top * self.width:3 * bottom * self.width]
-
-    def save_png(self, path):
-        stride = 3 * self.width
-        raw = b"".join(b"\0" + self.rgb[y * stride:(y + 1) * stride]
-                       for y in range(self.height))
-
-        def chunk(kind, body):
-            return (struct.pack(">I", len(body)) + kind + body
-                    + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
-
-        # 8 bits a sample, colour type 2 (RGB), no interlace.
-        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0,
-                             0)
-        with open(path, "wb") as file:
-            file.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
-                       + chunk(b"IDAT", zlib.compress(raw, 6))
-                       + chunk(b"IEND", b""))
-
-
-def compare_rows(actual, wanted, top):
-    """Compares rows `top` to the bottom of two pictures of one size.
-    Returns None when they are equal, else a text naming the number of
-    differing pixels, their bounding box and the first one."""
-    if (actual.width, actual.height) != (wanted.width, wanted.height):
-        return (f"size {actual.width}x{actual.height}, wanted "
-                f"{wanted.width}x{wanted.height}")
-    if actual.rows(top, actual.height) == wanted.rows(top, wanted.height):
-        return None
-    count = 0
-    first = None
-    left, right, upper, lower = actual.width, -1, actual.height, -1
-    for y in range(top, actual.height):
-        a_row = actual.rows(y, y + 1)
-        w_row = wanted.rows(y, y + 1)
-        if a_row == w_row:
-            continue
-        for x in range(actual.width):
-            if a_row[3 * x:3 * x + 3] != w_row[3 * x:3 * x + 3]:
-                count += 1
-                if first is None:
-                    first = (x, y)
-                left, right = min(left, x), max(right, x)
-                upper, lower = min(upper, y), max(lower, y)
-    x, y = first
-    return (f"{count} pixels differ in x {left}..{right}, y {upper}..{lower}; "
-            f"first at ({x}, {y}): {actual.pixel(x, y)}, wanted "
-            f"{wanted.pixel(x, y)}")
-
-
-def difference_picture(actual, wanted, top):
-    """The actual picture dimmed, with differing pixels of rows `top` and
-    below in red."""
-    out = bytearray(actual.width * actual.height * 3)
-    for i in range(actual.width * actual.height):
-        a = actual.rgb[3 * i:3 * i + 3]
-        if i >= top * actual.width and a != wanted.rgb[3 * i:3 * i + 3]:
-            out[3 * i:3 * i + 3] = b"\xff\x00\x00"
-        else:
-            out[3 * i:3 * i + 3] = bytes(128 + c // 2 for c in a)
-    return Image(actual.width, actual.height, out)

@@ -1,0 +1,125 @@
+// Reading the start-up case table and the font lists: blank-separated
+// columns, '#' comments, the message column the rest of its line with "\n"
+// and "\\" escapes.
+#include "startup_cases.h"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace glyphmere_test {
+
+namespace {
+
+std::string Unescape(const std::string& text, std::string* error) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); i++) {
+    if (text[i] != '\\') {
+      out += text[i];
+    } else if (i + 1 < text.size() && text[i + 1] == 'n') {
+      out += '\n';
+      i++;
+    } else if (i + 1 < text.size() && text[i + 1] == '\\') {
+      out += '\\';
+      i++;
+    } else {
+      *error = "unknown escape in \"" + text + "\"";
+    }
+  }
+  return out;
+}
+
+constexpr char kNameLetters[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+bool OnlyLetters(const std::string& text, const std::string& letters) {
+  return text.find_first_not_of(letters) == std::string::npos;
+}
+
+// What is wrong with the columns of a read row, or "".
+std::string Check(const StartupCase& c) {
+  static const std::set<std::string> windirs = {"normal", "long", "241", "242",
+                                                "unset"};
+  static const std::set<std::string> streams = {"debug", "stdout", ""};
+  if (!OnlyLetters(c.name, kNameLetters))
+    return "the name must be letters and digits";
+  if (c.local.size() != kLocalFiles || !OnlyLetters(c.local, "f-tedu"))
+    return "local must be 6 of the letters f-tedu";
+  if (!OnlyLetters(c.folder, "rbto")) return "folder must be - or of rbto";
+  if (windirs.count(c.windir) == 0) return "unknown windir " + c.windir;
+  if (c.windir == "unset" && !c.folder.empty())
+    return "an unset Windows directory has no fonts folder to fill";
+  if (streams.count(c.stream) == 0) return "unknown stream " + c.stream;
+  if (c.stream.empty() != c.message.empty())
+    return "a message needs a stream and a stream a message";
+  if ((c.code == 0) != c.stream.empty())
+    return "exit code 0 (the dialog) and only it has no message";
+  return "";
+}
+
+}  // namespace
+
+void PrintTo(const StartupCase& c, std::ostream* os) {
+  *os << c.name << " (line " << c.line << ")";
+}
+
+std::vector<StartupCase> ReadStartupCases(const std::string& path) {
+  std::vector<StartupCase> cases;
+  std::ifstream in(path);
+  if (!in) {
+    StartupCase c;
+    c.name = "TableMissing";
+    c.error = "cannot read " + path;
+    cases.push_back(c);
+    return cases;
+  }
+  std::set<std::string> names;
+  std::string line;
+  for (int number = 1; std::getline(in, line); number++) {
+    std::istringstream columns(line);
+    StartupCase c;
+    c.line = number;
+    if (!(columns >> c.name) || c.name[0] == '#') continue;
+    std::string init, code, message;
+    columns >> c.local >> c.folder >> c.windir >> init >> code >> c.stream;
+    std::getline(columns >> std::ws, message);
+    if (c.folder == "-") c.folder.clear();
+    if (c.stream == "-") c.stream.clear();
+    if (message == "-") message.clear();
+    c.init_fails = init == "fails";
+    if (init != "ok" && init != "fails") c.error = "init must be ok or fails";
+    if (code.empty() || !OnlyLetters(code, "0123456789") || code.size() > 3)
+      c.error = "the exit code must be a number";
+    else
+      c.code = std::stoi(code);
+    c.message = Unescape(message, &c.error);
+    if (c.error.empty()) c.error = Check(c);
+    if (c.error.empty() && names.count(c.name) != 0)
+      c.error = "a second row named " + c.name;
+    if (!c.error.empty()) {
+      c.error = path + ":" + std::to_string(number) + ": " + c.error;
+      // A case needs a name of its own that the test framework takes; the
+      // row's, where it is one.
+      if (!OnlyLetters(c.name, kNameLetters) || names.count(c.name) != 0)
+        c.name = "BadRowAtLine" + std::to_string(number);
+    }
+    names.insert(c.name);
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+std::map<std::string, std::string> ReadFontList(const std::string& path) {
+  std::map<std::string, std::string> fonts;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream columns(line);
+    std::string name, file;
+    if (!(columns >> name >> file) || name[0] == '#') continue;
+    fonts[name] = file;
+  }
+  return fonts;
+}
+
+}  // namespace glyphmere_test
