@@ -1,6 +1,7 @@
 // The application state of Glyphmere: the FreeType library, the six faces of
 // the font set and the character list with the current index. All of it is
-// global, set up by WinMain and read by the glyph engine and the dialog.
+// global, set up by WinMain and read by the dialog; the glyph engine takes
+// only the face it is given.
 #ifndef GLYPHMERE_H
 #define GLYPHMERE_H
 

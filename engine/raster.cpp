@@ -1,15 +1,12 @@
 // Glyph rasterisation with FreeType. Every paint prepares the face, renders
-// one glyph and converts it; nothing here keeps state between paints.
+// one glyph and converts it; nothing here keeps state between paints, and
+// nothing uses a FreeType library other than the one of the face given.
 #include "engine/raster.h"
 
+#include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
-
-#include FT_BITMAP_H
-
-#include "Glyphmere.h"
 
 void SetFaceSize(FT_Face face, int size) {
   // The size box is signed; FreeType takes the height unsigned, so a negative
@@ -34,7 +31,7 @@ void SelectCharmap(FT_Face face) {
 // A glyph that cannot be loaded or rendered is named on standard output with
 // puts: the view stays usable, and the name is there for whoever started
 // the program from a terminal.
-FT_GlyphSlot CreateGlyphSlot(FT_Face face, wchar_t ch) {
+FT_GlyphSlot CreateGlyphSlot(FT_Face face, WCHAR ch) {
   FT_ULong code = (FT_ULong)(WORD)ch;
   FT_UInt index = FT_Get_Char_Index(face, code);
   // Symbol fonts map their characters into the private-use page at 0xF000.
@@ -50,11 +47,10 @@ FT_GlyphSlot CreateGlyphSlot(FT_Face face, wchar_t ch) {
   return face->glyph;
 }
 
-// Writes one image row: the complement of the coverage row (ink dark, no ink
-// white) followed by white padding up to the stride. Eight pixels at a time,
-// since this runs over every row of every glyph on every paint.
-static void WriteGrayRow(BYTE* dst, const BYTE* src, unsigned width,
-                         unsigned stride) {
+// Writes one image row of 8-bit coverage: its complement (ink dark, no ink
+// white). Eight pixels at a time, since this runs over every row of every
+// glyph on every paint.
+static void WriteGrayRow(BYTE* dst, const BYTE* src, unsigned width) {
   unsigned x = 0;
   for (; x + 8 <= width; x += 8) {
     uint64_t v;
@@ -63,70 +59,92 @@ static void WriteGrayRow(BYTE* dst, const BYTE* src, unsigned width,
     memcpy(dst + x, &v, 8);
   }
   for (; x < width; x++) dst[x] = (BYTE)~src[x];
-  memset(dst + width, 0xFF, stride - width);
 }
 
-// Turns a bitmap of another pixel mode into 256-level coverage in `gray`:
-// FreeType's conversion for the packed modes, rescaled from its few levels to
-// 0..255, and the alpha channel for colour bitmaps (into a buffer of our own,
-// which *owned receives for free()). Returns FALSE for a mode it does not
-// know.
-static BOOL ConvertToCoverage(const FT_Bitmap* bitmap, FT_Bitmap* gray,
-                              BYTE** owned) {
-  switch (bitmap->pixel_mode) {
-    case FT_PIXEL_MODE_MONO:
-    case FT_PIXEL_MODE_GRAY2:
-    case FT_PIXEL_MODE_GRAY4:
-    case FT_PIXEL_MODE_LCD:
-    case FT_PIXEL_MODE_LCD_V:
-    case FT_PIXEL_MODE_GRAY: {
-      if (FT_Bitmap_Convert(freetype, bitmap, gray, 1) != 0) return FALSE;
-      int levels = gray->num_grays;
-      if (levels > 1 && levels < 256) {
-        // The converted bitmap keeps the source's row order, so its pitch
-        // may be negative; every row is rescaled alike, in memory order.
-        unsigned row_bytes =
-            (unsigned)(gray->pitch < 0 ? -gray->pitch : gray->pitch);
-        for (unsigned y = 0; y < gray->rows; y++) {
-          BYTE* row = gray->buffer + (size_t)y * row_bytes;
-          for (unsigned x = 0; x < gray->width; x++)
-            row[x] = (BYTE)(row[x] * 255 / (levels - 1));
-        }
-      }
-      gray->num_grays = 256;
-      return TRUE;
-    }
-    case FT_PIXEL_MODE_BGRA: {
-      unsigned pitch =
-          (unsigned)(bitmap->pitch < 0 ? -bitmap->pitch : bitmap->pitch);
-      if (pitch < bitmap->width * 4u) return FALSE;
-      gray->rows = bitmap->rows;
-      gray->width = bitmap->width;
-      gray->pitch = (int)bitmap->width;
-      gray->pixel_mode = FT_PIXEL_MODE_GRAY;
-      gray->num_grays = 256;
-      *owned = (BYTE*)malloc((size_t)bitmap->rows * bitmap->width);
-      if (*owned == NULL) return FALSE;
-      gray->buffer = *owned;
-      for (unsigned y = 0; y < bitmap->rows; y++) {
-        unsigned from = bitmap->pitch < 0 ? bitmap->rows - 1 - y : y;
-        const BYTE* src = bitmap->buffer + (size_t)from * pitch;
-        BYTE* dst = gray->buffer + (size_t)y * bitmap->width;
-        for (unsigned x = 0; x < bitmap->width; x++) dst[x] = src[4 * x + 3];
-      }
-      return TRUE;
-    }
-    default:
-      return FALSE;
+// Writes one image row of packed coverage, `bits` bits a pixel from the most
+// significant end of each byte (1, 2 or 4), its `levels` levels scaled to
+// 0..255 (v * 255 / (levels - 1)) and complemented.
+static void WritePackedRow(BYTE* dst, const BYTE* src, unsigned width,
+                           unsigned bits) {
+  unsigned per_byte = 8 / bits;
+  unsigned mask = (1u << bits) - 1;
+  unsigned levels = 1u << bits;
+  for (unsigned x = 0; x < width; x++) {
+    unsigned shift = 8 - bits * (x % per_byte + 1);
+    unsigned v = (src[x / per_byte] >> shift) & mask;
+    dst[x] = (BYTE)(255 - v * 255 / (levels - 1));
   }
 }
 
-static void ReleaseCoverage(FT_Bitmap* converted, BYTE* owned) {
-  if (owned != NULL) {
-    free(owned);
-    FT_Bitmap_Init(converted);
-  } else {
-    FT_Bitmap_Done(freetype, converted);
+// Writes one image row of 8-bit coverage in `levels` levels, scaled to
+// 0..255 and complemented; a value past the top level counts as full ink.
+static void WriteLevelsRow(BYTE* dst, const BYTE* src, unsigned width,
+                           unsigned levels) {
+  for (unsigned x = 0; x < width; x++) {
+    unsigned v = src[x] * 255u / (levels - 1);
+    dst[x] = (BYTE)(255 - (v > 255 ? 255 : v));
+  }
+}
+
+// Writes one image row of colour pixels (B, G, R, A): the coverage is the
+// alpha byte.
+static void WriteAlphaRow(BYTE* dst, const BYTE* src, unsigned width) {
+  for (unsigned x = 0; x < width; x++) dst[x] = (BYTE)~src[4 * x + 3];
+}
+
+// The bytes one row of `width` pixels takes in `mode`, or 0 for a mode the
+// conversion does not know. LCD bitmaps count their subpixels as pixels
+// (LCD: three a pixel across; LCD_V: three rows a pixel row), one byte each.
+static size_t RowBytes(const FT_Bitmap* bitmap) {
+  size_t width = bitmap->width;
+  switch (bitmap->pixel_mode) {
+    case FT_PIXEL_MODE_MONO:
+      return (width + 7) / 8;
+    case FT_PIXEL_MODE_GRAY2:
+      return (width + 3) / 4;
+    case FT_PIXEL_MODE_GRAY4:
+      return (width + 1) / 2;
+    case FT_PIXEL_MODE_GRAY:
+    case FT_PIXEL_MODE_LCD:
+    case FT_PIXEL_MODE_LCD_V:
+      return width;
+    case FT_PIXEL_MODE_BGRA:
+      return width * 4;
+    default:
+      return 0;
+  }
+}
+
+// One image row from one source row, in the source's pixel mode.
+static void WriteRow(const FT_Bitmap* bitmap, BYTE* dst, const BYTE* src) {
+  unsigned width = bitmap->width;
+  switch (bitmap->pixel_mode) {
+    case FT_PIXEL_MODE_MONO:
+      WritePackedRow(dst, src, width, 1);
+      break;
+    case FT_PIXEL_MODE_GRAY2:
+      WritePackedRow(dst, src, width, 2);
+      break;
+    case FT_PIXEL_MODE_GRAY4:
+      WritePackedRow(dst, src, width, 4);
+      break;
+    case FT_PIXEL_MODE_GRAY:
+      // Levels other than 256 are scaled; fewer than two cannot be, and are
+      // taken as they are.
+      if (bitmap->num_grays >= 2 && bitmap->num_grays < 256)
+        WriteLevelsRow(dst, src, width, bitmap->num_grays);
+      else
+        WriteGrayRow(dst, src, width);
+      break;
+    case FT_PIXEL_MODE_LCD:
+    case FT_PIXEL_MODE_LCD_V:
+      WriteGrayRow(dst, src, width);
+      break;
+    case FT_PIXEL_MODE_BGRA:
+      WriteAlphaRow(dst, src, width);
+      break;
+    default:
+      break;
   }
 }
 
@@ -134,20 +152,12 @@ HBITMAP ConvertToGrayscaleBitmap(FT_Bitmap bitmap) {
   // Nothing to draw (a space, or a render that left no buffer): no image.
   if (bitmap.width == 0 || bitmap.rows == 0 || bitmap.buffer == NULL)
     return NULL;
-
-  FT_Bitmap converted;
-  FT_Bitmap_Init(&converted);
-  BYTE* owned = NULL;
-  BOOL is_gray =
-      bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && bitmap.num_grays == 256;
-  if (!is_gray) {
-    BOOL ok = ConvertToCoverage(&bitmap, &converted, &owned);
-    bitmap = converted;
-    if (!ok) {
-      ReleaseCoverage(&converted, owned);
-      return NULL;
-    }
-  }
+  // A mode the conversion does not know, or rows too short for the width,
+  // give no image. Each row is read within |pitch| bytes.
+  size_t row_bytes = (size_t)(bitmap.pitch < 0 ? -(ptrdiff_t)bitmap.pitch
+                                               : (ptrdiff_t)bitmap.pitch);
+  size_t needed = RowBytes(&bitmap);
+  if (needed == 0 || row_bytes < needed) return NULL;
 
   struct {
     BITMAPINFOHEADER header;
@@ -169,21 +179,18 @@ HBITMAP ConvertToGrayscaleBitmap(FT_Bitmap bitmap) {
   void* bits = NULL;
   HBITMAP image = CreateDIBSection(NULL, (const BITMAPINFO*)&info,
                                    DIB_RGB_COLORS, &bits, NULL, 0);
-  if (image != NULL) {
-    BITMAP object;
-    GetObjectW(image, sizeof(BITMAP), &object);
-    unsigned stride = (unsigned)object.bmWidthBytes;
+  if (image == NULL) return NULL;
+  BITMAP object;
+  GetObjectW(image, sizeof(BITMAP), &object);
+  size_t stride = (size_t)object.bmWidthBytes;
+  for (unsigned y = 0; y < bitmap.rows; y++) {
     // A negative pitch means the rows are stored bottom-up: the buffer starts
     // at the last row.
-    int pitch = bitmap.pitch;
-    unsigned row_bytes = (unsigned)(pitch < 0 ? -pitch : pitch);
-    unsigned width = bitmap.width < row_bytes ? bitmap.width : row_bytes;
-    for (unsigned y = 0; y < bitmap.rows; y++) {
-      unsigned from = pitch < 0 ? bitmap.rows - 1 - y : y;
-      WriteGrayRow((BYTE*)bits + (size_t)y * stride,
-                   bitmap.buffer + (size_t)from * row_bytes, width, stride);
-    }
+    unsigned from = bitmap.pitch < 0 ? bitmap.rows - 1 - y : y;
+    BYTE* dst = (BYTE*)bits + y * stride;
+    WriteRow(&bitmap, dst, bitmap.buffer + from * row_bytes);
+    // White padding up to the stride.
+    memset(dst + bitmap.width, 0xFF, stride - bitmap.width);
   }
-  ReleaseCoverage(&converted, owned);
   return image;
 }

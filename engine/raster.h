@@ -9,9 +9,21 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+// C linkage, as the Win32 calls have: code built with a 2-byte wchar_t (the
+// application, where WCHAR is wchar_t) and code built without (the tests,
+// where WCHAR is char16_t) call the same symbols. Each call uses only the
+// face it is given, so threads with faces of their own may call at once.
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 void SetFaceSize(FT_Face face, int size);
 void SelectCharmap(FT_Face face);
-FT_GlyphSlot CreateGlyphSlot(FT_Face face, wchar_t ch);
+FT_GlyphSlot CreateGlyphSlot(FT_Face face, WCHAR ch);
 HBITMAP ConvertToGrayscaleBitmap(FT_Bitmap bitmap);
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif  // GLYPHMERE_ENGINE_RASTER_H

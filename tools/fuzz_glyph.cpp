@@ -6,23 +6,23 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "Glyphmere.h"
 #include "engine/raster.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool started = FT_Init_FreeType(&freetype) == 0;
+  // The engine takes everything from the face; the library is the target's.
+  static FT_Library library = nullptr;
+  static bool started = FT_Init_FreeType(&library) == 0;
   if (!started) return 0;
   FT_Face face;
-  if (FT_New_Memory_Face(freetype, data, (FT_Long)size, 0, &face) != 0)
-    return 0;
+  if (FT_New_Memory_Face(library, data, (FT_Long)size, 0, &face) != 0) return 0;
   // Points, a letter, a tall letter, punctuation and something outside the
   // list, at sizes from the smallest to a large one.
-  static const wchar_t characters[] = {0x05B0, 0x05D0, 0x05DC, 0x05F3, 0x0041};
+  static const WCHAR characters[] = {0x05B0, 0x05D0, 0x05DC, 0x05F3, 0x0041};
   static const int sizes[] = {0, 9, 20, 64};
   for (int s : sizes) {
     SetFaceSize(face, s);
     SelectCharmap(face);
-    for (wchar_t ch : characters) {
+    for (WCHAR ch : characters) {
       FT_GlyphSlot slot = CreateGlyphSlot(face, ch);
       if (slot == NULL) continue;
       HBITMAP image = ConvertToGrayscaleBitmap(slot->bitmap);

@@ -10,11 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "Glyphmere.h"
+#include <ft2build.h>
 #include FT_BITMAP_H
 #include "engine/raster.h"
 #include "engine_test.h"
-#include "glyph_call.h"
 #include "layer_testing.h"
 
 namespace glyphmere_test {
@@ -24,13 +23,15 @@ using Bytes = std::vector<uint8_t>;
 using glyphmere::testing::LiveGdiObjects;
 
 // A bitmap over `memory`, the rows as stored (bottom row first when the
-// pitch is negative).
+// pitch is negative), with the levels FreeType gives the mode unless
+// `grays` says otherwise.
 FT_Bitmap MakeBitmap(unsigned char mode, unsigned width, unsigned rows,
-                     int pitch, Bytes& memory) {
+                     int pitch, Bytes& memory, unsigned short grays = 0) {
   FT_Bitmap bitmap;
   FT_Bitmap_Init(&bitmap);
   bitmap.pixel_mode = mode;
-  bitmap.num_grays = mode == FT_PIXEL_MODE_GRAY2   ? 4
+  bitmap.num_grays = grays != 0                    ? grays
+                     : mode == FT_PIXEL_MODE_GRAY2 ? 4
                      : mode == FT_PIXEL_MODE_GRAY4 ? 16
                      : mode == FT_PIXEL_MODE_MONO  ? 2
                                                    : 256;
@@ -79,92 +80,49 @@ struct ConvertCase {
   unsigned rows;
   int pitch;
   Bytes memory;
-  Bytes gray;  // the expected image, top row first
+  Bytes gray;                // the expected image, top row first
+  unsigned short grays = 0;  // num_grays, when not the mode's own
 };
 
-void PrintTo(const ConvertCase& c, std::ostream* os) { *os << c.name; }
-
+// The expected images are the rule written out: coverage v of a mode with
+// L levels is v * 255 / (L - 1), and the image holds 255 minus that.
+// clang-format off
 const ConvertCase kConvertCases[] = {
     // Source padding (0x77) stays out of the image.
-    {"GrayIsComplemented",
-     FT_PIXEL_MODE_GRAY,
-     3,
-     2,
-     4,
-     {0, 1, 2, 0x77, 128, 254, 255, 0x77},
-     {255, 254, 253, 127, 1, 0}},
+    {"GrayIsComplemented", FT_PIXEL_MODE_GRAY, 3, 2, 4, {0, 1, 2, 0x77, 128, 254, 255, 0x77}, {255, 254, 253, 127, 1, 0}},
     // Rows stored bottom-up: the first row in memory is the bottom one.
-    {"GrayNegativePitch",
-     FT_PIXEL_MODE_GRAY,
-     2,
-     3,
-     -2,
-     {10, 20, 30, 40, 50, 60},
-     {205, 195, 225, 215, 245, 235}},
+    {"GrayNegativePitch", FT_PIXEL_MODE_GRAY, 2, 3, -2, {10, 20, 30, 40, 50, 60}, {205, 195, 225, 215, 245, 235}},
+    // Five levels: 0, 1, 2, 3, 4 are 0, 63, 127, 191, 255; a value past the
+    // top level is full ink.
+    {"GrayOfFiveLevelsScaled", FT_PIXEL_MODE_GRAY, 6, 1, 6, {0, 1, 2, 3, 4, 9}, {255, 192, 128, 64, 0, 0}, 5},
     // 10 pixels in two bytes a row; the unused low bits are set and ignored.
     // Rows 1000000001 and 0111111110.
-    {"MonoBitsToBlackAndWhite",
-     FT_PIXEL_MODE_MONO,
-     10,
-     2,
-     2,
-     {0x80, 0x7F, 0x7F, 0xBF},
-     {0,   255, 255, 255, 255, 255, 255, 255, 255, 0,  //
-      255, 0,   0,   0,   0,   0,   0,   0,   0,   255}},
+    {"MonoBitsToBlackAndWhite", FT_PIXEL_MODE_MONO, 10, 2, 2, {0x80, 0x7F, 0x7F, 0xBF}, {0, 255, 255, 255, 255, 255, 255, 255, 255, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 255}},
     // Rows 101 and 010 with three bytes of row padding.
-    {"MonoWidePitch",
-     FT_PIXEL_MODE_MONO,
-     3,
-     2,
-     4,
-     {0xBF, 0xFF, 0xFF, 0xFF, 0x40, 0xFF, 0xFF, 0xFF},
-     {0, 255, 0, 255, 0, 255}},
-    {"MonoNegativePitch",
-     FT_PIXEL_MODE_MONO,
-     3,
-     2,
-     -1,
-     {0x40, 0xA0},
-     {0, 255, 0, 255, 0, 255}},
+    {"MonoWidePitch", FT_PIXEL_MODE_MONO, 3, 2, 4, {0xBF, 0xFF, 0xFF, 0xFF, 0x40, 0xFF, 0xFF, 0xFF}, {0, 255, 0, 255, 0, 255}},
+    {"MonoNegativePitch", FT_PIXEL_MODE_MONO, 3, 2, -1, {0x40, 0xA0}, {0, 255, 0, 255, 0, 255}},
     // Levels 0, 1, 2, 3, 0 at two bits a pixel, the unused bits set.
-    {"Gray2ScaledToFullRange",
-     FT_PIXEL_MODE_GRAY2,
-     5,
-     1,
-     2,
-     {0x1B, 0x3F},
-     {255, 170, 85, 0, 255}},
+    {"Gray2ScaledToFullRange", FT_PIXEL_MODE_GRAY2, 5, 1, 2, {0x1B, 0x3F}, {255, 170, 85, 0, 255}},
     // Levels 0, 1, 8, 15, 7 at four bits a pixel, the unused nibble set.
-    {"Gray4ScaledToFullRange",
-     FT_PIXEL_MODE_GRAY4,
-     5,
-     1,
-     3,
-     {0x01, 0x8F, 0x7A},
-     {255, 238, 119, 0, 136}},
+    {"Gray4ScaledToFullRange", FT_PIXEL_MODE_GRAY4, 5, 1, 3, {0x01, 0x8F, 0x7A}, {255, 238, 119, 0, 136}},
+    {"Gray4NegativePitch", FT_PIXEL_MODE_GRAY4, 2, 2, -1, {0xF0, 0x1E}, {238, 17, 0, 255}},
+    // Subpixels are one gray byte each: two pixels of three across, and one
+    // pixel row of three rows.
+    {"LcdSubpixelsAsGray", FT_PIXEL_MODE_LCD, 6, 1, 8, {0, 10, 20, 30, 40, 255, 0x77, 0x77}, {255, 245, 235, 225, 215, 0}},
+    {"LcdVerticalSubpixelsAsGray", FT_PIXEL_MODE_LCD_V, 2, 3, 2, {1, 2, 3, 4, 5, 6}, {254, 253, 252, 251, 250, 249}},
     // Colour glyphs: the coverage is the alpha byte (B, G, R, A).
-    {"BgraByAlpha",
-     FT_PIXEL_MODE_BGRA,
-     3,
-     1,
-     12,
-     {0, 0, 0, 0, 10, 20, 30, 128, 255, 255, 255, 255},
-     {255, 127, 0}},
-    {"BgraNegativePitch",
-     FT_PIXEL_MODE_BGRA,
-     1,
-     2,
-     -4,
-     {9, 9, 9, 200, 9, 9, 9, 50},
-     {205, 55}},
+    {"BgraByAlpha", FT_PIXEL_MODE_BGRA, 3, 1, 12, {0, 0, 0, 0, 10, 20, 30, 128, 255, 255, 255, 255}, {255, 127, 0}},
+    {"BgraNegativePitch", FT_PIXEL_MODE_BGRA, 1, 2, -4, {9, 9, 9, 200, 9, 9, 9, 50}, {205, 55}},
 };
+// clang-format on
 
 class ConvertTest : public EngineTest,
                     public ::testing::WithParamInterface<ConvertCase> {};
 
 TEST_P(ConvertTest, GrayImage) {
   ConvertCase c = GetParam();
-  FT_Bitmap bitmap = MakeBitmap(c.mode, c.width, c.rows, c.pitch, c.memory);
+  FT_Bitmap bitmap =
+      MakeBitmap(c.mode, c.width, c.rows, c.pitch, c.memory, c.grays);
   const Bytes before = c.memory;
   int objects = LiveGdiObjects();
   HBITMAP image = ConvertToGrayscaleBitmap(bitmap);
@@ -175,10 +133,7 @@ TEST_P(ConvertTest, GrayImage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Convert, ConvertTest,
-                         ::testing::ValuesIn(kConvertCases),
-                         [](const ::testing::TestParamInfo<ConvertCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         ::testing::ValuesIn(kConvertCases), CaseName());
 
 // Every coverage value v becomes 255 - v.
 TEST_F(EngineTest, GrayComplementOfEveryValue) {
@@ -217,10 +172,10 @@ struct EmptyCase {
   unsigned width;
   unsigned rows;
   bool buffer;
+  int pitch = 16;
 };
 
-void PrintTo(const EmptyCase& c, std::ostream* os) { *os << c.name; }
-
+// clang-format off
 const EmptyCase kEmptyCases[] = {
     // A space, or a render that failed, leaves nothing to draw.
     {"WidthZero", FT_PIXEL_MODE_GRAY, 0, 4, true},
@@ -229,7 +184,18 @@ const EmptyCase kEmptyCases[] = {
     {"MonoNullBuffer", FT_PIXEL_MODE_MONO, 4, 4, false},
     // A pixel mode the conversion does not know.
     {"UnknownPixelMode", FT_PIXEL_MODE_NONE, 4, 4, true},
+    {"PixelModePastTheKnownOnes", FT_PIXEL_MODE_MAX, 4, 4, true},
+    // Rows shorter than the width needs in the mode.
+    {"GrayPitchZero", FT_PIXEL_MODE_GRAY, 4, 4, true, 0},
+    {"GrayPitchTooShort", FT_PIXEL_MODE_GRAY, 4, 4, true, 3},
+    {"GrayNegativePitchTooShort", FT_PIXEL_MODE_GRAY, 4, 4, true, -3},
+    {"MonoPitchTooShort", FT_PIXEL_MODE_MONO, 9, 4, true, 1},
+    {"Gray2PitchTooShort", FT_PIXEL_MODE_GRAY2, 5, 4, true, 1},
+    {"Gray4PitchTooShort", FT_PIXEL_MODE_GRAY4, 5, 4, true, 2},
+    {"LcdPitchTooShort", FT_PIXEL_MODE_LCD, 6, 4, true, 5},
+    {"BgraPitchTooShort", FT_PIXEL_MODE_BGRA, 2, 4, true, 7},
 };
+// clang-format on
 
 class EmptyTest : public EngineTest,
                   public ::testing::WithParamInterface<EmptyCase> {};
@@ -238,30 +204,28 @@ TEST_P(EmptyTest, NoImage) {
   const EmptyCase& c = GetParam();
   Bytes memory;
   if (c.buffer) memory.assign(64, 0x80);
-  FT_Bitmap bitmap = MakeBitmap(c.mode, c.width, c.rows, 16, memory);
+  FT_Bitmap bitmap = MakeBitmap(c.mode, c.width, c.rows, c.pitch, memory);
   int objects = LiveGdiObjects();
   EXPECT_EQ(ConvertToGrayscaleBitmap(bitmap), nullptr);
   EXPECT_EQ(LiveGdiObjects(), objects);
 }
 
 INSTANTIATE_TEST_SUITE_P(Convert, EmptyTest, ::testing::ValuesIn(kEmptyCases),
-                         [](const ::testing::TestParamInfo<EmptyCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         CaseName());
 
-// When the image cannot be created there is none, and the temporary 8-bit
-// copy of a packed bitmap is still released (the sanitizer build sees it).
+// When the image cannot be created there is none, whatever the pixel mode,
+// and nothing is left behind.
 TEST_F(EngineTest, NoImageWhenDibSectionFails) {
-  Bytes gray_memory(4, 0x40), mono_memory(2, 0xF0);
-  FT_Bitmap gray = MakeBitmap(FT_PIXEL_MODE_GRAY, 2, 2, 2, gray_memory);
-  FT_Bitmap mono = MakeBitmap(FT_PIXEL_MODE_MONO, 4, 2, 1, mono_memory);
   glyphmere::testing::FailGdiCreation(
       glyphmere::testing::GdiFault::kCreateDIBSection);
-  HBITMAP from_gray = ConvertToGrayscaleBitmap(gray);
-  HBITMAP from_mono = ConvertToGrayscaleBitmap(mono);
+  int objects = LiveGdiObjects();
+  for (ConvertCase c : kConvertCases) {
+    FT_Bitmap bitmap =
+        MakeBitmap(c.mode, c.width, c.rows, c.pitch, c.memory, c.grays);
+    EXPECT_EQ(ConvertToGrayscaleBitmap(bitmap), nullptr) << c.name;
+    EXPECT_EQ(LiveGdiObjects(), objects) << c.name;
+  }
   glyphmere::testing::ClearGdiFaults();
-  EXPECT_EQ(from_gray, nullptr);
-  EXPECT_EQ(from_mono, nullptr);
 }
 
 // The glyph of the one-bit strike, loaded at its size: exactly black where a
@@ -277,11 +241,7 @@ TEST_F(EngineTest, StrikeGlyphConvertsToExactBlackAndWhite) {
     for (const char* p = row; *p != '\0'; p++)
       gray.push_back(*p == '1' ? 0 : 255);
 
-  FT_Face face = Open(FixtureFont("bitmap-strike.ttf"));
-  ASSERT_NE(face, nullptr);
-  SetFaceSize(face, 12);
-  SelectCharmap(face);
-  FT_GlyphSlot slot = CreateGlyphSlotFor(face, 0x05D0);
+  FT_GlyphSlot slot = Render("bitmap-strike.ttf", 12, 0x05D0);
   ASSERT_NE(slot, nullptr);
   ASSERT_EQ(slot->bitmap.pixel_mode, FT_PIXEL_MODE_MONO);
   ExpectImage(ConvertToGrayscaleBitmap(slot->bitmap), 11, 6, gray);
@@ -290,11 +250,7 @@ TEST_F(EngineTest, StrikeGlyphConvertsToExactBlackAndWhite) {
 // An outline glyph whose edges fall on whole pixels renders as solid ink:
 // an all-black image, its padding white.
 TEST_F(EngineTest, OutlineGlyphConvertsToSolidBlack) {
-  FT_Face face = Open(FixtureFont("unicode-then-symbol.ttf"));
-  ASSERT_NE(face, nullptr);
-  SetFaceSize(face, 100);
-  SelectCharmap(face);
-  FT_GlyphSlot slot = CreateGlyphSlotFor(face, 0x05D0);
+  FT_GlyphSlot slot = Render("unicode-then-symbol.ttf", 100, 0x05D0);
   ASSERT_NE(slot, nullptr);
   ExpectImage(ConvertToGrayscaleBitmap(slot->bitmap), 10, 50, Bytes(500, 0));
 }

@@ -16,10 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "Glyphmere.h"
 #include "engine/raster.h"
 #include "engine_test.h"
-#include "glyph_call.h"
 
 namespace glyphmere_test {
 namespace {
@@ -34,8 +32,8 @@ constexpr std::uintmax_t kMaxFileSize = 1 << 20;
 constexpr unsigned kTimeLimitSeconds = 300;
 
 // A few of the 52 characters: points, punctuation, letters, a ligature.
-const std::vector<unsigned> kCharacters = {0x05B0, 0x05BC, 0x05BE, 0x05D0,
-                                           0x05DC, 0x05EA, 0x05F0, 0x05F4};
+const std::vector<WCHAR> kCharacters = {0x05B0, 0x05BC, 0x05BE, 0x05D0,
+                                        0x05DC, 0x05EA, 0x05F0, 0x05F4};
 
 // Size 0 (1 px), the default, a large one, and a negative one (65535 px).
 // At 65535 px a glyph that renders can take seconds and tens of megabytes,
@@ -43,7 +41,7 @@ const std::vector<unsigned> kCharacters = {0x05B0, 0x05BC, 0x05BE, 0x05D0,
 // size gets one point and one letter only.
 const struct {
   int size;
-  std::vector<unsigned> characters;
+  std::vector<WCHAR> characters;
 } kRuns[] = {
     {0, kCharacters},
     {20, kCharacters},
@@ -105,7 +103,7 @@ TEST_F(EngineTest, FuzzCorpusFacesSurviveEveryStep) {
   int opened = 0, rendered = 0, images = 0;
   for (const fs::path& file : files) {
     FT_Face face = nullptr;
-    if (FT_New_Face(freetype, file.c_str(), 0, &face) != 0) continue;
+    if (FT_New_Face(library(), file.c_str(), 0, &face) != 0) continue;
     opened++;
     SCOPED_TRACE(file.string());
 
@@ -114,8 +112,8 @@ TEST_F(EngineTest, FuzzCorpusFacesSurviveEveryStep) {
       for (const auto& run : kRuns) {
         SetFaceSize(face, run.size);
         SelectCharmap(face);
-        for (unsigned code : run.characters) {
-          FT_GlyphSlot slot = CreateGlyphSlotFor(face, code);
+        for (WCHAR code : run.characters) {
+          FT_GlyphSlot slot = CreateGlyphSlot(face, code);
           if (slot == nullptr) {
             failed++;
             continue;

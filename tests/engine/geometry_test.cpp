@@ -11,6 +11,8 @@
 #include <ostream>
 #include <string>
 
+#include "engine_test.h"
+
 static bool operator==(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right &&
          a.bottom == b.bottom;
@@ -26,6 +28,7 @@ static std::ostream& operator<<(std::ostream& os, const POINT& p) {
   return os << "(" << p.x << ", " << p.y << ")";
 }
 
+namespace glyphmere_test {
 namespace {
 
 struct AreaCase {
@@ -34,8 +37,6 @@ struct AreaCase {
   RECT area;
   int fitted;
 };
-
-void PrintTo(const AreaCase& c, std::ostream* os) { *os << c.name; }
 
 const AreaCase kAreaCases[] = {
     {"Square", {0, 0, 400, 440}, {80, 40, 400, 360}, 320},
@@ -70,9 +71,7 @@ TEST_P(AreaTest, AreaAndFittedSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Geometry, AreaTest, ::testing::ValuesIn(kAreaCases),
-                         [](const ::testing::TestParamInfo<AreaCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         CaseName());
 
 struct PlacementCase {
   const char* name;
@@ -88,82 +87,22 @@ struct PlacementCase {
   POINT image;
 };
 
-void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
-
+// clang-format off
 const PlacementCase kPlacementCases[] = {
     // The box stands on the area's bottom edge; 200.98 px floors to 200.
-    {"FittedSize",
-     {80, 40, 400, 360},
-     320,
-     200 * 64 + 63,
-     12,
-     250,
-     {80, 360},
-     200,
-     {80, 40, 280, 360},
-     {80, 40, 281, 360},
-     {92, 110}},
+    {"FittedSize", {80, 40, 400, 360}, 320, 200 * 64 + 63, 12, 250, {80, 360}, 200, {80, 40, 280, 360}, {80, 40, 281, 360}, {92, 110}},
     // A mark left of the pen origin, its ink above the em height.
-    {"MarkLeftOfOrigin",
-     {87, 40, 438, 400},
-     20,
-     0,
-     -9,
-     27,
-     {87, 60},
-     0,
-     {87, 40, 87, 60},
-     {87, 40, 88, 60},
-     {78, 33}},
+    {"MarkLeftOfOrigin", {87, 40, 438, 400}, 20, 0, -9, 27, {87, 60}, 0, {87, 40, 87, 60}, {87, 40, 88, 60}, {78, 33}},
     // A size typed larger than the area puts the baseline below it.
-    {"TypedSizeLargerThanArea",
-     {80, 40, 400, 360},
-     500,
-     300 * 64,
-     0,
-     400,
-     {80, 540},
-     300,
-     {80, 40, 380, 540},
-     {80, 40, 381, 540},
-     {80, 140}},
+    {"TypedSizeLargerThanArea", {80, 40, 400, 360}, 500, 300 * 64, 0, 400, {80, 540}, 300, {80, 40, 380, 540}, {80, 40, 381, 540}, {80, 140}},
     // Zero advance: the outline is the single column x0.
-    {"ZeroAdvance",
-     {20, 40, 100, 120},
-     30,
-     0,
-     2,
-     10,
-     {20, 70},
-     0,
-     {20, 40, 20, 70},
-     {20, 40, 21, 70},
-     {22, 60}},
+    {"ZeroAdvance", {20, 40, 100, 120}, 30, 0, 2, 10, {20, 70}, 0, {20, 40, 20, 70}, {20, 40, 21, 70}, {22, 60}},
     // A negative fitted size is used as it is: the box turns upside down.
-    {"NegativeSize",
-     {20, 40, 100, 32},
-     -8,
-     5 * 64,
-     1,
-     3,
-     {20, 32},
-     5,
-     {20, 40, 25, 32},
-     {20, 40, 26, 32},
-     {21, 29}},
+    {"NegativeSize", {20, 40, 100, 32}, -8, 5 * 64, 1, 3, {20, 32}, 5, {20, 40, 25, 32}, {20, 40, 26, 32}, {21, 29}},
     // Ink below the baseline.
-    {"DescenderBelowBaseline",
-     {74, 40, 373, 393},
-     100,
-     55 * 64,
-     -3,
-     -20,
-     {74, 140},
-     55,
-     {74, 40, 129, 140},
-     {74, 40, 130, 140},
-     {71, 160}},
+    {"DescenderBelowBaseline", {74, 40, 373, 393}, 100, 55 * 64, -3, -20, {74, 140}, 55, {74, 40, 129, 140}, {74, 40, 130, 140}, {71, 160}},
 };
+// clang-format on
 
 class PlacementTest : public ::testing::TestWithParam<PlacementCase> {};
 
@@ -179,11 +118,8 @@ TEST_P(PlacementTest, OriginBoxOutlineImage) {
             c.image);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Geometry, PlacementTest, ::testing::ValuesIn(kPlacementCases),
-    [](const ::testing::TestParamInfo<PlacementCase>& info) {
-      return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Geometry, PlacementTest,
+                         ::testing::ValuesIn(kPlacementCases), CaseName());
 
 // 26.6 advances floor to whole pixels, negative ones too.
 TEST(Geometry, AdvancePixelsFloor) {
@@ -200,3 +136,4 @@ TEST(Geometry, AdvancePixelsFloor) {
 }
 
 }  // namespace
+}  // namespace glyphmere_test

@@ -9,9 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "Glyphmere.h"
 #include "engine_test.h"
-#include "glyph_call.h"
 
 namespace glyphmere_test {
 namespace {
@@ -56,8 +54,6 @@ struct CharmapCase {
   unsigned code;
   Shape glyph;
 };
-
-void PrintTo(const CharmapCase& c, std::ostream* os) { *os << c.name; }
 
 const CharmapCase kCharmapCases[] = {
     // A face with only a (3,0) subtable opens with no charmap; the walk
@@ -115,8 +111,7 @@ TEST_P(CharmapTest, WalkAndLookup) {
   }
 
   FT_GlyphSlot slot = nullptr;
-  std::string printed =
-      StdoutOf([&] { slot = CreateGlyphSlotFor(face, c.code); });
+  std::string printed = StdoutOf([&] { slot = CreateGlyphSlot(face, c.code); });
   EXPECT_EQ(printed, "");  // a miss is not reported
   ExpectShape(slot, c.glyph);
   if (slot != nullptr) {
@@ -125,10 +120,7 @@ TEST_P(CharmapTest, WalkAndLookup) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Raster, CharmapTest,
-                         ::testing::ValuesIn(kCharmapCases),
-                         [](const ::testing::TestParamInfo<CharmapCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         ::testing::ValuesIn(kCharmapCases), CaseName());
 
 // The lamed of DejaVu Sans: at 65535 px (where any negative size ends up)
 // and already at 2000 px its bitmap is too large for FreeType's rasteriser,
@@ -145,8 +137,6 @@ struct SizeCase {
   int ppem;             // what FreeType makes of the size
   const char* printed;  // on standard output; empty for a rendered glyph
 };
-
-void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
 
 const SizeCase kSizeCases[] = {
     // Size 0 is taken as 1 px: the em-square glyph is one full pixel.
@@ -180,8 +170,7 @@ TEST_P(SizeTest, RendersOrReports) {
   EXPECT_EQ(face->size->metrics.x_ppem, c.ppem);
 
   FT_GlyphSlot slot = nullptr;
-  std::string printed =
-      StdoutOf([&] { slot = CreateGlyphSlotFor(face, c.code); });
+  std::string printed = StdoutOf([&] { slot = CreateGlyphSlot(face, c.code); });
   EXPECT_EQ(printed, c.printed);
   if (c.printed[0] != '\0') {
     EXPECT_EQ(slot, nullptr);
@@ -194,17 +183,11 @@ TEST_P(SizeTest, RendersOrReports) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Raster, SizeTest, ::testing::ValuesIn(kSizeCases),
-                         [](const ::testing::TestParamInfo<SizeCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         CaseName());
 
 // At 1 px the em square covers exactly the one pixel of its bitmap.
 TEST_F(EngineTest, EmSquareAtSizeZeroIsOneFullPixel) {
-  FT_Face face = Open(FixtureFont("unicode-then-symbol.ttf"));
-  ASSERT_NE(face, nullptr);
-  SetFaceSize(face, 0);
-  SelectCharmap(face);
-  FT_GlyphSlot slot = CreateGlyphSlotFor(face, 0x05D1);
+  FT_GlyphSlot slot = Render("unicode-then-symbol.ttf", 0, 0x05D1);
   ASSERT_NE(slot, nullptr);
   EXPECT_EQ(slot->advance.x, 64);
   ASSERT_EQ(slot->bitmap.width, 1u);
@@ -217,12 +200,9 @@ TEST_F(EngineTest, EmSquareAtSizeZeroIsOneFullPixel) {
 // Default load flags take the embedded strike at its size: the slot then
 // holds a one-bit bitmap, which rendering leaves as it is.
 TEST_F(EngineTest, StrikeSizeGivesMonoBitmap) {
-  FT_Face face = Open(FixtureFont("bitmap-strike.ttf"));
-  ASSERT_NE(face, nullptr);
-  SetFaceSize(face, 12);
-  SelectCharmap(face);
   FT_GlyphSlot slot = nullptr;
-  EXPECT_EQ(StdoutOf([&] { slot = CreateGlyphSlotFor(face, 0x05D0); }), "");
+  EXPECT_EQ(StdoutOf([&] { slot = Render("bitmap-strike.ttf", 12, 0x05D0); }),
+            "");
   ASSERT_NE(slot, nullptr);
   EXPECT_EQ(slot->bitmap.pixel_mode, FT_PIXEL_MODE_MONO);
   EXPECT_EQ(slot->bitmap.width, 11u);

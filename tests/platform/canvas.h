@@ -1,10 +1,12 @@
 // Test fixtures for the graphics subset: a window surface inside a guard
 // band (a write outside the surface changes a guard pixel), pictures of
-// pixels as rows of characters, and 8-bit DIB sections built from rows of
-// bytes.
+// pixels as rows of characters, 8-bit DIB sections built from rows of
+// bytes, a memory DC holding a bitmap, and the check every graphics test
+// ends with.
 #ifndef GLYPHMERE_TESTS_PLATFORM_CANVAS_H
 #define GLYPHMERE_TESTS_PLATFORM_CANVAS_H
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdint>
@@ -143,6 +145,54 @@ inline HBITMAP CreateByteDib(const DibInfo& info,
                 rows[y].size());
   return bitmap;
 }
+
+// An 8-bit DIB with the gray identity table (byte v shows gray level v);
+// negative heights are top-down.
+inline HBITMAP CreateGrayDib(int width, int height, void** bits = nullptr) {
+  DibInfo info = MakeDibInfo(width, height, 8);
+  SetGrayTable(&info);
+  void* ignored = nullptr;
+  return CreateDib(info, bits != nullptr ? bits : &ignored);
+}
+
+// The same holding the bytes of `rows` (the letters' codes), top-down.
+inline HBITMAP CreateGrayDib(const std::vector<std::string>& rows) {
+  DibInfo info = MakeDibInfo(static_cast<int>(rows[0].size()),
+                             -static_cast<int>(rows.size()), 8);
+  SetGrayTable(&info);
+  return CreateByteDib(info, rows);
+}
+
+// A memory DC holding `bitmap` for the length of a test; deletes both.
+class MemoryDC {
+ public:
+  explicit MemoryDC(HBITMAP bitmap) : bitmap_(bitmap) {
+    dc_ = CreateCompatibleDC(nullptr);
+    previous_ = SelectObject(dc_, bitmap_);
+  }
+  ~MemoryDC() {
+    SelectObject(dc_, previous_);
+    DeleteDC(dc_);
+    DeleteObject(bitmap_);
+  }
+  MemoryDC(const MemoryDC&) = delete;
+  MemoryDC& operator=(const MemoryDC&) = delete;
+  HDC dc() const { return dc_; }
+
+ private:
+  HBITMAP bitmap_;
+  HDC dc_;
+  HGDIOBJ previous_;
+};
+
+// Every graphics test must leave no object behind and no fault switched on.
+class GdiTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    glyphmere::testing::ClearGdiFaults();
+    EXPECT_EQ(glyphmere::testing::LiveGdiObjects(), 0);
+  }
+};
 
 // Gray pixel of byte v through the identity table.
 constexpr uint32_t Gray(unsigned v) { return v * 0x010101u; }

@@ -12,47 +12,16 @@
 #include "layer_testing.h"
 #include "platform/canvas.h"
 
+namespace glyphmere_test {
 namespace {
 
 using glyphmere::testing::LiveGdiObjects;
-using glyphmere_test::Canvas;
-using glyphmere_test::CreateByteDib;
-using glyphmere_test::CreateDib;
-using glyphmere_test::DibInfo;
-using glyphmere_test::Gray;
-using glyphmere_test::LetterLegend;
-using glyphmere_test::MakeDibInfo;
 
 using Picture = std::vector<std::string>;
 
 constexpr uint32_t kBackground = 0x00123456;
 
-// A memory DC holding a bitmap for the length of a test.
-class SourceDC {
- public:
-  explicit SourceDC(HBITMAP bitmap) : bitmap_(bitmap) {
-    dc_ = CreateCompatibleDC(nullptr);
-    previous_ = SelectObject(dc_, bitmap_);
-  }
-  ~SourceDC() {
-    SelectObject(dc_, previous_);
-    DeleteDC(dc_);
-    DeleteObject(bitmap_);
-  }
-  SourceDC(const SourceDC&) = delete;
-  SourceDC& operator=(const SourceDC&) = delete;
-  HDC dc() const { return dc_; }
-
- private:
-  HBITMAP bitmap_;
-  HDC dc_;
-  HGDIOBJ previous_;
-};
-
-class GdiBlit : public ::testing::Test {
- protected:
-  void TearDown() override { EXPECT_EQ(LiveGdiObjects(), 0); }
-};
+class GdiBlit : public GdiTest {};
 
 // The source is 4 x 3, top-down, gray identity; each byte is the code of
 // the letter shown. The destination is 6 x 5.
@@ -63,125 +32,25 @@ struct ClipCase {
 };
 
 TEST_F(GdiBlit, CopiesOnlyWhatIsInsideBothSourceAndDestination) {
+  // clang-format off
   const ClipCase cases[] = {
-      {"whole source inside",
-       1,
-       1,
-       4,
-       3,
-       0,
-       0,
-       {"......",  //
-        ".abcd.", ".efgh.", ".ijkl.", "......"}},
-      {"negative destination offsets",
-       -2,
-       -1,
-       4,
-       3,
-       0,
-       0,
-       {"gh....",  //
-        "kl....", "......", "......", "......"}},
-      {"past the right edge",
-       4,
-       0,
-       4,
-       3,
-       0,
-       0,
-       {"....ab",  //
-        "....ef", "....ij", "......", "......"}},
-      {"past the bottom edge",
-       0,
-       3,
-       4,
-       3,
-       0,
-       0,
-       {"......",  //
-        "......", "......", "abcd..", "efgh.."}},
-      {"past the left and bottom edges",
-       -3,
-       4,
-       4,
-       3,
-       0,
-       0,
-       {"......",  //
-        "......", "......", "......", "d....."}},
-      {"source offset",
-       0,
-       0,
-       2,
-       2,
-       1,
-       1,
-       {"fg....",  //
-        "jk....", "......", "......", "......"}},
-      {"source starting above and left of the bitmap",
-       0,
-       0,
-       3,
-       3,
-       -1,
-       -1,
-       {"......",  //
-        ".ab...", ".ef...", "......", "......"}},
-      {"source reaching past the bitmap's right edge",
-       2,
-       1,
-       3,
-       3,
-       3,
-       0,
-       {"......",  //
-        "..d...", "..h...", "..l...", "......"}},
-      {"extent larger than the source",
-       1,
-       1,
-       100,
-       100,
-       0,
-       0,
-       {"......",  //
-        ".abcd.", ".efgh.", ".ijkl.", "......"}},
-      {"source entirely outside the bitmap",
-       0,
-       0,
-       4,
-       3,
-       4,
-       0,
-       {"......", "......", "......", "......", "......"}},
-      {"destination entirely outside",
-       6,
-       0,
-       4,
-       3,
-       0,
-       0,
-       {"......", "......", "......", "......", "......"}},
-      {"zero width",
-       0,
-       0,
-       0,
-       3,
-       0,
-       0,
-       {"......", "......", "......", "......", "......"}},
-      {"negative height",
-       0,
-       0,
-       4,
-       -3,
-       0,
-       0,
-       {"......", "......", "......", "......", "......"}},
+      {"whole source inside", 1, 1, 4, 3, 0, 0, {"......", ".abcd.", ".efgh.", ".ijkl.", "......"}},
+      {"negative destination offsets", -2, -1, 4, 3, 0, 0, {"gh....", "kl....", "......", "......", "......"}},
+      {"past the right edge", 4, 0, 4, 3, 0, 0, {"....ab", "....ef", "....ij", "......", "......"}},
+      {"past the bottom edge", 0, 3, 4, 3, 0, 0, {"......", "......", "......", "abcd..", "efgh.."}},
+      {"past the left and bottom edges", -3, 4, 4, 3, 0, 0, {"......", "......", "......", "......", "d....."}},
+      {"source offset", 0, 0, 2, 2, 1, 1, {"fg....", "jk....", "......", "......", "......"}},
+      {"source starting above and left of the bitmap", 0, 0, 3, 3, -1, -1, {"......", ".ab...", ".ef...", "......", "......"}},
+      {"source reaching past the bitmap's right edge", 2, 1, 3, 3, 3, 0, {"......", "..d...", "..h...", "..l...", "......"}},
+      {"extent larger than the source", 1, 1, 100, 100, 0, 0, {"......", ".abcd.", ".efgh.", ".ijkl.", "......"}},
+      {"source entirely outside the bitmap", 0, 0, 4, 3, 4, 0, {"......", "......", "......", "......", "......"}},
+      {"destination entirely outside", 6, 0, 4, 3, 0, 0, {"......", "......", "......", "......", "......"}},
+      {"zero width", 0, 0, 0, 3, 0, 0, {"......", "......", "......", "......", "......"}},
+      {"negative height", 0, 0, 4, -3, 0, 0, {"......", "......", "......", "......", "......"}},
   };
+  // clang-format on
   for (const ClipCase& c : cases) {
-    DibInfo info = MakeDibInfo(4, -3, 8);
-    glyphmere_test::SetGrayTable(&info);
-    SourceDC source(CreateByteDib(info, {"abcd", "efgh", "ijkl"}));
+    MemoryDC source(CreateGrayDib({"abcd", "efgh", "ijkl"}));
     Canvas canvas(6, 5, kBackground);
     EXPECT_TRUE(BitBlt(canvas.dc(), c.x, c.y, c.width, c.height, source.dc(),
                        c.source_x, c.source_y, SRCCOPY))
@@ -198,9 +67,7 @@ TEST_F(GdiBlit, SourceLargerThanTheDestination) {
   std::vector<std::string> rows(kSourceHeight, std::string(kSourceWidth, 0));
   for (int y = 0; y < kSourceHeight; y++)
     for (int x = 0; x < kSourceWidth; x++) rows[y][x] = (char)(16 * y + x + 1);
-  DibInfo info = MakeDibInfo(kSourceWidth, -kSourceHeight, 8);
-  glyphmere_test::SetGrayTable(&info);
-  SourceDC source(CreateByteDib(info, rows));
+  MemoryDC source(CreateGrayDib(rows));
 
   struct Case {
     int x, y, source_x, source_y;
@@ -243,7 +110,7 @@ TEST_F(GdiBlit, EightBitPixelsGoThroughTheColourTable) {
     }
     std::string row;
     for (int b : bytes) row += (char)b;
-    SourceDC source(CreateByteDib(info, {row}));
+    MemoryDC source(CreateByteDib(info, {row}));
     Canvas canvas(8, 1, kBackground);
     ASSERT_TRUE(BitBlt(canvas.dc(), 0, 0, 8, 1, source.dc(), 0, 0, SRCCOPY));
     for (int x = 0; x < 8; x++) {
@@ -261,7 +128,7 @@ TEST_F(GdiBlit, BytesPastAShortColourTableAreBlack) {
   info.colors[0] = {10, 20, 30, 0};
   info.colors[1] = {40, 50, 60, 0};
   info.colors[2] = {70, 80, 90, 0};  // past biClrUsed: not part of the table
-  SourceDC source(CreateByteDib(info, {std::string("\x00\x01\x02\xFF", 4)}));
+  MemoryDC source(CreateByteDib(info, {std::string("\x00\x01\x02\xFF", 4)}));
   Canvas canvas(4, 1, kBackground);
   ASSERT_TRUE(BitBlt(canvas.dc(), 0, 0, 4, 1, source.dc(), 0, 0, SRCCOPY));
   EXPECT_EQ(canvas.at(0, 0), 0x001E140Au);
@@ -283,8 +150,8 @@ TEST_F(GdiBlit, RowsFollowTheDIBOrientation) {
   };
   for (const Case& c : cases) {
     DibInfo info = MakeDibInfo(2, c.height, 8);
-    glyphmere_test::SetGrayTable(&info);
-    SourceDC source(CreateByteDib(info, {"ab", "cd", "ef"}));
+    SetGrayTable(&info);
+    MemoryDC source(CreateByteDib(info, {"ab", "cd", "ef"}));
     Canvas canvas(2, 3, kBackground);
     ASSERT_TRUE(BitBlt(canvas.dc(), 0, 0, 2, 3, source.dc(), 0, 0, SRCCOPY));
     EXPECT_EQ(canvas.Picture(LetterLegend('.', kBackground)), c.expected)
@@ -305,7 +172,7 @@ TEST_F(GdiBlit, ThirtyTwoBitSourcesKeepTheWindowsTopByteZero) {
   ASSERT_NE(image, nullptr);
   static_cast<uint32_t*>(bits)[0] = 0xFF112233;
   static_cast<uint32_t*>(bits)[1] = 0x00445566;
-  SourceDC source(image);
+  MemoryDC source(image);
   Canvas canvas(2, 1, kBackground);
   ASSERT_TRUE(BitBlt(canvas.dc(), 0, 0, 2, 1, source.dc(), 0, 0, SRCCOPY));
   EXPECT_EQ(canvas.at(0, 0), 0x00112233u);
@@ -314,14 +181,14 @@ TEST_F(GdiBlit, ThirtyTwoBitSourcesKeepTheWindowsTopByteZero) {
 
 TEST_F(GdiBlit, MemoryToMemoryCopies) {
   DibInfo gray = MakeDibInfo(4, -1, 8);
-  glyphmere_test::SetGrayTable(&gray);
-  SourceDC source(CreateByteDib(gray, {std::string("\x00\x7F\x80\xFF", 4)}));
+  SetGrayTable(&gray);
+  MemoryDC source(CreateByteDib(gray, {std::string("\x00\x7F\x80\xFF", 4)}));
 
   // Into a 32-bit DIB.
   {
     DibInfo info = MakeDibInfo(4, -1, 32);
     void* bits = nullptr;
-    SourceDC target(CreateDib(info, &bits));
+    MemoryDC target(CreateDib(info, &bits));
     ASSERT_TRUE(BitBlt(target.dc(), 0, 0, 4, 1, source.dc(), 0, 0, SRCCOPY));
     const uint32_t* pixels = static_cast<const uint32_t*>(bits);
     EXPECT_EQ(pixels[0], 0u);
@@ -332,7 +199,7 @@ TEST_F(GdiBlit, MemoryToMemoryCopies) {
   // Into an 8-bit DIB with the same table: the bytes as they are.
   {
     void* bits = nullptr;
-    SourceDC target(CreateDib(gray, &bits));
+    MemoryDC target(CreateDib(gray, &bits));
     ASSERT_TRUE(BitBlt(target.dc(), 0, 0, 4, 1, source.dc(), 0, 0, SRCCOPY));
     EXPECT_EQ(std::string(static_cast<const char*>(bits), 4),
               std::string("\x00\x7F\x80\xFF", 4));
@@ -343,7 +210,7 @@ TEST_F(GdiBlit, MemoryToMemoryCopies) {
     info.header.biClrUsed = 2;
     info.colors[1] = {255, 255, 255, 0};
     void* bits = nullptr;
-    SourceDC target(CreateDib(info, &bits));
+    MemoryDC target(CreateDib(info, &bits));
     ASSERT_TRUE(BitBlt(target.dc(), 0, 0, 4, 1, source.dc(), 0, 0, SRCCOPY));
     EXPECT_EQ(std::string(static_cast<const char*>(bits), 4),
               std::string("\x00\x00\x01\x01", 4));
@@ -354,7 +221,7 @@ TEST_F(GdiBlit, ANewMemoryDCHoldsOneBlackPixel) {
   HDC memory = CreateCompatibleDC(nullptr);
   Canvas canvas(3, 2, kBackground);
   ASSERT_TRUE(BitBlt(canvas.dc(), 1, 0, 3, 3, memory, 0, 0, SRCCOPY));
-  glyphmere_test::Legend legend = {{'.', kBackground}, {'K', 0}};
+  Legend legend = {{'.', kBackground}, {'K', 0}};
   EXPECT_EQ(canvas.Picture(legend), Picture({".K.", "..."}));
   DeleteDC(memory);
 }
@@ -384,9 +251,7 @@ TEST_F(GdiBlit, OverlappingCopiesWithinOneSurface) {
 }
 
 TEST_F(GdiBlit, RefusesOtherOperationsAndMissingSources) {
-  DibInfo info = MakeDibInfo(2, -2, 8);
-  glyphmere_test::SetGrayTable(&info);
-  SourceDC source(CreateByteDib(info, {"ab", "cd"}));
+  MemoryDC source(CreateGrayDib({"ab", "cd"}));
   Canvas canvas(2, 2, kBackground);
   int local = 0;
   EXPECT_FALSE(BitBlt(canvas.dc(), 0, 0, 2, 2, source.dc(), 0, 0,
@@ -400,3 +265,4 @@ TEST_F(GdiBlit, RefusesOtherOperationsAndMissingSources) {
 }
 
 }  // namespace
+}  // namespace glyphmere_test

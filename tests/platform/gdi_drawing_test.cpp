@@ -12,14 +12,10 @@
 #include "layer_testing.h"
 #include "platform/canvas.h"
 
+namespace glyphmere_test {
 namespace {
 
 using glyphmere::testing::LiveGdiObjects;
-using glyphmere_test::Canvas;
-using glyphmere_test::CreateDib;
-using glyphmere_test::DibInfo;
-using glyphmere_test::Legend;
-using glyphmere_test::MakeDibInfo;
 
 using Picture = std::vector<std::string>;
 
@@ -30,10 +26,7 @@ const Legend kLegend = {{'.', kBackground},
                         {'K', 0x00000000},
                         {'F', 0x00F0F0F0}};
 
-class GdiDrawing : public ::testing::Test {
- protected:
-  void TearDown() override { EXPECT_EQ(LiveGdiObjects(), 0); }
-};
+class GdiDrawing : public GdiTest {};
 
 struct FillCase {
   const char* name;
@@ -42,50 +35,22 @@ struct FillCase {
 };
 
 TEST_F(GdiDrawing, FillRectCoversLeftTopAndExcludesRightBottom) {
+  // clang-format off
   const FillCase cases[] = {
-      {"inside",
-       {1, 1, 4, 3},
-       {"......",  //
-        ".WWW..", ".WWW..", "......"}},
-      {"one pixel",
-       {2, 1, 3, 2},
-       {"......",  //
-        "..W...", "......", "......"}},
-      {"right equal to left",
-       {2, 1, 2, 3},
-       {"......", "......", "......", "......"}},
-      {"bottom equal to top",
-       {1, 2, 4, 2},
-       {"......", "......", "......", "......"}},
-      {"right left of left",
-       {4, 1, 1, 3},
-       {"......", "......", "......", "......"}},
-      {"bottom above top",
-       {1, 3, 4, 1},
-       {"......", "......", "......", "......"}},
-      {"over the top left corner",
-       {-2, -1, 2, 2},
-       {"WW....",  //
-        "WW....", "......", "......"}},
-      {"over the bottom right corner",
-       {4, 2, 10, 10},
-       {"......",  //
-        "......", "....WW", "....WW"}},
-      {"larger than the surface",
-       {-100, -100, 100, 100},
-       {"WWWWWW",  //
-        "WWWWWW", "WWWWWW", "WWWWWW"}},
-      {"the whole integer range",
-       {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
-       {"WWWWWW",  //
-        "WWWWWW", "WWWWWW", "WWWWWW"}},
-      {"right of the surface",
-       {6, 0, 9, 4},
-       {"......", "......", "......", "......"}},
-      {"below the surface",
-       {0, 4, 6, 9},
-       {"......", "......", "......", "......"}},
+      {"inside", {1, 1, 4, 3}, {"......", ".WWW..", ".WWW..", "......"}},
+      {"one pixel", {2, 1, 3, 2}, {"......", "..W...", "......", "......"}},
+      {"right equal to left", {2, 1, 2, 3}, {"......", "......", "......", "......"}},
+      {"bottom equal to top", {1, 2, 4, 2}, {"......", "......", "......", "......"}},
+      {"right left of left", {4, 1, 1, 3}, {"......", "......", "......", "......"}},
+      {"bottom above top", {1, 3, 4, 1}, {"......", "......", "......", "......"}},
+      {"over the top left corner", {-2, -1, 2, 2}, {"WW....", "WW....", "......", "......"}},
+      {"over the bottom right corner", {4, 2, 10, 10}, {"......", "......", "....WW", "....WW"}},
+      {"larger than the surface", {-100, -100, 100, 100}, {"WWWWWW", "WWWWWW", "WWWWWW", "WWWWWW"}},
+      {"the whole integer range", {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {"WWWWWW", "WWWWWW", "WWWWWW", "WWWWWW"}},
+      {"right of the surface", {6, 0, 9, 4}, {"......", "......", "......", "......"}},
+      {"below the surface", {0, 4, 6, 9}, {"......", "......", "......", "......"}},
   };
+  // clang-format on
   for (const FillCase& c : cases) {
     Canvas canvas(6, 4, kBackground);
     EXPECT_NE(
@@ -152,84 +117,36 @@ void CheckRectangles(int brush, const RectangleCase* cases, size_t count) {
 }
 
 TEST_F(GdiDrawing, RectangleWithNullBrushDrawsTheOutlineOnly) {
+  // clang-format off
   const RectangleCase cases[] = {
-      {"5 x 4 box",
-       {1, 0, 6, 4},
-       {".BBBBB.",  //
-        ".B...B.", ".B...B.", ".BBBBB.", "......."}},
-      {"corners given in the other order",
-       {6, 4, 1, 0},
-       {".BBBBB.",  //
-        ".B...B.", ".B...B.", ".BBBBB.", "......."}},
-      {"width 1: a vertical line (zero advance)",
-       {2, 1, 3, 5},
-       {".......",  //
-        "..B....", "..B....", "..B....", "..B...."}},
-      {"width 2: two columns",
-       {2, 1, 4, 4},
-       {".......",  //
-        "..BB...", "..BB...", "..BB...", "......."}},
-      {"width 0: nothing",
-       {3, 1, 3, 4},
-       {".......", ".......", ".......", ".......", "......."}},
-      {"height 1: a horizontal line",
-       {1, 2, 5, 3},
-       {".......",  //
-        ".......", ".BBBB..", ".......", "......."}},
-      {"height 2: two rows",
-       {1, 2, 5, 4},
-       {".......",  //
-        ".......", ".BBBB..", ".BBBB..", "......."}},
-      {"height 0: nothing",
-       {1, 2, 5, 2},
-       {".......", ".......", ".......", ".......", "......."}},
-      {"1 x 1: one pixel",
-       {4, 3, 5, 4},
-       {".......",  //
-        ".......", ".......", "....B..", "......."}},
-      {"left and top edges outside",
-       {-1, -1, 3, 3},
-       {"..B....",  //
-        "..B....", "BBB....", ".......", "......."}},
-      {"right and bottom edges outside",
-       {4, 2, 8, 6},
-       {".......",  //
-        ".......", "....BBB", "....B..", "....B.."}},
-      {"around the whole surface",
-       {-1, -1, 8, 6},
-       {".......",  //
-        ".......", ".......", ".......", "......."}},
-      {"the whole integer range",
-       {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
-       {".......",  //
-        ".......", ".......", ".......", "......."}},
+      {"5 x 4 box", {1, 0, 6, 4}, {".BBBBB.", ".B...B.", ".B...B.", ".BBBBB.", "......."}},
+      {"corners given in the other order", {6, 4, 1, 0}, {".BBBBB.", ".B...B.", ".B...B.", ".BBBBB.", "......."}},
+      {"width 1: a vertical line (zero advance)", {2, 1, 3, 5}, {".......", "..B....", "..B....", "..B....", "..B...."}},
+      {"width 2: two columns", {2, 1, 4, 4}, {".......", "..BB...", "..BB...", "..BB...", "......."}},
+      {"width 0: nothing", {3, 1, 3, 4}, {".......", ".......", ".......", ".......", "......."}},
+      {"height 1: a horizontal line", {1, 2, 5, 3}, {".......", ".......", ".BBBB..", ".......", "......."}},
+      {"height 2: two rows", {1, 2, 5, 4}, {".......", ".......", ".BBBB..", ".BBBB..", "......."}},
+      {"height 0: nothing", {1, 2, 5, 2}, {".......", ".......", ".......", ".......", "......."}},
+      {"1 x 1: one pixel", {4, 3, 5, 4}, {".......", ".......", ".......", "....B..", "......."}},
+      {"left and top edges outside", {-1, -1, 3, 3}, {"..B....", "..B....", "BBB....", ".......", "......."}},
+      {"right and bottom edges outside", {4, 2, 8, 6}, {".......", ".......", "....BBB", "....B..", "....B.."}},
+      {"around the whole surface", {-1, -1, 8, 6}, {".......", ".......", ".......", ".......", "......."}},
+      {"the whole integer range", {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {".......", ".......", ".......", ".......", "......."}},
   };
+  // clang-format on
   CheckRectangles(NULL_BRUSH, cases, sizeof(cases) / sizeof(cases[0]));
 }
 
 TEST_F(GdiDrawing, RectangleWithWhiteBrushFillsInsideTheOutline) {
+  // clang-format off
   const RectangleCase cases[] = {
-      {"5 x 4 box",
-       {1, 0, 6, 4},
-       {".BBBBB.",  //
-        ".BWWWB.", ".BWWWB.", ".BBBBB.", "......."}},
-      {"3 x 3: one pixel inside",
-       {0, 0, 3, 3},
-       {"BBB....",  //
-        "BWB....", "BBB....", ".......", "......."}},
-      {"width 2: nothing inside",
-       {2, 1, 4, 4},
-       {".......",  //
-        "..BB...", "..BB...", "..BB...", "......."}},
-      {"width 1: a line",
-       {2, 1, 3, 5},
-       {".......",  //
-        "..B....", "..B....", "..B....", "..B...."}},
-      {"around the whole surface: all inside",
-       {-1, -1, 8, 6},
-       {"WWWWWWW",  //
-        "WWWWWWW", "WWWWWWW", "WWWWWWW", "WWWWWWW"}},
+      {"5 x 4 box", {1, 0, 6, 4}, {".BBBBB.", ".BWWWB.", ".BWWWB.", ".BBBBB.", "......."}},
+      {"3 x 3: one pixel inside", {0, 0, 3, 3}, {"BBB....", "BWB....", "BBB....", ".......", "......."}},
+      {"width 2: nothing inside", {2, 1, 4, 4}, {".......", "..BB...", "..BB...", "..BB...", "......."}},
+      {"width 1: a line", {2, 1, 3, 5}, {".......", "..B....", "..B....", "..B....", "..B...."}},
+      {"around the whole surface: all inside", {-1, -1, 8, 6}, {"WWWWWWW", "WWWWWWW", "WWWWWWW", "WWWWWWW", "WWWWWWW"}},
   };
+  // clang-format on
   CheckRectangles(WHITE_BRUSH, cases, sizeof(cases) / sizeof(cases[0]));
 }
 
@@ -271,8 +188,8 @@ TEST_F(GdiDrawing, DrawingOnAnIndexedDIBUsesTheNearestEntry) {
     void* bits = nullptr;
     HBITMAP image = CreateDib(info, &bits);
     ASSERT_NE(image, nullptr) << c.name;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ previous = SelectObject(dc, image);
+    MemoryDC memory(image);
+    HDC dc = memory.dc();
     // A pen of a blue not in the table lands on the table's blue.
     HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 200));
     HGDIOBJ previous_pen = SelectObject(dc, pen);
@@ -294,29 +211,63 @@ TEST_F(GdiDrawing, DrawingOnAnIndexedDIBUsesTheNearestEntry) {
       EXPECT_EQ(row, c.rows[y]) << c.name << ", row " << y;
     }
     SelectObject(dc, previous_pen);
-    SelectObject(dc, previous);
     DeleteObject(pen);
-    DeleteDC(dc);
-    DeleteObject(image);
+  }
+}
+
+// A colour exactly between colour table entries takes the lowest index of
+// them, whichever of the two is the brighter.
+TEST_F(GdiDrawing, NearestEntryTiesGoToTheLowestIndex) {
+  // The table (red, green, blue): 0 black, 1 (100, 0, 0), 2 (200, 0, 0),
+  // 3 (0, 200, 0), 4 (0, 100, 0), 5 white.
+  DibInfo info = MakeDibInfo(1, -1, 8);
+  info.header.biClrUsed = 6;
+  info.colors[1] = {0, 0, 100, 0};  // blue, green, red
+  info.colors[2] = {0, 0, 200, 0};
+  info.colors[3] = {0, 200, 0, 0};
+  info.colors[4] = {0, 100, 0, 0};
+  info.colors[5] = {255, 255, 255, 0};
+  struct Case {
+    const char* name;
+    COLORREF color;
+    int index;
+  };
+  // Squared distances worked out by hand; each tie is between two entries.
+  // clang-format off
+  const Case cases[] = {
+      {"red 150: 2500 from entries 1 and 2", RGB(150, 0, 0), 1},
+      {"green 150: 2500 from entries 3 and 4", RGB(0, 150, 0), 3},
+      {"red 50: 2500 from entries 0 and 1", RGB(50, 0, 0), 0},
+      {"red 100, green 100: 10000 from entries 1 and 4", RGB(100, 100, 0), 1},
+      {"an entry itself", RGB(200, 0, 0), 2},
+  };
+  // clang-format on
+  void* bits = nullptr;
+  MemoryDC memory(CreateDib(info, &bits));
+  ASSERT_NE(bits, nullptr);
+  for (const Case& c : cases) {
+    HPEN pen = CreatePen(PS_SOLID, 1, c.color);
+    HGDIOBJ previous = SelectObject(memory.dc(), pen);
+    // A 1 x 1 box is its outline's one pixel.
+    EXPECT_TRUE(Rectangle(memory.dc(), 0, 0, 1, 1)) << c.name;
+    EXPECT_EQ(*static_cast<const BYTE*>(bits), c.index) << c.name;
+    SelectObject(memory.dc(), previous);
+    DeleteObject(pen);
   }
 }
 
 TEST_F(GdiDrawing, DrawingOnA32BitDIBWritesRGBPixels) {
   DibInfo info = MakeDibInfo(3, -2, 32);
   void* bits = nullptr;
-  HBITMAP image = CreateDib(info, &bits);
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ previous = SelectObject(dc, image);
+  MemoryDC memory(CreateDib(info, &bits));
   RECT rect = {1, 0, 3, 2};
-  FillRect(dc, &rect, (HBRUSH)(COLOR_BTNFACE + 1));
+  FillRect(memory.dc(), &rect, (HBRUSH)(COLOR_BTNFACE + 1));
   const uint32_t* pixels = static_cast<const uint32_t*>(bits);
   const uint32_t expected[] = {0, 0x00F0F0F0, 0x00F0F0F0,
                                0, 0x00F0F0F0, 0x00F0F0F0};
   for (int i = 0; i < 6; i++)
     EXPECT_EQ(pixels[i], expected[i]) << "pixel " << i;
-  SelectObject(dc, previous);
-  DeleteDC(dc);
-  DeleteObject(image);
 }
 
 }  // namespace
+}  // namespace glyphmere_test

@@ -13,16 +13,13 @@
 #include "layer_testing.h"
 #include "platform/canvas.h"
 
+namespace glyphmere_test {
 namespace {
 
 using glyphmere::testing::ClearGdiFaults;
 using glyphmere::testing::FailGdiCreation;
 using glyphmere::testing::GdiFault;
 using glyphmere::testing::LiveGdiObjects;
-using glyphmere_test::Canvas;
-using glyphmere_test::CreateDib;
-using glyphmere_test::DibInfo;
-using glyphmere_test::MakeDibInfo;
 
 constexpr COLORREF kInvalidColor = 0xFFFFFFFF;
 
@@ -35,9 +32,9 @@ class GdiObjects : public ::testing::Test {
   }
 };
 
-HBITMAP NewGrayDib(int width, int height) {
+HBITMAP CreateGrayDib(int width, int height) {
   DibInfo info = MakeDibInfo(width, height, 8);
-  glyphmere_test::SetGrayTable(&info);
+  SetGrayTable(&info);
   void* bits = nullptr;
   return CreateDib(info, &bits);
 }
@@ -76,7 +73,7 @@ TEST_F(GdiObjects, SelectObjectReturnsThePreviousObjectOfEachKind) {
   HPEN pen1 = CreatePen(PS_SOLID, 1, RGB(0, 0, 255));
   HPEN pen2 = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
   HFONT font = glyphmere::CreateFontObject("Sans", 12, 400);
-  HBITMAP image = NewGrayDib(4, -4);
+  HBITMAP image = CreateGrayDib(4, -4);
   ASSERT_NE(pen1, nullptr);
   ASSERT_NE(pen2, nullptr);
   ASSERT_NE(font, nullptr);
@@ -119,7 +116,7 @@ TEST_F(GdiObjects, SelectObjectRefusesWhatItCannotSelect) {
   HDC memory = CreateCompatibleDC(nullptr);
   HPEN pen = CreatePen(PS_SOLID, 1, 0);
   HPEN deleted = CreatePen(PS_SOLID, 1, 0);
-  HBITMAP image = NewGrayDib(2, 2);
+  HBITMAP image = CreateGrayDib(2, 2);
   ASSERT_TRUE(DeleteObject(deleted));
   int local = 0;
   HGDIOBJ foreign = &local;
@@ -156,7 +153,7 @@ TEST_F(GdiObjects, DeleteObjectRefusesAnObjectWhileItIsSelected) {
   HDC dc2 = CreateCompatibleDC(nullptr);
   HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 255));
   HFONT font = glyphmere::CreateFontObject("Sans", 10, 700);
-  HBITMAP image = NewGrayDib(3, 3);
+  HBITMAP image = CreateGrayDib(3, 3);
 
   // The pen goes into both DCs.
   SelectObject(dc1, pen);
@@ -187,7 +184,7 @@ TEST_F(GdiObjects, DeleteObjectRefusesAnObjectWhileItIsSelected) {
 TEST_F(GdiObjects, ABitmapIsSelectedIntoOneMemoryDCAtATime) {
   HDC first = CreateCompatibleDC(nullptr);
   HDC second = CreateCompatibleDC(nullptr);
-  HBITMAP image = NewGrayDib(2, 2);
+  HBITMAP image = CreateGrayDib(2, 2);
 
   HGDIOBJ first_default = SelectObject(first, image);
   ASSERT_NE(first_default, nullptr);
@@ -214,7 +211,7 @@ TEST_F(GdiObjects, ABitmapIsSelectedIntoOneMemoryDCAtATime) {
 TEST_F(GdiObjects, DeleteDCFreesTheDCButNotItsObjects) {
   HDC dc = CreateCompatibleDC(nullptr);
   HPEN pen = CreatePen(PS_SOLID, 1, 0);
-  HBITMAP image = NewGrayDib(2, 2);
+  HBITMAP image = CreateGrayDib(2, 2);
   SelectObject(dc, pen);
   SelectObject(dc, image);
 
@@ -354,7 +351,7 @@ TEST_F(GdiObjects, DIBSectionsDescribeThemselves) {
 }
 
 TEST_F(GdiObjects, GetObjectWAnswersSizeQueriesAndRefusesShortBuffers) {
-  HBITMAP bitmap = NewGrayDib(4, 4);
+  HBITMAP bitmap = CreateGrayDib(4, 4);
   HPEN pen = CreatePen(PS_SOLID, 1, 0);
   BITMAP object;
   EXPECT_EQ(GetObjectW(bitmap, 0, nullptr), (int)sizeof(BITMAP));
@@ -428,7 +425,7 @@ TEST_F(GdiObjects, LiveCountFollowsCreationAndDeletion) {
   EXPECT_EQ(LiveGdiObjects(), 1);
   HDC memory = CreateCompatibleDC(nullptr);
   EXPECT_EQ(LiveGdiObjects(), 2) << "its default objects are stock";
-  HBITMAP image = NewGrayDib(2, 2);
+  HBITMAP image = CreateGrayDib(2, 2);
   EXPECT_EQ(LiveGdiObjects(), 3);
   HFONT font = glyphmere::CreateFontObject("Sans", 9, 400);
   EXPECT_EQ(LiveGdiObjects(), 4);
@@ -479,7 +476,7 @@ TEST_F(GdiObjects, FaultSwitchesFailTheirCallOnlyUntilCleared) {
     ClearGdiFaults();
     HPEN pen = CreatePen(PS_SOLID, 1, 0);
     HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP image = NewGrayDib(2, 2);
+    HBITMAP image = CreateGrayDib(2, 2);
     EXPECT_NE(pen, nullptr) << c.name << " after clearing";
     EXPECT_NE(dc, nullptr) << c.name << " after clearing";
     EXPECT_NE(image, nullptr) << c.name << " after clearing";
@@ -520,3 +517,4 @@ TEST_F(GdiObjects, ButtonFaceIsTheDialogGray) {
 }
 
 }  // namespace
+}  // namespace glyphmere_test

@@ -1,25 +1,21 @@
-// DrawTextW: text lands inside its rectangle only, lines stack one font
-// height apart (so the returned height counts lines), colours and the
-// background mode apply, and every kind of target takes text. Text needs
-// the application object; without one DrawTextW fails and draws nothing.
+// DrawTextW with the toolkit started: text lands inside its rectangle only,
+// lines stack one font height apart (so the returned height counts lines),
+// colours and the background mode apply, and every kind of target takes
+// text. gdi_no_toolkit_test.cpp has DrawTextW before the toolkit starts.
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <QGuiApplication>
 #include <climits>
-#include <memory>
+#include <cstring>
 #include <string>
 
 #include "layer_testing.h"
 #include "platform/canvas.h"
 
+namespace glyphmere_test {
 namespace {
 
 using glyphmere::testing::LiveGdiObjects;
-using glyphmere_test::Canvas;
-using glyphmere_test::CreateDib;
-using glyphmere_test::DibInfo;
-using glyphmere_test::MakeDibInfo;
 
 constexpr uint32_t kWhite = 0x00FFFFFF;
 constexpr UINT kNotice = DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX;
@@ -33,18 +29,9 @@ bool Inside(const RECT& rect, int x, int y) {
   return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
 }
 
-class DrawTextWithApplication : public ::testing::Test {
+class DrawTextWithToolkit : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "glyphmere_gdi_text_test";
-    static char* argv[] = {name, nullptr};
-    application_ = new QGuiApplication(argc, argv);
-  }
-  static void TearDownTestSuite() {
-    delete application_;
-    application_ = nullptr;
-  }
+  static void SetUpTestSuite() { glyphmere::testing::StartToolkit(); }
   void SetUp() override {
     font_ = glyphmere::CreateFontObject("DejaVu Sans", 16, 400);
     ASSERT_NE(font_, nullptr);
@@ -62,13 +49,10 @@ class DrawTextWithApplication : public ::testing::Test {
     return height;
   }
 
-  static QGuiApplication* application_;
   HFONT font_ = nullptr;
 };
 
-QGuiApplication* DrawTextWithApplication::application_ = nullptr;
-
-TEST_F(DrawTextWithApplication, DrawsDarkTextInsideTheRectangleOnly) {
+TEST_F(DrawTextWithToolkit, DrawsDarkTextInsideTheRectangleOnly) {
   struct Case {
     const char* name;
     RECT rect;
@@ -101,7 +85,7 @@ TEST_F(DrawTextWithApplication, DrawsDarkTextInsideTheRectangleOnly) {
   }
 }
 
-TEST_F(DrawTextWithApplication, AnyRectangleIsSafe) {
+TEST_F(DrawTextWithToolkit, AnyRectangleIsSafe) {
   struct Case {
     const char* name;
     RECT rect;
@@ -132,7 +116,7 @@ TEST_F(DrawTextWithApplication, AnyRectangleIsSafe) {
   }
 }
 
-TEST_F(DrawTextWithApplication, HeightCountsLinesOfOneFontHeight) {
+TEST_F(DrawTextWithToolkit, HeightCountsLinesOfOneFontHeight) {
   Canvas canvas(200, 200, kWhite);
   int one_line = Draw(canvas.dc(), u"Hello", {0, 0, 200, 200});
   ASSERT_GT(one_line, 0);
@@ -162,7 +146,7 @@ TEST_F(DrawTextWithApplication, HeightCountsLinesOfOneFontHeight) {
   }
 }
 
-TEST_F(DrawTextWithApplication, TextColourAndBackgroundMode) {
+TEST_F(DrawTextWithToolkit, TextColourAndBackgroundMode) {
   struct Case {
     const char* name;
     int mode;
@@ -205,7 +189,7 @@ TEST_F(DrawTextWithApplication, TextColourAndBackgroundMode) {
   }
 }
 
-TEST_F(DrawTextWithApplication, TheDefaultFontDrawsToo) {
+TEST_F(DrawTextWithToolkit, TheDefaultFontDrawsToo) {
   Canvas canvas(120, 40, kWhite);
   RECT rect = {0, 0, 120, 40};
   EXPECT_GT(DrawTextW(canvas.dc(), u"Hello", -1, &rect, kNotice), 0);
@@ -215,7 +199,7 @@ TEST_F(DrawTextWithApplication, TheDefaultFontDrawsToo) {
   EXPECT_GT(dark, 0);
 }
 
-TEST_F(DrawTextWithApplication, DIBSectionsTakeTextInTheirOwnFormat) {
+TEST_F(DrawTextWithToolkit, DIBSectionsTakeTextInTheirOwnFormat) {
   struct Case {
     const char* name;
     int height;  // negative: top-down
@@ -231,14 +215,14 @@ TEST_F(DrawTextWithApplication, DIBSectionsTakeTextInTheirOwnFormat) {
   const RECT rect = {5, 4, 80, 26};
   for (const Case& c : cases) {
     DibInfo info = MakeDibInfo(kWidth, c.height, c.bpp);
-    glyphmere_test::SetGrayTable(&info);
+    SetGrayTable(&info);
     void* bits = nullptr;
     HBITMAP image = CreateDib(info, &bits);
     ASSERT_NE(image, nullptr) << c.name;
     int stride = c.bpp == 8 ? (kWidth + 3) / 4 * 4 : kWidth * 4;
     std::memset(bits, 0xFF, static_cast<size_t>(stride) * kRows);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ previous = SelectObject(dc, image);
+    MemoryDC memory(image);
+    HDC dc = memory.dc();
     SetBkMode(dc, TRANSPARENT);
     EXPECT_GT(Draw(dc, u"Hello", rect), 0) << c.name;
 
@@ -256,20 +240,8 @@ TEST_F(DrawTextWithApplication, DIBSectionsTakeTextInTheirOwnFormat) {
       }
     }
     EXPECT_GT(dark, 0) << c.name;
-    SelectObject(dc, previous);
-    DeleteDC(dc);
-    DeleteObject(image);
   }
 }
 
-TEST(DrawTextWithoutApplication, FailsAndDrawsNothing) {
-  ASSERT_EQ(QCoreApplication::instance(), nullptr);
-  Canvas canvas(40, 20, kWhite);
-  RECT rect = {0, 0, 40, 20};
-  EXPECT_EQ(DrawTextW(canvas.dc(), u"Hello", -1, &rect, kNotice), 0);
-  for (int y = 0; y < canvas.height(); y++)
-    for (int x = 0; x < canvas.width(); x++)
-      EXPECT_EQ(canvas.at(x, y), kWhite) << "at " << x << ", " << y;
-}
-
 }  // namespace
+}  // namespace glyphmere_test

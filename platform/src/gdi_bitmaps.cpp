@@ -1,0 +1,102 @@
+// Bitmaps of the Win32 subset: DIB sections (uncompressed 1-, 8- and 32-bit
+// DIBs with an RGB colour table, top-down or bottom-up, in memory of their
+// own) and GetObjectW, through which a bitmap describes itself.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "gdi_objects.h"
+
+using glyphmere::Bitmap;
+using glyphmere::testing::GdiFault;
+
+extern "C" {
+
+int WINAPI GetObjectW(HANDLE handle, int size, LPVOID buffer) {
+  auto lock = glyphmere::LockObjects();
+  // Only bitmaps describe themselves in this subset.
+  Bitmap* bitmap = glyphmere::FindAs<Bitmap>(handle);
+  if (bitmap == nullptr) return 0;
+  if (buffer == nullptr) return static_cast<int>(sizeof(BITMAP));
+  if (size < static_cast<int>(sizeof(BITMAP))) return 0;
+  BITMAP info = {};
+  info.bmType = 0;
+  info.bmWidth = bitmap->width;
+  // GDI reports the row count of a DIB section as a positive height, top-down
+  // or not.
+  info.bmHeight = bitmap->height;
+  info.bmWidthBytes = bitmap->stride;
+  info.bmPlanes = 1;
+  info.bmBitsPixel = static_cast<WORD>(bitmap->bpp);
+  info.bmBits = bitmap->is_dib ? bitmap->bits : nullptr;
+  std::memcpy(buffer, &info, sizeof(info));
+  return static_cast<int>(sizeof(BITMAP));
+}
+
+HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage,
+                                void** bits, HANDLE section, DWORD) {
+  if (bits != nullptr) *bits = nullptr;
+  if (glyphmere::Faulted(GdiFault::kCreateDIBSection)) return nullptr;
+  if (info == nullptr || usage != DIB_RGB_COLORS || section != nullptr)
+    return nullptr;
+  const BITMAPINFOHEADER& header = info->bmiHeader;
+  // The colour table follows the header, so its size must be one of the
+  // header forms (plain, V4, V5): any other value would send the table read
+  // outside the caller's memory.
+  if ((header.biSize != 40 && header.biSize != 108 && header.biSize != 124) ||
+      header.biWidth <= 0 || header.biHeight == 0 ||
+      header.biHeight == INT32_MIN || header.biPlanes != 1 ||
+      header.biCompression != BI_RGB)
+    return nullptr;
+  int bpp = header.biBitCount;
+  if (bpp != glyphmere::kDepth1 && bpp != glyphmere::kDepth8 &&
+      bpp != glyphmere::kDepth32)
+    return nullptr;
+
+  int64_t width = header.biWidth;
+  int64_t height = header.biHeight < 0 ? -static_cast<int64_t>(header.biHeight)
+                                       : header.biHeight;
+  // Rows are padded to whole 32-bit words.
+  int64_t stride = (width * bpp + 31) / 32 * 4;
+  if (stride * height > INT32_MAX) return nullptr;
+  uint8_t* memory = static_cast<uint8_t*>(
+      std::calloc(static_cast<size_t>(stride * height), 1));
+  if (memory == nullptr) return nullptr;
+
+  auto bitmap = std::make_shared<Bitmap>();
+  bitmap->width = static_cast<int32_t>(width);
+  bitmap->height = static_cast<int32_t>(height);
+  bitmap->bpp = bpp;
+  bitmap->top_down = header.biHeight < 0;
+  bitmap->is_dib = true;
+  bitmap->stride = static_cast<int32_t>(stride);
+  bitmap->bits = memory;
+  if (bpp <= glyphmere::kDepth8) {
+    // biClrUsed 0 means a full table; the table follows the header, which
+    // may be longer than BITMAPINFOHEADER.
+    uint32_t full = 1u << bpp;
+    uint32_t count =
+        header.biClrUsed == 0 ? full : std::min(header.biClrUsed, full);
+    const RGBQUAD* table = reinterpret_cast<const RGBQUAD*>(
+        reinterpret_cast<const uint8_t*>(info) + header.biSize);
+    for (uint32_t i = 0; i < count; i++)
+      bitmap->palette[i] = (static_cast<uint32_t>(table[i].rgbRed) << 16) |
+                           (static_cast<uint32_t>(table[i].rgbGreen) << 8) |
+                           table[i].rgbBlue;
+    bitmap->colors = static_cast<int>(count);
+    bool gray = count == 256;
+    for (uint32_t i = 0; gray && i < 256; i++)
+      gray = bitmap->palette[i] == i * 0x010101u;
+    bitmap->gray_identity = gray;
+  }
+  auto lock = glyphmere::LockObjects();
+  HBITMAP handle = reinterpret_cast<HBITMAP>(glyphmere::Register(bitmap));
+  if (bits != nullptr) *bits = memory;
+  return handle;
+}
+
+}  // extern "C"

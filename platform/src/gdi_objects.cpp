@@ -1,0 +1,352 @@
+// Graphics objects of the Win32 subset: the handle registry, the stock
+// objects, device contexts (memory ones and those on window surfaces),
+// pens, fonts, selection and deletion with GDI's rules (an object refuses
+// deletion while selected), and the testing interface's object count and
+// fault switches. Handles are keys into the registry, so a stale or foreign
+// handle is refused, never followed.
+#include "gdi_objects.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <unordered_map>
+#include <utility>
+
+namespace glyphmere {
+namespace {
+
+// The handle rule: every graphics handle, stock ones included, is 4 n + 2
+// for a 64-bit counter n that only grows. Window handles (user.cpp) are
+// multiples of 4, so the two kinds never meet; no handle is ever given out
+// twice, so a deleted handle stays invalid for the life of the process.
+// The counter would need 2^62 objects to run out.
+static_assert(sizeof(uintptr_t) >= sizeof(uint64_t),
+              "graphics handles take a 64-bit counter");
+constexpr uint64_t kHandleStep = 4;
+constexpr uint64_t kHandleOffset = 2;
+
+struct Registry {
+  Registry();
+  std::mutex mutex;
+  std::unordered_map<uintptr_t, std::shared_ptr<Object>> objects;
+  // By GetStockObject index; set up once, before any other thread can see
+  // the registry, and never changed.
+  std::unordered_map<int, std::shared_ptr<Object>> stock;
+  std::shared_ptr<Bitmap> default_bitmap;
+  uint64_t created = 0;  // handles given out so far
+  int stock_count = 0;
+  uint8_t default_bits[2] = {0, 0};
+  std::atomic<bool> faults[3] = {};
+};
+
+Registry& GetRegistry();
+
+uintptr_t Enter(Registry* registry, std::shared_ptr<Object> object) {
+  uintptr_t handle =
+      static_cast<uintptr_t>(++registry->created * kHandleStep + kHandleOffset);
+  object->handle = handle;
+  registry->objects.emplace(handle, std::move(object));
+  return handle;
+}
+
+template <class T>
+std::shared_ptr<T> AddStock(Registry* registry, std::shared_ptr<T> object) {
+  object->stock = true;
+  Enter(registry, object);
+  registry->stock_count++;
+  return object;
+}
+
+template <class T>
+void AddStock(Registry* registry, int index, std::shared_ptr<T> object) {
+  registry->stock[index] = AddStock(registry, std::move(object));
+}
+
+Registry::Registry() {
+  auto white = std::make_shared<Brush>();
+  white->color = RGB(255, 255, 255);
+  AddStock(this, WHITE_BRUSH, white);
+  auto hollow = std::make_shared<Brush>();
+  hollow->hollow = true;
+  AddStock(this, NULL_BRUSH, hollow);
+  AddStock(this, BLACK_PEN, std::make_shared<Pen>());
+  // GDI's system font: bold, about 16 pixels, in the default family here.
+  auto system = std::make_shared<Font>();
+  system->pixel_height = 16;
+  system->weight = 700;
+  AddStock(this, SYSTEM_FONT, system);
+  // Every new memory DC starts with this 1x1 monochrome bitmap, as in GDI;
+  // rows of device-dependent bitmaps are padded to 2 bytes.
+  auto one = std::make_shared<Bitmap>();
+  one->width = 1;
+  one->height = 1;
+  one->bpp = 1;
+  one->stride = 2;
+  one->bits = default_bits;
+  one->owns_bits = false;
+  one->colors = 2;
+  one->palette[1] = 0x00FFFFFF;
+  default_bitmap = AddStock(this, one);
+}
+
+// Never destroyed, so that objects released during exit still find it.
+// Made on first use; C++ makes that safe from any thread.
+Registry& GetRegistry() {
+  static Registry* registry = new Registry;
+  return *registry;
+}
+
+template <class T>
+std::shared_ptr<T> Stock(int index) {
+  return std::static_pointer_cast<T>(GetRegistry().stock.at(index));
+}
+
+// Selects `object` into `slot`, keeping the selection counts, and returns
+// the previous object's handle.
+template <class T>
+HGDIOBJ Swap(std::shared_ptr<T>* slot, T* object) {
+  std::shared_ptr<T> previous = std::move(*slot);
+  previous->selections--;
+  object->selections++;
+  *slot = std::static_pointer_cast<T>(GetRegistry().objects.at(object->handle));
+  return reinterpret_cast<HGDIOBJ>(previous->handle);
+}
+
+template <class T>
+void Select(std::shared_ptr<T>* slot, std::shared_ptr<T> object) {
+  object->selections++;
+  *slot = std::move(object);
+}
+
+void Deselect(Object* object) {
+  if (object != nullptr) object->selections--;
+}
+
+// Unselects everything from a DC being deleted and removes it.
+void DeleteContext(DeviceContext* dc) {
+  Deselect(dc->pen.get());
+  Deselect(dc->brush.get());
+  Deselect(dc->font.get());
+  if (dc->bitmap != nullptr) {
+    if (!dc->bitmap->stock) dc->bitmap->selected_into = nullptr;
+    Deselect(dc->bitmap.get());
+  }
+  GetRegistry().objects.erase(dc->handle);
+}
+
+HDC NewDC(bool memory, const PixelSurface& surface) {
+  auto dc = std::make_shared<DeviceContext>();
+  dc->memory = memory;
+  dc->surface = surface;
+  Select(&dc->pen, Stock<Pen>(BLACK_PEN));
+  Select(&dc->brush, Stock<Brush>(WHITE_BRUSH));
+  Select(&dc->font, Stock<Font>(SYSTEM_FONT));
+  if (memory) Select(&dc->bitmap, GetRegistry().default_bitmap);
+  return reinterpret_cast<HDC>(Register(std::move(dc)));
+}
+
+}  // namespace
+
+Bitmap::~Bitmap() {
+  if (owns_bits) std::free(bits);
+}
+
+std::unique_lock<std::mutex> LockObjects() {
+  return std::unique_lock<std::mutex>(GetRegistry().mutex);
+}
+
+Object* Find(const void* handle) {
+  Registry& registry = GetRegistry();
+  auto it = registry.objects.find(reinterpret_cast<uintptr_t>(handle));
+  return it == registry.objects.end() ? nullptr : it->second.get();
+}
+
+uintptr_t Register(std::shared_ptr<Object> object) {
+  return Enter(&GetRegistry(), std::move(object));
+}
+
+bool Faulted(testing::GdiFault fault) {
+  return GetRegistry().faults[static_cast<int>(fault)].load();
+}
+
+Target TargetOf(const DeviceContext& dc) {
+  Target target;
+  if (!dc.memory) {
+    const PixelSurface& surface = dc.surface;
+    if (surface.pixels == nullptr || surface.width <= 0 ||
+        surface.height <= 0 || surface.stride < surface.width)
+      return target;
+    target.top = reinterpret_cast<uint8_t*>(surface.pixels);
+    target.pitch = static_cast<ptrdiff_t>(surface.stride) * 4;
+    target.width = surface.width;
+    target.height = surface.height;
+    target.bpp = kDepth32;
+    target.window = true;
+    return target;
+  }
+  const Bitmap& bitmap = *dc.bitmap;
+  if (bitmap.bits == nullptr) return target;
+  if (bitmap.top_down) {
+    target.top = bitmap.bits;
+    target.pitch = bitmap.stride;
+  } else {
+    target.top =
+        bitmap.bits + static_cast<ptrdiff_t>(bitmap.height - 1) * bitmap.stride;
+    target.pitch = -static_cast<ptrdiff_t>(bitmap.stride);
+  }
+  target.width = bitmap.width;
+  target.height = bitmap.height;
+  target.bpp = bitmap.bpp;
+  if (bitmap.bpp != kDepth32) {
+    target.palette = bitmap.palette;
+    target.colors = bitmap.colors;
+    target.gray_identity = bitmap.gray_identity;
+  }
+  target.storage = dc.bitmap;
+  return target;
+}
+
+// ---------------------------------------------------------------------------
+// The layer's own entry points.
+
+HDC CreateSurfaceDC(const PixelSurface& surface) {
+  auto lock = LockObjects();
+  return NewDC(false, surface);
+}
+
+void DeleteSurfaceDC(HDC handle) {
+  auto lock = LockObjects();
+  DeviceContext* dc = FindAs<DeviceContext>(handle);
+  if (dc != nullptr && !dc->memory) DeleteContext(dc);
+}
+
+HFONT CreateFontObject(const char* family, int pixel_height, int weight) {
+  auto font = std::make_shared<Font>();
+  font->family = family != nullptr ? family : "";
+  font->pixel_height = pixel_height;
+  font->weight = weight;
+  auto lock = LockObjects();
+  return reinterpret_cast<HFONT>(Register(std::move(font)));
+}
+
+bool GetFontAttributes(HFONT handle, FontAttributes* attributes) {
+  auto lock = LockObjects();
+  Font* font = FindAs<Font>(handle);
+  if (font == nullptr || attributes == nullptr) return false;
+  attributes->family = font->family;
+  attributes->pixel_height = font->pixel_height;
+  attributes->weight = font->weight;
+  return true;
+}
+
+namespace testing {
+
+int LiveGdiObjects() {
+  auto lock = LockObjects();
+  Registry& registry = GetRegistry();
+  return static_cast<int>(registry.objects.size()) - registry.stock_count;
+}
+
+void FailGdiCreation(GdiFault fault) {
+  GetRegistry().faults[static_cast<int>(fault)] = true;
+}
+
+void ClearGdiFaults() {
+  for (std::atomic<bool>& fault : GetRegistry().faults) fault = false;
+}
+
+}  // namespace testing
+}  // namespace glyphmere
+
+// ---------------------------------------------------------------------------
+// The Win32 calls.
+
+using glyphmere::Bitmap;
+using glyphmere::Brush;
+using glyphmere::DeviceContext;
+using glyphmere::FindAs;
+using glyphmere::Font;
+using glyphmere::Kind;
+using glyphmere::LockObjects;
+using glyphmere::Object;
+using glyphmere::Pen;
+using glyphmere::testing::GdiFault;
+
+extern "C" {
+
+HDC WINAPI CreateCompatibleDC(HDC dc) {
+  auto lock = LockObjects();
+  // NULL means "compatible with the screen"; anything else must be a DC.
+  if (dc != nullptr && FindAs<DeviceContext>(dc) == nullptr) return nullptr;
+  if (glyphmere::Faulted(GdiFault::kCreateCompatibleDC)) return nullptr;
+  return glyphmere::NewDC(true, glyphmere::PixelSurface());
+}
+
+BOOL WINAPI DeleteDC(HDC handle) {
+  auto lock = LockObjects();
+  // Window DCs belong to their window (DeleteSurfaceDC); the objects
+  // selected into a memory DC survive it, unselected.
+  DeviceContext* dc = FindAs<DeviceContext>(handle);
+  if (dc == nullptr || !dc->memory) return FALSE;
+  glyphmere::DeleteContext(dc);
+  return TRUE;
+}
+
+HPEN WINAPI CreatePen(int style, int width, COLORREF color) {
+  if (glyphmere::Faulted(GdiFault::kCreatePen)) return nullptr;
+  // Only solid pens are drawn by this subset.
+  if (style != PS_SOLID) return nullptr;
+  auto pen = std::make_shared<Pen>();
+  pen->color = color;
+  pen->width = width < 1 ? 1 : width;
+  auto lock = LockObjects();
+  return reinterpret_cast<HPEN>(glyphmere::Register(std::move(pen)));
+}
+
+HGDIOBJ WINAPI GetStockObject(int index) {
+  auto& stock = glyphmere::GetRegistry().stock;
+  auto it = stock.find(index);
+  return it == stock.end() ? nullptr
+                           : reinterpret_cast<HGDIOBJ>(it->second->handle);
+}
+
+HGDIOBJ WINAPI SelectObject(HDC handle, HGDIOBJ object_handle) {
+  auto lock = LockObjects();
+  DeviceContext* dc = FindAs<DeviceContext>(handle);
+  Object* object = glyphmere::Find(object_handle);
+  if (dc == nullptr || object == nullptr) return nullptr;
+  switch (object->kind) {
+    case Kind::kPen:
+      return glyphmere::Swap(&dc->pen, static_cast<Pen*>(object));
+    case Kind::kBrush:
+      return glyphmere::Swap(&dc->brush, static_cast<Brush*>(object));
+    case Kind::kFont:
+      return glyphmere::Swap(&dc->font, static_cast<Font*>(object));
+    case Kind::kBitmap: {
+      // Bitmaps go into memory DCs only, and into one at a time.
+      Bitmap* bitmap = static_cast<Bitmap*>(object);
+      if (!dc->memory) return nullptr;
+      if (bitmap == dc->bitmap.get()) return object_handle;
+      if (!bitmap->stock && bitmap->selected_into != nullptr) return nullptr;
+      if (!dc->bitmap->stock) dc->bitmap->selected_into = nullptr;
+      if (!bitmap->stock) bitmap->selected_into = dc;
+      return glyphmere::Swap(&dc->bitmap, bitmap);
+    }
+    case Kind::kDC:
+      break;
+  }
+  return nullptr;
+}
+
+BOOL WINAPI DeleteObject(HGDIOBJ handle) {
+  auto lock = LockObjects();
+  Object* object = glyphmere::Find(handle);
+  if (object == nullptr || object->kind == Kind::kDC) return FALSE;
+  if (object->stock) return TRUE;
+  if (object->selections > 0) return FALSE;
+  // A drawing call still holding the object's pixels keeps them until it
+  // returns; the handle is gone at once.
+  glyphmere::GetRegistry().objects.erase(object->handle);
+  return TRUE;
+}
+
+}  // extern "C"

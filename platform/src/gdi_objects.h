@@ -1,0 +1,126 @@
+// The graphics subset's objects: pens, brushes, fonts, bitmaps and device
+// contexts, the registry that turns handles into them, the stock objects and
+// the creation fault switches. Other gdi_*.cpp files reach objects only
+// through what is declared here.
+#ifndef GLYPHMERE_PLATFORM_GDI_OBJECTS_H
+#define GLYPHMERE_PLATFORM_GDI_OBJECTS_H
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "gdi_pixels.h"
+#include "gdi_surface.h"
+#include "layer_testing.h"
+
+namespace glyphmere {
+
+enum class Kind { kPen, kBrush, kFont, kBitmap, kDC };
+
+struct DeviceContext;
+
+struct Object {
+  explicit Object(Kind k) : kind(k) {}
+  virtual ~Object() = default;
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+  const Kind kind;
+  bool stock = false;
+  uintptr_t handle = 0;
+  int selections = 0;  // device contexts this object is selected into
+};
+
+struct Pen : Object {
+  static constexpr Kind kKind = Kind::kPen;
+  Pen() : Object(kKind) {}
+  COLORREF color = 0;
+  int width = 1;
+};
+
+struct Brush : Object {
+  static constexpr Kind kKind = Kind::kBrush;
+  Brush() : Object(kKind) {}
+  bool hollow = false;
+  COLORREF color = 0;
+};
+
+struct Font : Object {
+  static constexpr Kind kKind = Kind::kFont;
+  Font() : Object(kKind) {}
+  std::string family;
+  int pixel_height = 0;
+  int weight = 0;
+};
+
+struct Bitmap : Object {
+  static constexpr Kind kKind = Kind::kBitmap;
+  Bitmap() : Object(kKind) {}
+  ~Bitmap() override;
+  int32_t width = 0;
+  int32_t height = 0;  // rows, always positive
+  int bpp = 0;         // 1, 8 or 32
+  bool top_down = true;
+  bool is_dib = false;
+  int32_t stride = 0;  // bytes per row
+  uint8_t* bits = nullptr;
+  bool owns_bits = true;  // released with free() when the bitmap goes
+  // The colour table of the indexed formats as 0x00RRGGBB pixels; entries
+  // past `colors` are black.
+  int colors = 0;
+  uint32_t palette[256] = {};
+  bool gray_identity = false;  // palette[i] == (i, i, i) for all 256
+  DeviceContext* selected_into = nullptr;
+};
+
+struct DeviceContext : Object {
+  static constexpr Kind kKind = Kind::kDC;
+  DeviceContext() : Object(kKind) {}
+  bool memory = false;
+  PixelSurface surface;  // window DCs only
+  // What is selected; never null. A selected object cannot be deleted, and
+  // the DC shares ownership so that a drawing call can hold on to it.
+  std::shared_ptr<Pen> pen;
+  std::shared_ptr<Brush> brush;
+  std::shared_ptr<Font> font;
+  std::shared_ptr<Bitmap> bitmap;  // memory DCs only
+  COLORREF text_color = RGB(0, 0, 0);
+  COLORREF background_color = RGB(255, 255, 255);
+  int background_mode = OPAQUE;
+};
+
+// Every object, handle and fault switch is reached while holding this lock:
+// GDI objects may be created, selected, used and deleted from any thread.
+// A drawing call takes what it needs under the lock (a Target that keeps
+// the pixels alive, the colours) and draws after releasing it.
+std::unique_lock<std::mutex> LockObjects();
+
+// The object of a handle, or null for a handle that is not (or no longer)
+// one of ours, or is one of another kind. Under the lock.
+Object* Find(const void* handle);
+template <class T>
+T* FindAs(const void* handle) {
+  Object* object = Find(handle);
+  return object != nullptr && object->kind == T::kKind ? static_cast<T*>(object)
+                                                       : nullptr;
+}
+
+// Gives `object` a new handle and enters it; returns the handle. Under the
+// lock.
+uintptr_t Register(std::shared_ptr<Object> object);
+
+// Whether a test has made this creation call fail.
+bool Faulted(testing::GdiFault fault);
+
+// What a device context draws on. Under the lock.
+Target TargetOf(const DeviceContext& dc);
+
+// The colour of a system colour index; false for one this subset does not
+// know.
+bool SystemColor(int index, COLORREF* color);
+
+}  // namespace glyphmere
+
+#endif  // GLYPHMERE_PLATFORM_GDI_OBJECTS_H
