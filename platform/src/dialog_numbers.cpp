@@ -1,5 +1,5 @@
-// Integer text of dialog controls. The reading follows the platform's
-// observed rules: blanks, one sign, digits, and the first other character
+// Integer text of dialog controls, as GetDlgItemInt reads it: spaces and
+// tabs skipped, one sign, decimal digits, and the first other character
 // ends the number without making it fail.
 #include "dialog_numbers.h"
 
