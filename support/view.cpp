@@ -20,9 +20,15 @@ bool ClientIs(HWND dialog, int width, int height) {
   return client.right == width && client.bottom == height;
 }
 
+// Settles after the client area has the size: the toolkit can report the
+// new rectangle before the program has had its WM_SIZE, and a resize back
+// that comes first would leave it none.
 bool ResizeAndWait(HWND dialog, int width, int height) {
-  return testing::ResizeClient(dialog, width, height) &&
-         testing::WaitUntil([&] { return ClientIs(dialog, width, height); });
+  if (!testing::ResizeClient(dialog, width, height)) return false;
+  bool reached =
+      testing::WaitUntil([&] { return ClientIs(dialog, width, height); });
+  Settle();
+  return reached;
 }
 
 // Clicks "<" or ">" until the current character is `character`, stopping
@@ -44,9 +50,7 @@ bool ResizeView(HWND dialog, int width, int height) {
   if (ClientIs(dialog, width, height) &&
       !ResizeAndWait(dialog, width + 1, height))
     return false;
-  bool reached = ResizeAndWait(dialog, width, height);
-  Settle();
-  return reached;
+  return ResizeAndWait(dialog, width, height);
 }
 
 void ApplyState(HWND dialog, const ViewState& state) {
