@@ -1,9 +1,6 @@
-// The dialog keyboard: the keys the platform's dialog manager takes before
-// a control sees them. Escape cancels (IDCANCEL), Enter clicks a focused
-// push button or else chooses the default button (IDOK without one),
-// Alt+F4 asks to close (WM_CLOSE); a dropped-down list keeps its own keys.
-// Tab and Shift+Tab follow the template order, set when the controls are
-// made.
+// The dialog keyboard, ahead of the controls: Escape is IDCANCEL, Enter
+// clicks a focused push button or else the default one (IDOK), Alt+F4 is
+// WM_CLOSE. Tab follows the template order, set when the controls are made.
 #include <QKeyEvent>
 
 #include "dialog_window.h"

@@ -1,9 +1,6 @@
-// Painting of a dialog: its own pixel surface, the update region that
-// invalidations add to, BeginPaint and EndPaint on it, and the surface
-// presented as the window. Only the update region makes a WM_PAINT: the
-// toolkit's own repaints (focus changes, exposures) present the surface
-// again without asking the procedure, and several invalidations before a
-// paint make one.
+// Painting of a dialog: its pixel surface, the update region, BeginPaint and
+// EndPaint. Only the update region makes a WM_PAINT (several invalidations
+// make one); the toolkit's own repaints only present the surface again.
 #include <QImage>
 #include <QPainter>
 #include <algorithm>

@@ -1,9 +1,6 @@
-// The modal dialog on Qt Widgets: the window and its controls made from the
-// template, the messages to the dialog procedure in the platform's order
-// (WM_SETFONT, WM_INITDIALOG, WM_SHOWWINDOW, the first WM_SIZE, then
-// WM_PAINT whenever the update region is not empty), the default handling
-// of what the procedure leaves, and the modal loop that ends with
-// EndDialog.
+// The modal dialog: its window and controls made from the template, the
+// creation messages in the platform's order (WM_SETFONT, WM_INITDIALOG,
+// WM_SHOWWINDOW, WM_SIZE, WM_PAINT), default handling, and the modal loop.
 #include "dialog_window.h"
 
 #include <QCloseEvent>

@@ -1,10 +1,6 @@
-// The dialog manager on Qt Widgets: a dialog is a plain top-level QWidget
-// that shows its own 32-bit pixel surface, and each template item is one
-// real Qt control placed at its template rectangle (no layouts). The Win32
-// behaviour the toolkit does not have is made here, one concern a file:
-// creation, messages and the modal loop (dialog_window.cpp), the update
-// region and painting (dialog_paint.cpp), WM_SIZE (dialog_size.cpp) and
-// the dialog keyboard (dialog_keyboard.cpp).
+// A dialog on Qt Widgets: a top-level QWidget showing its own pixel surface,
+// with one real Qt control per template item at its template rectangle.
+// Its members live by concern in dialog_window, _paint, _size, _keyboard.
 #ifndef GLYPHMERE_PLATFORM_QT_DIALOG_WINDOW_H
 #define GLYPHMERE_PLATFORM_QT_DIALOG_WINDOW_H
 

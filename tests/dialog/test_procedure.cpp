@@ -1,4 +1,5 @@
-// The test procedure of the layer's dialog tests and their fixture.
+// The test procedure of the layer's dialog tests, which does the least a
+// dialog procedure must, and the fixture those tests share.
 #include "test_procedure.h"
 
 namespace dialog_test {
