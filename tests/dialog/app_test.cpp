@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -256,6 +257,8 @@ struct KeyCase {
   unsigned modifiers;
   INT_PTR result;  // 0: the dialog goes on
 };
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.focus; }
 
 class EnterAndEscape : public ComparisonDialogTest,
                        public ::testing::WithParamInterface<KeyCase> {};
