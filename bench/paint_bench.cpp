@@ -1,4 +1,5 @@
-// What a paint costs against what FreeType alone costs for the same glyph.
+// What a paint costs against what FreeType alone costs for the same glyph,
+// and whether the program's memory stays flat over many steps.
 //
 //   DoPaint/S       the painter on a 1920 x 1080 surface, all 52 characters
 //                   at S px, for the "Win" regular face of the demo set
@@ -10,24 +11,29 @@
 //
 // After the runs it prints DoPaint / FreeType per size: the share of a
 // paint that is our own work (fill, conversion, copy, outline).
+//
+//   glyphmere_bench --memory   instead of the benchmarks: the resident
+//                              memory before and after 10,000, 50,000 and
+//                              100,000 steps with ">" in the real dialog
 #include <benchmark/benchmark.h>
 #include <dlgs.h>
+#include <unistd.h>
 
-#include <QAbstractButton>
-#include <QWidget>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "Glyphmere.h"
 #include "dialog/dialog.h"
-#include "dialog_testing.h"
-#include "view_harness.h"
+#include "support/support.h"
 
 namespace {
+
+namespace testing = glyphmere::testing;
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
@@ -50,45 +56,31 @@ void BM_DoPaint(benchmark::State& state) {
 }
 
 void BM_FreeType(benchmark::State& state) {
-  FT_UInt size = FT_UInt(state.range(0));
-  FT_Face face = win_face;
+  int size = int(state.range(0));
   for (auto _ : state) {
     for (int i = 0; i < cchText; i++) {
-      FT_Set_Pixel_Sizes(face, 0, size);
-      for (int c = 0; c < face->num_charmaps; c++) {
-        FT_Encoding encoding = face->charmaps[c]->encoding;
-        if (encoding == FT_ENCODING_UNICODE ||
-            encoding == FT_ENCODING_MS_SYMBOL) {
-          FT_Set_Charmap(face, face->charmaps[c]);
-          break;
-        }
-      }
-      FT_UInt index = FT_Get_Char_Index(face, FT_ULong(WORD(szText[i])));
-      if (index == 0)
-        index = FT_Get_Char_Index(face, FT_ULong(WORD(szText[i])) + 0xF000);
-      if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0)
-        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
-      benchmark::DoNotOptimize(face->glyph->bitmap.buffer);
+      support::FreeTypeGlyph(win_face, size, szText[i]);
+      benchmark::DoNotOptimize(win_face->glyph->bitmap.buffer);
     }
   }
 }
 
-// One step with ">" in a 1920 x 1080 window, timed from the click until the
-// toolkit has the new picture.
+// One step with ">", from the click until the toolkit has handled the
+// repaint it asked for. At the last character the index goes back to the
+// start, so that every step moves.
+void Step(HWND dialog) {
+  if (ich + 1 >= cchText) ich = 0;
+  testing::Click(GetDlgItem(dialog, psh2));
+  support::Settle();
+}
+
+// Steps in a 1920 x 1080 window, at the fitted size 832 px.
 void BM_Repaint(benchmark::State& state) {
-  QWidget* window = glyphmere::testing::WidgetOf(the_dialog);
-  auto* next = static_cast<QAbstractButton*>(
-      glyphmere::testing::WidgetOf(GetDlgItem(the_dialog, psh2)));
-  // A resize away and back, so that the size box holds the fitted size
-  // again (832 px) whatever the runs before typed into it.
-  harness::Show(the_dialog, kWidth - 1, kHeight, {0, false, 25});
-  harness::Show(the_dialog, kWidth, kHeight, {0, false, 25});
+  support::ShowView(the_dialog, kWidth, kHeight, {0, false, 25});
   std::vector<double> steps;
   for (auto _ : state) {
-    if (ich + 1 >= cchText) ich = 0;
     auto start = std::chrono::steady_clock::now();
-    next->click();
-    window->repaint();
+    Step(the_dialog);
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
             .count();
@@ -126,6 +118,40 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> times_;
 };
 
+// Resident memory in KiB: the second field of /proc/self/statm, in pages.
+long ResidentKib() {
+  long pages_total = 0, pages_resident = -1;
+  FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return -1;
+  if (std::fscanf(statm, "%ld %ld", &pages_total, &pages_resident) != 2)
+    pages_resident = -1;
+  std::fclose(statm);
+  return pages_resident < 0 ? -1
+                            : pages_resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// 100,000 steps with ">" in the dialog at the size it opens with, the
+// resident memory printed before and at 10,000, 50,000 and 100,000.
+void MeasureMemory(HWND dialog) {
+  const int marks[] = {10000, 50000, 100000};
+  long before = ResidentKib();
+  std::printf("resident memory over steps with \">\"\n");
+  std::printf("  %7d steps  %8ld KiB\n", 0, before);
+  int steps = 0;
+  auto start = std::chrono::steady_clock::now();
+  for (int mark : marks) {
+    for (; steps < mark; steps++) Step(dialog);
+    long now = ResidentKib();
+    std::printf("  %7d steps  %8ld KiB  (%+ld KiB)\n", steps, now,
+                now - before);
+    std::fflush(stdout);
+  }
+  double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+          .count();
+  std::printf("  %.3f ms per step\n", seconds * 1e3 / steps);
+}
+
 }  // namespace
 
 static void Sizes(benchmark::internal::Benchmark* benchmark) {
@@ -138,18 +164,23 @@ BENCHMARK(BM_FreeType)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Repaint)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (!test_faces::OpenFaces(harness::kDemoFonts)) {
+  bool memory = argc == 2 && std::strcmp(argv[1], "--memory") == 0;
+  if (!memory) benchmark::Initialize(&argc, argv);
+  if (!support::OpenFaces(support::DemoFonts())) {
     std::fprintf(stderr, "cannot open the demo fonts\n");
     return 1;
   }
   RatioReporter reporter;
-  harness::WithDialog([&](HWND dialog) {
+  bool ran = support::WithProgramDialog([&](HWND dialog) {
+    if (memory) {
+      MeasureMemory(dialog);
+      return;
+    }
     the_dialog = dialog;
-    harness::Show(dialog, kWidth, kHeight, {0, false, 0});
+    support::ResizeView(dialog, kWidth, kHeight);
     benchmark::RunSpecifiedBenchmarks(&reporter);
   });
-  reporter.PrintRatios();
-  test_faces::CloseFaces();
-  return 0;
+  if (!memory && ran) reporter.PrintRatios();
+  support::CloseFaces();
+  return ran ? 0 : 1;
 }

@@ -3,11 +3,15 @@
 // faces and character list set up as WinMain sets them, a dialog runner that
 // keeps the message log, waiting until a dialog has settled, and the glyph
 // view driven through the program's own handlers and captured. Speaks Win32
-// and the layer's testing interface only.
+// and the layer's testing interface only (and FreeType, for the reference
+// rendering of a glyph).
 #ifndef GLYPHMERE_SUPPORT_SUPPORT_H
 #define GLYPHMERE_SUPPORT_SUPPORT_H
 
 #include <windows.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <functional>
 #include <string>
@@ -54,6 +58,14 @@ void CloseFaces();
 // The index of a code point in the character list, or -1.
 int CharacterIndex(WCHAR ch);
 
+// FreeType's own chain for one glyph, as the program asks for it but written
+// from FreeType's interface alone (the reference the painting tests and the
+// benchmark measure the program against): the size set with a width of 0,
+// the first Unicode or symbol charmap made current, the lookup retried at
+// 0xF000 up, default load flags, normal render. The glyph is in
+// face->glyph; false when loading or rendering failed.
+bool FreeTypeGlyph(FT_Face face, int size, WCHAR ch);
+
 // ---------------------------------------------------------------------------
 // Running dialogs.
 
@@ -61,12 +73,16 @@ int CharacterIndex(WCHAR ch);
 // inside the modal loop once the first WM_PAINT has arrived. Returns
 // DialogBoxParamW's result: kHookReturned when `body` returned with the
 // dialog still running, kNeverPainted when the first paint never came and
-// `body` did not run.
+// `body` did not run. The log lives until the dialog has ended; code that
+// reads LastDialogMessages afterwards keeps a MessageLog of its own around
+// the call.
 constexpr INT_PTR kNeverPainted = -3;
 INT_PTR RunDialog(DLGPROC procedure, const std::function<void(HWND)>& body,
                   LPARAM param = 0);
 // Runs the program's own dialog (DialogProc) the same way and ends it with
-// IDCANCEL after `body`; false when `body` did not run.
+// IDCANCEL after `body`; false when `body` did not run. The message log is
+// dropped once the first paint has arrived, so that a long run (the
+// benchmark's) keeps nothing; Count and WaitForPaints need RunDialog.
 bool WithProgramDialog(const std::function<void(HWND)>& body);
 
 // Handles events until nothing the last change caused is pending: posted
@@ -95,8 +111,9 @@ struct ViewState {
 };
 
 // Gives the dialog a client area of width x height (the size box then holds
-// the fitted size the program wrote) and waits for it. Returns false when
-// the client area did not reach that size.
+// the fitted size the program wrote; a dialog that has that size already is
+// resized away and back) and waits for it. Returns false when the client
+// area did not reach that size.
 bool ResizeView(HWND dialog, int width, int height);
 // Brings the dialog's controls and current character to `state` the way a
 // user does (the source list by keyboard, "Bold" and "<" ">" by clicks, the
@@ -105,6 +122,12 @@ bool ResizeView(HWND dialog, int width, int height);
 void ApplyState(HWND dialog, const ViewState& state);
 // ResizeView, then ApplyState.
 bool ShowView(HWND dialog, int width, int height, const ViewState& state);
+
+// ---------------------------------------------------------------------------
+// Pictures.
+
+// Writes `image` as an 8-bit RGB PNG; false when the file cannot be written.
+bool WritePng(const std::string& path, const Image& image);
 
 }  // namespace support
 

@@ -1,13 +1,15 @@
 // render_view: the client area of the Linux program for one state of the
 // dialog (source, weight, pixel size, character) at a given client size,
 // written as a PPM file. It runs the program's own dialog headless on the
-// six faces of a folder, resizes it, sets the controls and has it repainted:
-// the picture is what the program's painter draws on the dialog, over the
-// background that BeginPaint erases. The Windows program's end-to-end suite
-// compares its screenshots with these pictures.
+// six faces of a folder, resizes it and brings the controls to the state as
+// a user would, so that the program repaints: the picture is what the
+// program's painter draws on the dialog, over the background that BeginPaint
+// erases. The Windows program's end-to-end suite compares its screenshots
+// with these pictures. `--size fitted` keeps the size the program wrote for
+// the client area; a number is typed into the size box.
 //
 //   QT_QPA_PLATFORM=offscreen render_view --fonts DIR --client WxH
-//       --source 0|1|2 [--bold] --size N --index I --output FILE.ppm
+//       --source 0|1|2 [--bold] --size N|fitted --index I --output FILE.ppm
 #include <windows.h>
 
 #include <cerrno>
@@ -18,14 +20,14 @@
 #include <vector>
 
 #include "Glyphmere.h"
-#include "view_harness.h"
+#include "support/support.h"
 
 namespace {
 
 int Usage() {
   std::fputs(
       "usage: render_view --fonts DIR --client WxH --source 0|1|2 [--bold]\n"
-      "                   --size N --index I --output FILE.ppm\n",
+      "                   --size N|fitted --index I --output FILE.ppm\n",
       stderr);
   return 2;
 }
@@ -50,7 +52,7 @@ bool ParseClient(const char* text, int* width, int* height) {
          *height > 0;
 }
 
-bool WritePpm(const char* path, const expected::Image& image) {
+bool WritePpm(const char* path, const support::Image& image) {
   FILE* file = std::fopen(path, "wb");
   if (file == nullptr) return false;
   std::fprintf(file, "P6\n%d %d\n255\n", image.width, image.height);
@@ -75,8 +77,7 @@ int main(int argc, char** argv) {
   int width = 0, height = 0;
   bool have_client = false, have_source = false, have_size = false;
   bool have_index = false;
-  harness::ViewState state;
-  state.typed_size = true;
+  support::ViewState state;
   for (int i = 1; i < argc; i++) {
     std::string option = argv[i];
     if (option == "--bold") {
@@ -97,7 +98,8 @@ int main(int argc, char** argv) {
                     state.source <= 2;
       if (!have_source) return Usage();
     } else if (option == "--size") {
-      have_size = ParseInt(value, &state.size);
+      state.typed_size = std::string(value) != "fitted";
+      have_size = !state.typed_size || ParseInt(value, &state.size);
       if (!have_size) return Usage();
     } else if (option == "--index") {
       have_index = ParseInt(value, &state.character) && state.character >= 0;
@@ -110,19 +112,7 @@ int main(int argc, char** argv) {
       !have_size || !have_index)
     return Usage();
 
-  // The six local file names, [source][bold] as the source list orders them.
-  const char* const names[3][2] = {{"win-tahoma.ttf", "win-tahomabd.ttf"},
-                                   {"ros-tahoma.ttf", "ros-tahomabd.ttf"},
-                                   {"wine-tahoma.ttf", "wine-tahomabd.ttf"}};
-  std::string paths[3][2];
-  const char* files[3][2];
-  for (int source = 0; source < 3; source++) {
-    for (int bold = 0; bold < 2; bold++) {
-      paths[source][bold] = fonts + "/" + names[source][bold];
-      files[source][bold] = paths[source][bold].c_str();
-    }
-  }
-  if (!test_faces::OpenFaces(files)) {
+  if (!support::OpenFaces(support::FontsIn(fonts))) {
     std::fprintf(stderr, "render_view: cannot open the six fonts in %s\n",
                  fonts.c_str());
     return 1;
@@ -130,15 +120,16 @@ int main(int argc, char** argv) {
   if (state.character >= cchText) {
     std::fprintf(stderr, "render_view: index %d outside the %d characters\n",
                  state.character, cchText);
+    support::CloseFaces();
     return 2;
   }
 
-  expected::Image image;
-  harness::WithDialog([&](HWND dialog) {
-    harness::Show(dialog, width, height, state);
-    image = harness::Capture(dialog);
+  support::Image image;
+  support::WithProgramDialog([&](HWND dialog) {
+    if (support::ShowView(dialog, width, height, state))
+      image = glyphmere::testing::CaptureSurface(dialog);
   });
-  test_faces::CloseFaces();
+  support::CloseFaces();
   // A glyph that cannot be drawn was named on standard output by the
   // painter, as in the program.
   std::fflush(stdout);

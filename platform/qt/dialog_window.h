@@ -1,83 +1,34 @@
-// The dialog manager on Qt Widgets: a dialog is a plain top-level QWidget
-// that shows its own 32-bit pixel surface, and each template item is one
-// real Qt control placed at its template rectangle (no layouts). The Win32
-// behaviour the toolkit does not have (messages to the dialog procedure,
-// update regions, the dialog keyboard, WM_SIZE on minimise) is made here.
+// A dialog on Qt Widgets: a top-level QWidget showing its own pixel surface,
+// with one real Qt control per template item at its template rectangle.
+// Its members live by concern in dialog_window, _paint, _size, _keyboard.
 #ifndef GLYPHMERE_PLATFORM_QT_DIALOG_WINDOW_H
 #define GLYPHMERE_PLATFORM_QT_DIALOG_WINDOW_H
 
 #include <windows.h>
 
 #include <QFont>
-#include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "controls.h"
 #include "dialog_template.h"
-#include "dialog_testing.h"
-#include "gdi_surface.h"
 #include "driver.h"
+#include "gdi_surface.h"
+#include "layer_testing.h"
 
-class QComboBox;
 class QEventLoop;
 class QKeyEvent;
 
 namespace glyphmere::qt {
 
-class DialogWindow;
-
-// The widget of a control and the Win32 face of it.
-class ControlWindow : public Window {
- public:
-  ControlWindow(DialogWindow* dialog, const DialogItemTemplate& item,
-                QWidget* widget);
-  ~ControlWindow() override;
-
-  QWidget* widget() const { return widget_; }
-  DWORD style() const { return style_; }
-
-  RECT ClientRect() const override;
-  void Invalidate(const RECT* rect, bool erase) override;
-  LRESULT Send(UINT message, WPARAM wparam, LPARAM lparam) override;
-
-  // Enter on a focused push button clicks it.
-  virtual bool IsPushButton() const { return false; }
-  virtual void Click() {}
-  // A key for this control (or, with IsPopup, for its drop-down list)
-  // before Qt sees it; true when it was handled.
-  virtual bool Key(QObject* target, QKeyEvent* event) {
-    (void)target;
-    (void)event;
-    return false;
-  }
-  // Whether `target` is the control's drop-down list, whose keys are the
-  // list's own (Enter and Escape close it instead of ending the dialog).
-  virtual bool IsPopup(const QObject* target) const {
-    (void)target;
-    return false;
-  }
-  // Widgets other than widget() whose keys reach the control.
-  virtual std::vector<QObject*> KeyTargets() const { return {}; }
-
- protected:
-  // Messages of the control's class; false for the ones it does not know.
-  virtual bool ClassMessage(UINT message, WPARAM wparam, LPARAM lparam,
-                            LRESULT* result);
-  DialogWindow* owner() const { return owner_; }
-
- private:
-  DialogWindow* owner_;
-  QWidget* widget_;
-  DWORD style_;
-};
-
 class DialogWidget;
 
-class DialogWindow : public Dialog {
+class DialogWindow : public Dialog, public ControlHost {
  public:
   DialogWindow(const DialogTemplate& dialog_template, DialogWindow* owner,
                DLGPROC procedure, LPARAM param);
@@ -100,10 +51,15 @@ class DialogWindow : public Dialog {
   HDC BeginPaint(PAINTSTRUCT* paint) override;
   BOOL EndPaint(const PAINTSTRUCT* paint) override;
 
-  // A message to the dialog procedure, logged; its BOOL result.
+  // ControlHost
+  Dialog* HostDialog() override { return this; }
+  void Notify(int id, UINT code, const Window* control) override;
+  HFONT DialogFont() const override { return font_; }
+  const DialogUnits& Units() const override { return units_; }
+
+  // A message to the dialog procedure (traced, and logged while a test
+  // keeps a message log); its BOOL result.
   INT_PTR Dispatch(UINT message, WPARAM wparam, LPARAM lparam);
-  // WM_COMMAND from a control (or the keyboard, with no control).
-  void Notify(int id, UINT code, const Window* control);
 
   // From the top-level widget.
   void PaintEvent();
@@ -113,24 +69,29 @@ class DialogWindow : public Dialog {
   bool FilterKey(QObject* target, QKeyEvent* event);
 
   QWidget* widget() const;
-  HFONT font() const { return font_; }
-  const QFont& qfont() const { return qfont_; }
-  const DialogUnits& units() const { return units_; }
   bool ended() const { return ended_; }
+  bool Minimized() const;
   PixelSurface surface();
+  // The control of a widget (or of another object whose keys reach it).
+  ControlWindow* ControlOf(const QObject* object) const;
   const std::vector<testing::MessageRecord>& messages() const {
     return messages_;
   }
 
  private:
-  void CreateControls(const DialogTemplate& dialog_template);
-  void PlaceWindow(const DialogTemplate& dialog_template);
+  // dialog_window.cpp
+  void CreateControls();
+  void PlaceWindow();
+  ControlWindow* FirstTabStop() const;
+
+  // dialog_paint.cpp
   void ResizeSurface(int width, int height);
   void AddUpdate(const RECT& rect, bool erase);
+  void FillSurface(const RECT& rect, uint32_t pixel);
+
+  // dialog_size.cpp
   void SizeChanged();
   void ReportSize();
-  void FillSurface(const RECT& rect, uint32_t pixel);
-  bool Minimized() const;
 
   DialogTemplate template_;
   DLGPROC procedure_;
@@ -138,13 +99,12 @@ class DialogWindow : public Dialog {
   DialogWindow* owner_;
   std::unique_ptr<DialogWidget> widget_;
   std::vector<std::unique_ptr<ControlWindow>> controls_;
-  std::unordered_map<const QObject*, ControlWindow*> control_of_widget_;
+  std::unordered_map<const QObject*, ControlWindow*> control_of_object_;
   ControlWindow* default_button_ = nullptr;
 
   QFont qfont_;
   HFONT font_ = nullptr;
   DialogUnits units_;
-  bool has_font_ = false;
 
   // The client area's pixels, 0x00RRGGBB, kept while minimised.
   std::vector<uint32_t> pixels_;
@@ -166,6 +126,7 @@ class DialogWindow : public Dialog {
   // A maximise (or its undoing) whose resize has not arrived yet.
   bool awaiting_resize_ = false;
 
+  // What the procedure received while a message log was kept.
   std::vector<testing::MessageRecord> messages_;
   bool ended_ = false;
   bool tearing_down_ = false;
@@ -173,28 +134,34 @@ class DialogWindow : public Dialog {
   QEventLoop* loop_ = nullptr;
 };
 
-// Creates the application object if there is none.
-void EnsureApplication();
+// The top-level window: hands its events to the dialog.
+class DialogWidget : public QWidget {
+ public:
+  DialogWidget(DialogWindow* dialog, QWidget* parent, Qt::WindowFlags flags);
+  DialogWindow* dialog() const { return dialog_; }
 
-// The control of a template item, its widget made a child of `parent`.
-std::unique_ptr<ControlWindow> CreateControlWindow(
-    DialogWindow* dialog, const DialogItemTemplate& item, QWidget* parent);
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
-inline QString ToQString(const std::u16string& text) {
-  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
+ private:
+  DialogWindow* dialog_;
+};
 
-inline std::u16string FromQString(const QString& text) {
-  return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
-                        static_cast<size_t>(text.size()));
-}
+// The dialog a widget belongs to (the top-level window or one of its
+// controls), or null.
+DialogWindow* DialogOfWidget(const QWidget* widget);
 
-// COLORREF (0x00BBGGRR) to a surface pixel (0x00RRGGBB).
-inline uint32_t PixelOf(COLORREF color) {
-  return (static_cast<uint32_t>(GetRValue(color)) << 16) |
-         (static_cast<uint32_t>(GetGValue(color)) << 8) |
-         static_cast<uint32_t>(GetBValue(color));
-}
+// The testing interface's hold on the dialogs (testing.cpp): whether a
+// message log is kept, the hook of the next dialog, and the log of the
+// dialog that ended last.
+bool KeepingMessageLog();
+std::function<void(HWND)> TakeNextDialogHook();
+void KeepLastMessages(std::vector<testing::MessageRecord> messages);
 
 }  // namespace glyphmere::qt
 

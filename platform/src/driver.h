@@ -45,9 +45,8 @@ class Window {
   // (0, 0, width, height); empty while a dialog is minimised.
   virtual RECT ClientRect() const = 0;
   virtual void Invalidate(const RECT* rect, bool erase) = 0;
-  // BST_CHECKED or BST_UNCHECKED for check boxes, BST_UNCHECKED otherwise.
-  virtual UINT ButtonState() const { return BST_UNCHECKED; }
-  // A message sent to the window (SendMessageW).
+  // A message sent to the window (SendMessageW). Check boxes answer
+  // BM_GETCHECK; other windows answer it with BST_UNCHECKED (0).
   virtual LRESULT Send(UINT message, WPARAM wparam, LPARAM lparam) = 0;
 
  private:

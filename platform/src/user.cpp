@@ -11,9 +11,9 @@
 
 #include "dialog_numbers.h"
 #include "dialog_template.h"
+#include "driver.h"
 #include "layer_testing.h"
 #include "resources.h"
-#include "driver.h"
 
 namespace glyphmere {
 namespace {
@@ -173,7 +173,7 @@ UINT WINAPI GetDlgItemInt(HWND dialog, int id, BOOL* translated,
 
 UINT WINAPI IsDlgButtonChecked(HWND dialog, int id) {
   Window* item = glyphmere::ItemOf(dialog, id);
-  return item == nullptr ? 0 : item->ButtonState();
+  return item == nullptr ? 0 : static_cast<UINT>(item->Send(BM_GETCHECK, 0, 0));
 }
 
 BOOL WINAPI InvalidateRect(HWND window, const RECT* rect, BOOL erase) {

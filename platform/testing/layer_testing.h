@@ -80,6 +80,9 @@ struct WindowInfo {
   bool enabled = false;
   bool tab_stop = false;  // Tab reaches it
   std::u16string text;    // caption, label or edit text as shown
+  // Dialogs: the window's rectangle on the screen, its frame included (the
+  // client area where the window system draws no frame); a control's rect.
+  RECT frame = {0, 0, 0, 0};
   // Dialogs: the frame the window got.
   bool resizable = false;
   bool minimize_box = false;
@@ -107,8 +110,13 @@ HWND GetFocus();
 // that is not a live window.
 
 // Modifier keys held during a key press; kKeypad marks the keypad's Enter.
-enum Modifier : unsigned { kNone = 0, kShift = 1, kControl = 2, kAlt = 4,
-                           kKeypad = 8 };
+enum Modifier : unsigned {
+  kNone = 0,
+  kShift = 1,
+  kControl = 2,
+  kAlt = 4,
+  kKeypad = 8
+};
 // A key pressed and released while `window` has the focus (it is given the
 // focus first). For a combo box whose list is dropped down, the key goes to
 // the list.

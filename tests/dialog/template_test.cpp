@@ -13,9 +13,11 @@
 #include "platform/src/dialog_numbers.h"
 #include "platform/src/dialog_template.h"
 #include "platform/src/resources.h"
+#include "template_bytes.h"
 
 namespace {
 
+using dialog_test::Bytes;
 using glyphmere::ControlClass;
 using glyphmere::DialogTemplate;
 using glyphmere::TemplateName;
@@ -35,58 +37,6 @@ std::vector<unsigned char> CompiledTemplate() {
     return {};
   return std::vector<unsigned char>(data.data, data.data + data.size);
 }
-
-// Writes template bytes field by field, for templates the program does not
-// carry.
-class Bytes {
- public:
-  Bytes& Word(uint16_t value) {
-    bytes.push_back(static_cast<unsigned char>(value & 0xFF));
-    bytes.push_back(static_cast<unsigned char>(value >> 8));
-    return *this;
-  }
-  Bytes& Dword(uint32_t value) {
-    return Word(static_cast<uint16_t>(value & 0xFFFF))
-        .Word(static_cast<uint16_t>(value >> 16));
-  }
-  Bytes& String(const char16_t* text) {
-    for (; *text != 0; text++) Word(*text);
-    return Word(0);
-  }
-  Bytes& Align() {
-    while (bytes.size() % 4 != 0) bytes.push_back(0);
-    return *this;
-  }
-  // A dialog header without font: style, no extended style, `count` items,
-  // 10 x 10 units, no menu, default class, caption "T".
-  Bytes& Header(uint32_t style, uint16_t count) {
-    return Dword(style)
-        .Dword(0)
-        .Word(count)
-        .Word(0)
-        .Word(0)
-        .Word(10)
-        .Word(10)
-        .Word(0)
-        .Word(0)
-        .String(u"T");
-  }
-  // An item with an atom class and a string title, up to its creation data.
-  Bytes& Item(uint16_t id, uint16_t atom, const char16_t* title) {
-    Align();
-    return Dword(WS_CHILD | WS_VISIBLE)
-        .Dword(0)
-        .Word(1)
-        .Word(2)
-        .Word(3)
-        .Word(4)
-        .Word(id)
-        .Word(0xFFFF)
-        .Word(atom)
-        .String(title);
-  }
-  std::vector<unsigned char> bytes;
-};
 
 struct ExpectedItem {
   const char* name;
@@ -406,6 +356,7 @@ TEST(DialogNumbers, ReadingSigned) {
       {u"12a", 12, true},
       {u"12-ab", 12, true},
       {u" 7", 7, true},
+      {u"\t7", 7, true},  // a tab is a blank too
       {u"+3", 3, true},
       {u"007", 7, true},
       {u"7 ", 7, true},

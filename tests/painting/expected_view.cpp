@@ -1,3 +1,6 @@
+// The expected glyph view: FreeType's rendering of a glyph placed on the
+// client area by the placement rules written out, and the comparison that
+// names the first differing pixel.
 #include "expected_view.h"
 
 #include <cstdio>
@@ -10,19 +13,7 @@ Glyph RenderGlyph(const std::string& font_file, int size, uint16_t ch) {
   if (FT_Init_FreeType(&library) != 0) return glyph;
   FT_Face face;
   if (FT_New_Face(library, font_file.c_str(), 0, &face) == 0) {
-    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size));
-    for (int i = 0; i < face->num_charmaps; i++) {
-      FT_Encoding encoding = face->charmaps[i]->encoding;
-      if (encoding == FT_ENCODING_UNICODE ||
-          encoding == FT_ENCODING_MS_SYMBOL) {
-        FT_Set_Charmap(face, face->charmaps[i]);
-        break;
-      }
-    }
-    FT_UInt index = FT_Get_Char_Index(face, ch);
-    if (index == 0) index = FT_Get_Char_Index(face, FT_ULong(ch) + 0xF000);
-    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0 &&
-        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
+    if (support::FreeTypeGlyph(face, size, WCHAR(ch))) {
       FT_GlyphSlot slot = face->glyph;
       const FT_Bitmap& bitmap = slot->bitmap;
       glyph.rendered = true;

@@ -6,25 +6,19 @@
 #ifndef GLYPHMERE_TESTS_PAINTING_EXPECTED_VIEW_H
 #define GLYPHMERE_TESTS_PAINTING_EXPECTED_VIEW_H
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "support/support.h"
+
 namespace expected {
+
+using support::Image;
 
 constexpr uint32_t kBackground = 0xF0F0F0;  // the dialog's face colour
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kBlue = 0x0000FF;
-
-struct Image {
-  int width = 0;
-  int height = 0;
-  std::vector<uint32_t> pixels;  // 0x00RRGGBB, rows top-down
-  uint32_t At(int x, int y) const { return pixels[size_t(y) * width + x]; }
-};
 
 // FreeType's rendering of one character, as the program asks for it.
 struct Glyph {
@@ -37,10 +31,9 @@ struct Glyph {
   std::vector<uint8_t> coverage;  // width * rows, 0..255
 };
 
-// Renders `ch` from the font file at `size` with a library of its own: size
-// set with a width of 0, the first Unicode or symbol charmap, the lookup with
-// the 0xF000 retry, default load flags, normal render. Bitmaps of 1-bit
-// strikes are expanded to 0 and 255.
+// Renders `ch` from the font file at `size` with a library of its own,
+// through support::FreeTypeGlyph. Bitmaps of 1-bit strikes are expanded to
+// 0 and 255.
 Glyph RenderGlyph(const std::string& font_file, int size, uint16_t ch);
 
 // The client area of `width` x `height` after a paint of `glyph` at `size`.

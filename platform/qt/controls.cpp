@@ -3,6 +3,8 @@
 // turns its widget's user signals into the platform's notifications and
 // answers the messages of its class. Where the toolkit and the platform
 // disagree in what a user sees or gets, the platform's behaviour is made.
+#include "controls.h"
+
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,7 +19,7 @@
 #include <QValidator>
 #include <algorithm>
 
-#include "dialog_window.h"
+#include "convert.h"
 
 namespace glyphmere::qt {
 namespace {
@@ -32,16 +34,16 @@ QString TitleOf(const DialogItemTemplate& item) {
 
 class PushButtonControl : public ControlWindow {
  public:
-  PushButtonControl(DialogWindow* dialog, const DialogItemTemplate& item,
+  PushButtonControl(ControlHost* host, const DialogItemTemplate& item,
                     QPushButton* button)
-      : ControlWindow(dialog, item, button), button_(button) {
-    // Enter is the dialog's to handle (DialogWindow::FilterKey), not Qt's
-    // default-button logic.
+      : ControlWindow(host, item, button), button_(button) {
+    // Enter is the dialog keyboard's to handle, not Qt's default-button
+    // logic.
     button->setAutoDefault(false);
     button->setDefault(false);
     button->setText(TitleOf(item));
     QObject::connect(button, &QPushButton::clicked, button,
-                     [this] { owner()->Notify(id(), BN_CLICKED, this); });
+                     [this] { this->host()->Notify(id(), BN_CLICKED, this); });
   }
 
   bool SetText(const std::u16string& text) override {
@@ -60,9 +62,9 @@ class PushButtonControl : public ControlWindow {
 
 class CheckBoxControl : public ControlWindow {
  public:
-  CheckBoxControl(DialogWindow* dialog, const DialogItemTemplate& item,
+  CheckBoxControl(ControlHost* host, const DialogItemTemplate& item,
                   QCheckBox* box)
-      : ControlWindow(dialog, item, box), box_(box) {
+      : ControlWindow(host, item, box), box_(box) {
     bool automatic = (item.style & 0x0F) == BS_AUTOCHECKBOX;
     box->setText(TitleOf(item));
     // `clicked` comes after the box toggled: BN_CLICKED sees the new state.
@@ -72,7 +74,7 @@ class CheckBoxControl : public ControlWindow {
         QSignalBlocker blocker(box_);
         box_->setChecked(!box_->isChecked());
       }
-      owner()->Notify(id(), BN_CLICKED, this);
+      this->host()->Notify(id(), BN_CLICKED, this);
     });
   }
 
@@ -81,8 +83,23 @@ class CheckBoxControl : public ControlWindow {
     return true;
   }
   std::u16string Text() const override { return FromQString(box_->text()); }
-  UINT ButtonState() const override {
-    return box_->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+
+ protected:
+  bool ClassMessage(UINT message, WPARAM wparam, LPARAM lparam,
+                    LRESULT* result) override {
+    switch (message) {
+      case BM_GETCHECK:
+        *result = box_->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+        return true;
+      case BM_SETCHECK:
+        // The program's own change: no BN_CLICKED, which only the user's
+        // clicks send.
+        box_->setChecked(wparam == BST_CHECKED);
+        *result = 0;
+        return true;
+      default:
+        return ControlWindow::ClassMessage(message, wparam, lparam, result);
+    }
   }
 
  private:
@@ -91,8 +108,8 @@ class CheckBoxControl : public ControlWindow {
 
 // ---------------------------------------------------------------------------
 
-// Qt keeps this many pixels free on each side of a line edit's text, inside
-// the contents rectangle and its text margins (QLineEditPrivate).
+// A line edit keeps this many pixels free on each side of its text, inside
+// its contents rectangle and text margins; the text has the rest.
 constexpr int kLineEditTextMargin = 2;
 
 class LineEdit : public QLineEdit {
@@ -138,9 +155,8 @@ class FitValidator : public QValidator {
 
 class EditControl : public ControlWindow {
  public:
-  EditControl(DialogWindow* dialog, const DialogItemTemplate& item,
-              LineEdit* edit)
-      : ControlWindow(dialog, item, edit), edit_(edit) {
+  EditControl(ControlHost* host, const DialogItemTemplate& item, LineEdit* edit)
+      : ControlWindow(host, item, edit), edit_(edit) {
     edit->setFrame(true);
     if (item.style & ES_READONLY) {
       edit->setReadOnly(true);
@@ -162,8 +178,8 @@ class EditControl : public ControlWindow {
     }
     // The user's edits only; SetText notifies on its own.
     QObject::connect(edit, &QLineEdit::textEdited, edit, [this] {
-      owner()->Notify(id(), EN_UPDATE, this);
-      owner()->Notify(id(), EN_CHANGE, this);
+      this->host()->Notify(id(), EN_UPDATE, this);
+      this->host()->Notify(id(), EN_CHANGE, this);
     });
   }
 
@@ -174,11 +190,23 @@ class EditControl : public ControlWindow {
     // The platform leaves the caret at the start of new text.
     edit_->setCursorPosition(0);
     // Sent whether or not the text changed, inside the call.
-    owner()->Notify(id(), EN_UPDATE, this);
-    owner()->Notify(id(), EN_CHANGE, this);
+    this->host()->Notify(id(), EN_UPDATE, this);
+    this->host()->Notify(id(), EN_CHANGE, this);
     return true;
   }
   std::u16string Text() const override { return FromQString(edit_->text()); }
+
+  bool SelectText(int start, int end) override {
+    int length = static_cast<int>(edit_->text().size());
+    if (end < 0 || end > length) end = length;
+    start = std::clamp(start, 0, end);
+    // The caret ends at `end`, as after a selection made with Shift.
+    if (start == end)
+      edit_->setCursorPosition(end);
+    else
+      edit_->setSelection(start, end - start);
+    return true;
+  }
 
  private:
   LineEdit* edit_;
@@ -189,9 +217,9 @@ class EditControl : public ControlWindow {
 
 class ComboBoxControl : public ControlWindow {
  public:
-  ComboBoxControl(DialogWindow* dialog, const DialogItemTemplate& item,
+  ComboBoxControl(ControlHost* host, const DialogItemTemplate& item,
                   QComboBox* combo, int dropped_height)
-      : ControlWindow(dialog, item, combo), combo_(combo) {
+      : ControlWindow(host, item, combo), combo_(combo) {
     combo->setEditable(false);
     combo->setInsertPolicy(QComboBox::NoInsert);
     sorted_ = (item.style & CBS_SORT) != 0;
@@ -205,7 +233,7 @@ class ComboBoxControl : public ControlWindow {
                      [this](int index) {
                        if (index == selection_) return;
                        selection_ = index;
-                       owner()->Notify(id(), CBN_SELCHANGE, this);
+                       this->host()->Notify(id(), CBN_SELCHANGE, this);
                      });
   }
 
@@ -221,6 +249,19 @@ class ComboBoxControl : public ControlWindow {
   bool IsPopup(const QObject* target) const override {
     return target == combo_->view();
   }
+  QWidget* KeyWidget() const override {
+    if (IsDroppedDown()) return combo_->view();
+    return combo_;
+  }
+
+  bool ShowDropDown(bool show) override {
+    if (show)
+      combo_->showPopup();
+    else
+      combo_->hidePopup();
+    return true;
+  }
+  bool IsDroppedDown() const override { return combo_->view()->isVisible(); }
 
   bool Key(QObject* target, QKeyEvent* event) override {
     Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
@@ -242,7 +283,7 @@ class ComboBoxControl : public ControlWindow {
       if (after != before && after >= 0) {
         combo_->setCurrentIndex(after);
         selection_ = after;
-        owner()->Notify(id(), CBN_SELCHANGE, this);
+        this->host()->Notify(id(), CBN_SELCHANGE, this);
       }
       return true;
     }
@@ -348,9 +389,11 @@ class ComboBoxControl : public ControlWindow {
       case Qt::Key_PageDown:
         next = current + (page - 1);
         break;
+      default:
+        return;  // not a key of the closed list
     }
     Select(std::clamp(next, 0, count - 1));
-    owner()->Notify(id(), CBN_SELCHANGE, this);
+    this->host()->Notify(id(), CBN_SELCHANGE, this);
   }
 
   QComboBox* combo_;
@@ -362,9 +405,9 @@ class ComboBoxControl : public ControlWindow {
 
 class StaticControl : public ControlWindow {
  public:
-  StaticControl(DialogWindow* dialog, const DialogItemTemplate& item,
+  StaticControl(ControlHost* host, const DialogItemTemplate& item,
                 QLabel* label)
-      : ControlWindow(dialog, item, label), label_(label) {
+      : ControlWindow(host, item, label), label_(label) {
     label->setTextFormat(Qt::PlainText);
     label->setText(TitleOf(item));
   }
@@ -382,10 +425,9 @@ class StaticControl : public ControlWindow {
 // place, identifier and text.
 class PlainControl : public ControlWindow {
  public:
-  PlainControl(DialogWindow* dialog, const DialogItemTemplate& item,
+  PlainControl(ControlHost* host, const DialogItemTemplate& item,
                QWidget* widget)
-      : ControlWindow(dialog, item, widget),
-        text_(ToQString(item.title.text)) {}
+      : ControlWindow(host, item, widget), text_(ToQString(item.title.text)) {}
   bool SetText(const std::u16string& text) override {
     text_ = ToQString(text);
     return true;
@@ -400,10 +442,10 @@ class PlainControl : public ControlWindow {
 
 // ---------------------------------------------------------------------------
 
-ControlWindow::ControlWindow(DialogWindow* dialog,
-                             const DialogItemTemplate& item, QWidget* widget)
-    : Window(dialog, item.id),
-      owner_(dialog),
+ControlWindow::ControlWindow(ControlHost* host, const DialogItemTemplate& item,
+                             QWidget* widget)
+    : Window(host->HostDialog(), item.id),
+      host_(host),
       widget_(widget),
       style_(item.style) {
   if (!(item.style & WS_VISIBLE)) widget->setVisible(false);
@@ -440,51 +482,72 @@ bool ControlWindow::ClassMessage(UINT message, WPARAM wparam, LPARAM lparam,
   (void)lparam;
   if (message == WM_GETFONT) {
     // Every control was given the dialog font.
-    *result = reinterpret_cast<LRESULT>(owner_->font());
+    *result = reinterpret_cast<LRESULT>(host_->DialogFont());
     return true;
   }
   return false;
 }
 
+bool ControlWindow::Key(QObject* target, QKeyEvent* event) {
+  (void)target;
+  (void)event;
+  return false;
+}
+
+bool ControlWindow::IsPopup(const QObject* target) const {
+  (void)target;
+  return false;
+}
+
+bool ControlWindow::SelectText(int start, int end) {
+  (void)start;
+  (void)end;
+  return false;
+}
+
+bool ControlWindow::ShowDropDown(bool show) {
+  (void)show;
+  return false;
+}
+
 std::unique_ptr<ControlWindow> CreateControlWindow(
-    DialogWindow* dialog, const DialogItemTemplate& item, QWidget* parent) {
-  RECT rect = ItemRect(dialog->units(), item.x, item.y, item.cx, item.cy);
-  QRect geometry(rect.left, rect.top, rect.right - rect.left,
-                 rect.bottom - rect.top);
+    ControlHost* host, const DialogItemTemplate& item, QWidget* parent) {
+  RECT rect = ItemRect(host->Units(), item.x, item.y, item.cx, item.cy);
+  QRect geometry = ToQRect(rect);
   switch (item.control_class) {
     case ControlClass::kButton: {
       DWORD kind = item.style & 0x0F;
       if (kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX) {
         auto* box = new QCheckBox(parent);
         box->setGeometry(geometry);
-        return std::make_unique<CheckBoxControl>(dialog, item, box);
+        return std::make_unique<CheckBoxControl>(host, item, box);
       }
       auto* button = new QPushButton(parent);
       button->setGeometry(geometry);
-      return std::make_unique<PushButtonControl>(dialog, item, button);
+      return std::make_unique<PushButtonControl>(host, item, button);
     }
     case ControlClass::kEdit: {
       auto* edit = new LineEdit(parent);
       edit->setGeometry(geometry);
-      return std::make_unique<EditControl>(dialog, item, edit);
+      return std::make_unique<EditControl>(host, item, edit);
     }
     case ControlClass::kComboBox: {
       auto* combo = new QComboBox(parent);
       // Closed, the box has the natural height of its font.
       geometry.setHeight(combo->sizeHint().height());
       combo->setGeometry(geometry);
-      return std::make_unique<ComboBoxControl>(dialog, item, combo,
+      return std::make_unique<ComboBoxControl>(host, item, combo,
                                                rect.bottom - rect.top);
     }
     case ControlClass::kStatic: {
       auto* label = new QLabel(parent);
       label->setGeometry(geometry);
-      return std::make_unique<StaticControl>(dialog, item, label);
+      return std::make_unique<StaticControl>(host, item, label);
     }
     default: {
       auto* widget = new QWidget(parent);
       widget->setGeometry(geometry);
-      return std::make_unique<PlainControl>(dialog, item, widget);
+      return std::make_unique<PlainControl>(host, item, widget);
     }
   }
 }

@@ -1,2 +1,0 @@
-// Placeholder until the support library is written.
-#include "support/support.h"
