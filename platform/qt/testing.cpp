@@ -43,6 +43,16 @@ DialogWindow* DialogOf(HWND handle) {
   return dynamic_cast<DialogWindow*>(WindowFromHandle(handle));
 }
 
+// Runs `action` on the top-level widget of a dialog, as the user's window
+// manager would; false for a handle that is not a dialog.
+template <class Action>
+bool OnDialogWidget(HWND handle, Action action) {
+  DialogWindow* dialog = DialogOf(handle);
+  if (dialog == nullptr) return false;
+  action(dialog->widget());
+  return true;
+}
+
 ControlWindow* ControlOfHandle(HWND handle) {
   return dynamic_cast<ControlWindow*>(WindowFromHandle(handle));
 }
@@ -339,38 +349,24 @@ bool IsDroppedDown(HWND combo) {
 }
 
 bool ResizeClient(HWND dialog, int width, int height) {
-  qt::DialogWindow* found = qt::DialogOf(dialog);
-  if (found == nullptr) return false;
-  found->widget()->resize(width, height);
-  return true;
+  return qt::OnDialogWidget(dialog,
+                            [&](QWidget* w) { w->resize(width, height); });
 }
 
 bool Minimize(HWND dialog) {
-  qt::DialogWindow* found = qt::DialogOf(dialog);
-  if (found == nullptr) return false;
-  found->widget()->showMinimized();
-  return true;
+  return qt::OnDialogWidget(dialog, [](QWidget* w) { w->showMinimized(); });
 }
 
 bool Maximize(HWND dialog) {
-  qt::DialogWindow* found = qt::DialogOf(dialog);
-  if (found == nullptr) return false;
-  found->widget()->showMaximized();
-  return true;
+  return qt::OnDialogWidget(dialog, [](QWidget* w) { w->showMaximized(); });
 }
 
 bool Restore(HWND dialog) {
-  qt::DialogWindow* found = qt::DialogOf(dialog);
-  if (found == nullptr) return false;
-  found->widget()->showNormal();
-  return true;
+  return qt::OnDialogWidget(dialog, [](QWidget* w) { w->showNormal(); });
 }
 
 bool CloseBox(HWND dialog) {
-  qt::DialogWindow* found = qt::DialogOf(dialog);
-  if (found == nullptr) return false;
-  found->widget()->close();
-  return true;
+  return qt::OnDialogWidget(dialog, [](QWidget* w) { w->close(); });
 }
 
 // ---------------------------------------------------------------------------

@@ -8,20 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "support/support.h"
 #include "test_procedure.h"
 
 namespace dialog_test {
 namespace {
 
-using glyphmere::testing::PressKey;
 using glyphmere::testing::TypeText;
-using glyphmere::testing::WaitUntil;
-using glyphmere::testing::WindowInfo;
-using support::Commands;
-using support::ItemText;
-using support::RunDialog;
-using support::Settle;
 
 using DialogControlsTest = LayerTest;
 

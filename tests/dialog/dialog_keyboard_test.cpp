@@ -6,16 +6,12 @@
 
 #include <vector>
 
-#include "support/support.h"
 #include "test_procedure.h"
 
 namespace dialog_test {
 namespace {
 
 using glyphmere::testing::GetFocus;
-using glyphmere::testing::PressKey;
-using support::RunDialog;
-using support::Settle;
 
 using DialogKeyboardTest = LayerTest;
 

@@ -9,18 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "support/support.h"
 #include "template_bytes.h"
 #include "test_procedure.h"
 
 namespace dialog_test {
 namespace {
-
-using glyphmere::testing::WindowInfo;
-using support::Commands;
-using support::Count;
-using support::RunDialog;
-using support::Settle;
 
 WindowInfo InfoOf(HWND window) {
   WindowInfo info;

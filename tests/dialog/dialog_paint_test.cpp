@@ -7,16 +7,10 @@
 
 #include <vector>
 
-#include "support/support.h"
 #include "test_procedure.h"
 
 namespace dialog_test {
 namespace {
-
-using support::Count;
-using support::RunDialog;
-using support::Settle;
-using support::WaitForPaints;
 
 using DialogPaintTest = LayerTest;
 

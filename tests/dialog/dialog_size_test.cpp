@@ -7,19 +7,33 @@
 
 #include <vector>
 
-#include "support/support.h"
 #include "test_procedure.h"
 
 namespace dialog_test {
 namespace {
 
-using glyphmere::testing::WaitUntil;
-using support::Count;
-using support::RunDialog;
-using support::Settle;
-using support::WaitForPaints;
-
 using DialogSizeTest = LayerTest;
+
+// One change of the window by the user and what the procedure must see: one
+// WM_SIZE of the new kind and size (-1: the size the maximised window got),
+// and the paints that follow it.
+struct SizeStep {
+  const char* name;
+  bool (*change)(HWND dialog);
+  WPARAM kind;
+  int width, height;
+  int paints;
+};
+
+// clang-format off
+const SizeStep kSizeSteps[] = {
+    {"grown: the new strips are painted, once",            [](HWND d) { return glyphmere::testing::ResizeClient(d, 500, 520); }, SIZE_RESTORED,  500, 520, 1},
+    {"shrunk: nothing new to show, so no paint",           [](HWND d) { return glyphmere::testing::ResizeClient(d, 400, 440); }, SIZE_RESTORED,  400, 440, 0},
+    {"minimised: 0 x 0, no paint even when asked",         glyphmere::testing::Minimize,                                         SIZE_MINIMIZED, 0,   0,   0},
+    {"restored: the old size again, and one paint",        glyphmere::testing::Restore,                                          SIZE_RESTORED,  400, 440, 1},
+    {"maximised: one WM_SIZE with the new size, one paint", glyphmere::testing::Maximize,                                        SIZE_MAXIMIZED, -1,  -1,  1},
+};
+// clang-format on
 
 TEST_F(DialogSizeTest, SizeMessagesFollowTheWindow) {
   RunDialog(TestProc, [](HWND dialog) {
@@ -30,81 +44,45 @@ TEST_F(DialogSizeTest, SizeMessagesFollowTheWindow) {
       return result;
     };
     auto paints = [&] { return Count(dialog, WM_PAINT); };
-    auto info = [&] {
-      glyphmere::testing::WindowInfo result;
-      glyphmere::testing::GetWindowInfo(dialog, &result);
-      return result;
-    };
     Settle();
     ASSERT_EQ(sizes().size(), 1u);
-
-    // Grown: the new strips are painted, once.
-    int before = paints();
-    ASSERT_TRUE(glyphmere::testing::ResizeClient(dialog, 500, 520));
-    ASSERT_TRUE(WaitUntil([&] { return sizes().size() == 2; }));
-    EXPECT_EQ(sizes().back().wparam, static_cast<WPARAM>(SIZE_RESTORED));
-    EXPECT_EQ(sizes().back().lparam, MAKELPARAM(500, 520));
-    ASSERT_TRUE(WaitForPaints(dialog, before + 1));
-    Settle();
-    EXPECT_EQ(paints(), before + 1);
-    EXPECT_EQ(sizes().size(), 2u);
-    RECT client;
-    GetClientRect(dialog, &client);
-    EXPECT_EQ(Show(client), Show({0, 0, 500, 520}));
-
-    // Shrunk: nothing new to show, so no paint unless the procedure asks.
-    before = paints();
-    glyphmere::testing::ResizeClient(dialog, 400, 440);
-    ASSERT_TRUE(WaitUntil([&] { return sizes().size() == 3; }));
-    EXPECT_EQ(sizes().back().lparam, MAKELPARAM(400, 440));
-    Settle();
-    EXPECT_EQ(paints(), before);
-    GetClientRect(dialog, &client);
-    EXPECT_EQ(Show(client), Show({0, 0, 400, 440}));
-
-    // Minimised: 0 x 0, an empty client area, and no paint even when asked.
-    before = paints();
-    ASSERT_TRUE(glyphmere::testing::Minimize(dialog));
-    ASSERT_TRUE(WaitUntil([&] { return sizes().size() == 4; }));
-    EXPECT_EQ(sizes().back().wparam, static_cast<WPARAM>(SIZE_MINIMIZED));
-    EXPECT_EQ(sizes().back().lparam, MAKELPARAM(0, 0));
-    EXPECT_TRUE(info().minimized);
-    GetClientRect(dialog, &client);
-    EXPECT_EQ(Show(client), Show({0, 0, 0, 0}));
-    InvalidateRect(dialog, nullptr, TRUE);
-    Settle();
-    glyphmere::testing::CaptureWindow(dialog);
-    EXPECT_EQ(paints(), before);
-    // The surface keeps its size and pixels.
-    EXPECT_EQ(glyphmere::testing::DialogSurface(dialog).width, 400);
-
-    // Restored: the old size again, and one paint.
-    ASSERT_TRUE(glyphmere::testing::Restore(dialog));
-    ASSERT_TRUE(WaitUntil([&] { return sizes().size() == 5; }));
-    EXPECT_EQ(sizes().back().wparam, static_cast<WPARAM>(SIZE_RESTORED));
-    EXPECT_EQ(sizes().back().lparam, MAKELPARAM(400, 440));
-    ASSERT_TRUE(WaitForPaints(dialog, before + 1));
-    Settle();
-    EXPECT_EQ(paints(), before + 1);
-    EXPECT_FALSE(info().minimized);
-
-    // Maximised: one WM_SIZE with the new size, one paint.
-    before = paints();
-    ASSERT_TRUE(glyphmere::testing::Maximize(dialog));
-    ASSERT_TRUE(WaitUntil([&] {
-      RECT r = info().rect;
-      return r.right - r.left != 400;
-    }));
-    ASSERT_TRUE(WaitForPaints(dialog, before + 1));
-    Settle();
-    EXPECT_EQ(sizes().size(), 6u);
-    RECT maximised = info().rect;
-    EXPECT_TRUE(info().maximized);
-    EXPECT_EQ(sizes().back().wparam, static_cast<WPARAM>(SIZE_MAXIMIZED));
-    EXPECT_EQ(sizes().back().lparam,
-              MAKELPARAM(maximised.right - maximised.left,
-                         maximised.bottom - maximised.top));
-    EXPECT_EQ(paints(), before + 1);
+    for (const SizeStep& step : kSizeSteps) {
+      SCOPED_TRACE(step.name);
+      size_t reports = sizes().size();
+      int before = paints();
+      ASSERT_TRUE(step.change(dialog));
+      ASSERT_TRUE(WaitUntil([&] { return sizes().size() == reports + 1; }));
+      if (step.paints > 0) {
+        ASSERT_TRUE(WaitForPaints(dialog, before + step.paints));
+      }
+      Settle();
+      WindowInfo info;
+      ASSERT_TRUE(glyphmere::testing::GetWindowInfo(dialog, &info));
+      RECT client;
+      GetClientRect(dialog, &client);
+      int width = step.width, height = step.height;
+      if (width < 0) {
+        width = info.rect.right - info.rect.left;
+        height = info.rect.bottom - info.rect.top;
+        EXPECT_NE(width, 400) << "the window did not grow";
+      }
+      EXPECT_EQ(sizes().size(), reports + 1);
+      EXPECT_EQ(sizes().back().wparam, step.kind);
+      EXPECT_EQ(sizes().back().lparam, MAKELPARAM(width, height));
+      EXPECT_EQ(Show(client), Show({0, 0, width, height}));
+      EXPECT_EQ(paints(), before + step.paints);
+      EXPECT_EQ(info.minimized, step.kind == SIZE_MINIMIZED);
+      EXPECT_EQ(info.maximized, step.kind == SIZE_MAXIMIZED);
+      if (step.kind == SIZE_MINIMIZED) {
+        // Asked to paint while minimised, the dialog waits for the restore;
+        // its surface keeps its size and pixels meanwhile.
+        InvalidateRect(dialog, nullptr, TRUE);
+        Settle();
+        glyphmere::testing::CaptureWindow(dialog);
+        EXPECT_EQ(paints(), before);
+        EXPECT_EQ(glyphmere::testing::DialogSurface(dialog).width, 400);
+      }
+    }
   });
 }
 

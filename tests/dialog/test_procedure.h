@@ -13,10 +13,21 @@
 #include <vector>
 
 #include "platform/testing/layer_testing.h"
+#include "support/support.h"
 
 namespace dialog_test {
 
+// What every test of the dialog manager uses.
 using glyphmere::testing::MessageRecord;
+using glyphmere::testing::PressKey;
+using glyphmere::testing::WaitUntil;
+using glyphmere::testing::WindowInfo;
+using support::Commands;
+using support::Count;
+using support::ItemText;
+using support::RunDialog;
+using support::Settle;
+using support::WaitForPaints;
 
 // What the test procedure does beyond its defaults; a result of -1 leaves
 // the message to the defaults.
