@@ -152,26 +152,14 @@ TEST_F(DialogControlsTest, GetDlgItemIntReadsTheControlText) {
     UINT value;
     BOOL ok;
   };
+  // The reading rule's table is DialogNumbers' (template_test.cpp); here the
+  // call reads the control's text with the sign flag and reports success.
   // clang-format off
   const Case cases[] = {
-      {u"", TRUE, 0, FALSE},
-      {u"- 7", TRUE, 0, FALSE},
-      {u"a12", TRUE, 0, FALSE},
-      {u"-5", TRUE, static_cast<UINT>(-5), TRUE},
-      {u"12-ab", TRUE, 12, TRUE},
-      {u" 7", TRUE, 7, TRUE},
-      {u"\t7", TRUE, 7, TRUE},
-      {u"+3", TRUE, 3, TRUE},
-      {u"007", TRUE, 7, TRUE},
-      {u"7 ", TRUE, 7, TRUE},
-      {u"2147483647", TRUE, 2147483647u, TRUE},
-      {u"2147483648", TRUE, 0, FALSE},
-      {u"99999999999", TRUE, 0, FALSE},
-      {u"0x10", TRUE, 0, TRUE},
-      {u"-0", TRUE, 0, TRUE},
-      {u"-5", FALSE, 0, FALSE},
-      {u"4294967295", FALSE, 4294967295u, TRUE},
-      {u"4294967296", FALSE, 0, FALSE},
+      {u"-5",         TRUE,  static_cast<UINT>(-5), TRUE},
+      {u"a12",        TRUE,  0,                     FALSE},
+      {u"-5",         FALSE, 0,                     FALSE},
+      {u"4294967295", FALSE, 4294967295u,           TRUE},
   };
   // clang-format on
   RunDialog(TestProc, [&](HWND dialog) {
