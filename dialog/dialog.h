@@ -1,4 +1,6 @@
-// The comparison dialog: its procedure and the handlers of its messages.
+// The comparison dialog: its procedure, which WinMain hands to
+// DialogBoxParamW, and the handlers of its messages, one for each message
+// and button, with the painter that WM_PAINT reaches.
 #ifndef GLYPHMERE_DIALOG_H
 #define GLYPHMERE_DIALOG_H
 

@@ -18,8 +18,9 @@
 namespace glyphmere {
 namespace {
 
-// Window handles have a range of their own, away from the graphics
-// subset's, and are never reused.
+// Window handles are multiples of 4 from 0x400000 on, counted in 64 bits
+// and never reused; graphics handles are 4 n + 2 (gdi_objects.cpp), so the two
+// spaces never meet, however many objects a long session makes.
 constexpr uintptr_t kFirstWindowHandle = 0x400000;
 constexpr uintptr_t kWindowHandleStep = 4;
 
