@@ -5,7 +5,7 @@
 #   scripts/deps.sh test   all of it: tests, the Windows build and Wine
 set -euo pipefail
 
-want=(cmake ninja-build g++ pkg-config libfreetype-dev libpng-dev qt6-base-dev
+want=(cmake ninja-build g++ pkg-config libfreetype-dev libpng-dev libicu-dev qt6-base-dev
       binutils-mingw-w64-i686 fonts-dejavu-core fonts-liberation2 culmus)
 if [ "${1:-demo}" = test ]; then
   want+=(googletest libgtest-dev libbenchmark-dev python3-fonttools

@@ -241,6 +241,7 @@ typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 #define NULL_BRUSH 5
 #define BLACK_PEN 7
 #define SYSTEM_FONT 13
+#define DEFAULT_GUI_FONT 17
 #define OBJ_PEN 1
 #define OBJ_BRUSH 2
 #define OBJ_DC 3

@@ -3,13 +3,25 @@
 #include "application.h"
 
 #include <QApplication>
+#include <QtGlobal>
 
 #include "kernel.h"
 
 namespace glyphmere::qt {
 
-void EnsureApplication() {
+namespace {
+
+bool HasDisplay() {
+  return !qEnvironmentVariableIsEmpty("DISPLAY") ||
+         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+         !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+}  // namespace
+
+void EnsureApplication(bool headless) {
   if (QCoreApplication::instance() == nullptr) {
+    if (headless && !HasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");
     // Kept for the life of the process, as the toolkit expects.
     static QApplication* application =
         new QApplication(ProcessArgc(), ProcessArgv());

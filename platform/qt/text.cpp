@@ -22,6 +22,8 @@
 #include <memory>
 #include <vector>
 
+#include "application.h"
+
 namespace glyphmere {
 namespace {
 
@@ -85,10 +87,10 @@ QFont FontOf(const TextFont& font) {
 int DrawTextOnSurface(const PixelSurface& surface, const WCHAR* text,
                       int length, const RECT& rect, UINT format,
                       const TextFont& font, const TextPaint& paint) {
-  // Fonts and layouts cannot exist before the application object.
-  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
-    return 0;
   if (text == nullptr || length <= 0) return 0;
+  // Fonts and layouts need the application object: text drawn before any
+  // window starts the toolkit, headless when there is no display.
+  qt::EnsureApplication(true);
 
   bool single = (format & DT_SINGLELINE) != 0;
   std::vector<Paragraph> paragraphs =

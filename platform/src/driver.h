@@ -103,8 +103,10 @@ struct TextPaint {
 // draws it on `surface`, clipped to `rect` and to the surface. Lines are
 // stacked one font height apart, as GDI does without DT_EXTERNALLEADING.
 // Returns the height of the text (for DT_VCENTER, the offset from rect.top
-// to the bottom of the text), or 0 when the toolkit is not running. An
-// empty surface (no pixels) is laid out but not drawn on.
+// to the bottom of the text). Starts the toolkit if it is not running
+// (headless without a display), so the first call must come from the
+// thread that runs the toolkit, the main one; text is drawn on that thread
+// only. An empty surface (no pixels) is laid out but not drawn on.
 int DrawTextOnSurface(const PixelSurface& surface, const WCHAR* text,
                       int length, const RECT& rect, UINT format,
                       const TextFont& font, const TextPaint& paint);

@@ -74,6 +74,12 @@ Registry::Registry() {
   system->pixel_height = 16;
   system->weight = 700;
   AddStock(this, SYSTEM_FONT, system);
+  // The font for labels: normal weight, 12 pixels (the dialog font's 9
+  // points at 96 dots an inch), the default family.
+  auto gui = std::make_shared<Font>();
+  gui->pixel_height = 12;
+  gui->weight = 400;
+  AddStock(this, DEFAULT_GUI_FONT, gui);
   // Every new memory DC starts with this 1x1 monochrome bitmap, as in GDI;
   // rows of device-dependent bitmaps are padded to 2 bytes.
   auto one = std::make_shared<Bitmap>();

@@ -1,9 +1,12 @@
-// DrawTextW before the toolkit has started: text needs the toolkit's fonts,
-// so the call fails (returns 0) and draws nothing, while the rest of the
-// graphics subset works. This program never starts the toolkit, so the case
-// holds whatever order the tests run in.
+// DrawTextW in a process that has started no toolkit and has no display, as
+// a batch program on a build server: the first text starts the toolkit on
+// its offscreen platform and is drawn. This program never starts the
+// toolkit otherwise, so the case holds whatever order the tests run in.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <windows.h>
+
+#include <string>
 
 #include "layer_testing.h"
 #include "platform/canvas.h"
@@ -13,28 +16,26 @@ namespace {
 
 constexpr uint32_t kWhite = 0x00FFFFFF;
 
-TEST(DrawTextWithoutToolkit, FailsAndDrawsNothing) {
-  Canvas canvas(40, 20, kWhite);
-  HFONT font = glyphmere::CreateFontObject("DejaVu Sans", 16, 400);
-  HGDIOBJ previous = SelectObject(canvas.dc(), font);
-  RECT rect = {0, 0, 40, 20};
-  for (UINT format : {UINT{DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX},
-                      UINT{DT_CENTER | DT_VCENTER | DT_SINGLELINE}}) {
-    EXPECT_EQ(DrawTextW(canvas.dc(), u"Hello", -1, &rect, format), 0)
-        << "format " << format;
-  }
-  // The same surface takes other drawing: the canvas is live.
-  RECT corner = {0, 0, 1, 1};
-  EXPECT_NE(FillRect(canvas.dc(), &corner, (HBRUSH)(COLOR_BTNFACE + 1)), 0);
-  EXPECT_EQ(canvas.at(0, 0), 0x00F0F0F0u);
+TEST(DrawTextWithoutToolkit, StartsItHeadlessWithoutADisplay) {
+  // No display of any kind, and no platform chosen.
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    unsetenv(name);
+  Canvas canvas(60, 24, kWhite);
+  HGDIOBJ previous =
+      SelectObject(canvas.dc(), GetStockObject(DEFAULT_GUI_FONT));
+  RECT rect = {0, 0, 60, 24};
+  EXPECT_GT(DrawTextW(canvas.dc(), u"Hello", -1, &rect,
+                      DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX),
+            0);
+  const char* platform = getenv("QT_QPA_PLATFORM");
+  EXPECT_EQ(std::string(platform != nullptr ? platform : ""), "offscreen");
+  int dark = 0;
   for (int y = 0; y < canvas.height(); y++)
     for (int x = 0; x < canvas.width(); x++)
-      if (x != 0 || y != 0) {
-        EXPECT_EQ(canvas.at(x, y), kWhite) << "at " << x << ", " << y;
-      }
+      if ((canvas.at(x, y) & 0xFF) < 0x80) dark++;
+  EXPECT_GT(dark, 10) << "the text is missing";
   EXPECT_TRUE(canvas.GuardIntact());
   SelectObject(canvas.dc(), previous);
-  EXPECT_TRUE(DeleteObject(font));
 }
 
 }  // namespace

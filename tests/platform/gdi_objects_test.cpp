@@ -40,7 +40,8 @@ HBITMAP CreateGrayDib(int width, int height) {
 }
 
 TEST_F(GdiObjects, StockObjectsAreFixedDistinctAndNeverDeleted) {
-  const int indices[] = {WHITE_BRUSH, NULL_BRUSH, BLACK_PEN, SYSTEM_FONT};
+  const int indices[] = {WHITE_BRUSH, NULL_BRUSH, BLACK_PEN, SYSTEM_FONT,
+                         DEFAULT_GUI_FONT};
   std::vector<HGDIOBJ> seen;
   for (int index : indices) {
     HGDIOBJ object = GetStockObject(index);
@@ -510,6 +511,30 @@ TEST_F(GdiObjects, FontObjectsKeepWhatTheyWereCreatedWith) {
   DeleteObject(font);
   EXPECT_FALSE(glyphmere::GetFontAttributes(font, &attributes))
       << "a deleted font";
+}
+
+TEST_F(GdiObjects, StockFontsAreGdisSystemAndGuiFonts) {
+  struct Case {
+    const char* name;
+    int index;
+    int pixel_height;
+    int weight;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"system font: bold, 16 px",     SYSTEM_FONT,      16, 700},
+      {"GUI font: normal, 9 pt at 96", DEFAULT_GUI_FONT, 12, 400},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    glyphmere::FontAttributes attributes;
+    ASSERT_TRUE(glyphmere::GetFontAttributes(
+        reinterpret_cast<HFONT>(GetStockObject(c.index)), &attributes))
+        << c.name;
+    EXPECT_EQ(attributes.family, "") << c.name << ": the default family";
+    EXPECT_EQ(attributes.pixel_height, c.pixel_height) << c.name;
+    EXPECT_EQ(attributes.weight, c.weight) << c.name;
+  }
 }
 
 TEST_F(GdiObjects, ButtonFaceIsTheDialogGray) {
