@@ -4,12 +4,24 @@
 
 #include <QApplication>
 #include <QtGlobal>
+#include <cstdio>
 
 #include "kernel.h"
 
 namespace glyphmere::qt {
 
 namespace {
+
+// Started headless, the process is a batch program whose standard error
+// carries its own one-line messages; the toolkit's notes about the desktop
+// it does not have (no runtime folder, no window manager) stay out of them.
+// Critical and fatal messages still go through.
+void QuietMessages(QtMsgType type, const QMessageLogContext& context,
+                   const QString& message) {
+  (void)context;
+  if (type == QtCriticalMsg || type == QtFatalMsg)
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
 
 bool HasDisplay() {
   return !qEnvironmentVariableIsEmpty("DISPLAY") ||
@@ -21,7 +33,10 @@ bool HasDisplay() {
 
 void EnsureApplication(bool headless) {
   if (QCoreApplication::instance() == nullptr) {
-    if (headless && !HasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (headless && !HasDisplay()) {
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+      qInstallMessageHandler(QuietMessages);
+    }
     // Kept for the life of the process, as the toolkit expects.
     static QApplication* application =
         new QApplication(ProcessArgc(), ProcessArgv());

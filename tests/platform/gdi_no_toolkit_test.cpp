@@ -1,6 +1,6 @@
 // DrawTextW in a process that has started no toolkit and has no display, as
 // a batch program on a build server: the first text starts the toolkit on
-// its offscreen platform and is drawn. This program never starts the
+// its offscreen platform, quietly, and is drawn. This program never starts the
 // toolkit otherwise, so the case holds whatever order the tests run in.
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -17,16 +17,21 @@ namespace {
 constexpr uint32_t kWhite = 0x00FFFFFF;
 
 TEST(DrawTextWithoutToolkit, StartsItHeadlessWithoutADisplay) {
-  // No display of any kind, and no platform chosen.
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+  // No display of any kind, no platform chosen, no desktop session.
+  for (const char* name :
+       {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
     unsetenv(name);
   Canvas canvas(60, 24, kWhite);
   HGDIOBJ previous =
       SelectObject(canvas.dc(), GetStockObject(DEFAULT_GUI_FONT));
   RECT rect = {0, 0, 60, 24};
-  EXPECT_GT(DrawTextW(canvas.dc(), u"Hello", -1, &rect,
-                      DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX),
-            0);
+  // Standard error belongs to the program: the toolkit's notes about the
+  // desktop it lacks stay out of it.
+  ::testing::internal::CaptureStderr();
+  int height = DrawTextW(canvas.dc(), u"Hello", -1, &rect,
+                         DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_GT(height, 0);
   const char* platform = getenv("QT_QPA_PLATFORM");
   EXPECT_EQ(std::string(platform != nullptr ? platform : ""), "offscreen");
   int dark = 0;
