@@ -1,0 +1,353 @@
+// The sheet's run. Pass 1 renders every glyph on the workers and keeps only
+// its extents, which fix each size group's cell; pass 2 goes row by row:
+// the row's glyphs rendered and measured, its cells and overlays drawn on
+// the workers, its text on this thread, its scanlines written, and the
+// strip dropped. Only the table's numbers outlive a row.
+#include "sheet/run.h"
+
+#include <unicode/uchar.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sheet/compose.h"
+#include "sheet/csv.h"
+#include "sheet/fonts.h"
+#include "sheet/layout.h"
+#include "sheet/measure.h"
+#include "sheet/png_writer.h"
+#include "sheet/pool.h"
+#include "sheet/render.h"
+#include "sheet/summary.h"
+
+namespace sheet {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Adds the time a part took to `total`.
+class Stopwatch {
+ public:
+  explicit Stopwatch(double* total) : total_(total), start_(Clock::now()) {}
+  ~Stopwatch() { *total_ += Since(start_); }
+
+ private:
+  double* total_;
+  Clock::time_point start_;
+};
+
+void Fail(const std::string& message) {
+  std::fprintf(stderr, "glyphmere-sheet: %s\n", message.c_str());
+}
+
+// A bar on standard error, only when it is a terminal.
+class Progress {
+ public:
+  explicit Progress(size_t total) : total_(total), shown_(isatty(2) != 0) {}
+  ~Progress() {
+    if (shown_) std::fputs("\r\033[K", stderr);
+  }
+  void Advance(size_t steps) {
+    done_ += steps;
+    if (!shown_) return;
+    int filled = static_cast<int>(40 * done_ / (total_ == 0 ? 1 : total_));
+    std::fprintf(stderr, "\r[%-40.*s] %3d%%", filled,
+                 "########################################",
+                 static_cast<int>(100 * done_ / (total_ == 0 ? 1 : total_)));
+    std::fflush(stderr);
+  }
+
+ private:
+  size_t total_;
+  size_t done_ = 0;
+  bool shown_;
+};
+
+std::u16string RowLabel(char16_t ch) {
+  char name[128] = "";
+  UErrorCode error = U_ZERO_ERROR;
+  u_charName(ch, U_UNICODE_CHAR_NAME, name, sizeof(name), &error);
+  if (U_FAILURE(error)) name[0] = '\0';
+  char code[16];
+  std::snprintf(code, sizeof(code), "U+%04X ", static_cast<unsigned>(ch));
+  return Widen(std::string(code) + name);
+}
+
+// The text under an overlay: diff_sum and the status where it says more.
+std::u16string OverlayLabel(const Measured& m) {
+  if (m.status == Status::kFailed) return u"failed";
+  if (!m.has_difference) return u"reference failed";
+  char text[64];
+  std::snprintf(text, sizeof(text), "%.3f", m.DiffSum());
+  std::string label = text;
+  if (m.status != Status::kDiffers)
+    label += std::string(" ") + StatusName(m.status);
+  return Widen(label);
+}
+
+// Writes a strip's scanlines to the picture.
+bool WriteStrip(PngWriter* png, const Strip& strip, double* seconds) {
+  Stopwatch watch(seconds);
+  for (int y = 0; y < strip.height(); y++)
+    if (!png->WriteRow(strip.Row(y))) return false;
+  return true;
+}
+
+struct Run {
+  const Options& options;
+  Timings* timings;
+  std::u16string characters;
+  FontPaths paths;
+  std::unique_ptr<WorkerPool> pool;
+  std::vector<int> zooms;
+  SheetLayout layout;
+  Results results;
+
+  int Groups() const { return static_cast<int>(options.sizes.size()); }
+  int Bands() const { return static_cast<int>(options.weights.size()); }
+  int Characters() const { return static_cast<int>(characters.size()); }
+
+  // Pass 1: every glyph's extents, folded into the cells.
+  void FixCells() {
+    Stopwatch watch(&timings->render);
+    size_t count = static_cast<size_t>(Groups()) * Bands() * Characters() * 3;
+    std::vector<Extents> extents(count);
+    pool->Run(count, [&](const ThreadFaces& faces, size_t i) {
+      int source = static_cast<int>(i % 3);
+      size_t rest = i / 3;
+      int c = static_cast<int>(rest % Characters());
+      rest /= Characters();
+      int b = static_cast<int>(rest % Bands());
+      int g = static_cast<int>(rest / Bands());
+      extents[i] = RenderExtents(faces.face[source][options.weights[b]],
+                                 options.sizes[g], characters[c]);
+    });
+    std::vector<std::vector<CellBox>> boxes(Bands(),
+                                            std::vector<CellBox>(Groups()));
+    for (size_t i = 0; i < count; i++) {
+      size_t rest = i / 3 / Characters();
+      int b = static_cast<int>(rest % Bands());
+      int g = static_cast<int>(rest / Bands());
+      if (!extents[i].failed)
+        Include(&boxes[b][g], extents[i], options.sizes[g]);
+      else
+        Include(&boxes[b][g], Extents(), options.sizes[g]);
+    }
+    for (int size : options.sizes) zooms.push_back(ZoomFor(options, size));
+    layout = ComputeLayout(options.weights, options.sizes, zooms, boxes,
+                           Characters());
+  }
+
+  // Pass 2 for one row: band `b`, character `c`.
+  bool Row(int b, int c, PngWriter* png) {
+    const BandLayout& band = layout.bands[b];
+    int weight = options.weights[b];
+    int groups = Groups();
+    std::vector<Glyph> glyphs(static_cast<size_t>(groups) * 3);
+    {
+      Stopwatch watch(&timings->render);
+      pool->Run(glyphs.size(), [&](const ThreadFaces& faces, size_t i) {
+        int g = static_cast<int>(i / 3), s = static_cast<int>(i % 3);
+        glyphs[i] =
+            RenderGlyph(faces.face[s][weight], options.sizes[g], characters[c]);
+      });
+      pool->Run(glyphs.size(), [&](const ThreadFaces&, size_t i) {
+        int g = static_cast<int>(i / 3), s = static_cast<int>(i % 3);
+        const Glyph& reference = glyphs[g * 3 + options.reference];
+        results.At(g, b, c, s) =
+            Measure(glyphs[i], reference, s == options.reference);
+      });
+    }
+    Strip strip(layout.width, band.row_height);
+    if (!strip.Valid()) {
+      Fail("cannot make a drawing surface");
+      return false;
+    }
+    {
+      Stopwatch watch(&timings->compose);
+      // Three cells and the overlays of each group.
+      size_t tasks = static_cast<size_t>(groups) * (2 * kSources - 1);
+      pool->Run(tasks, [&](const ThreadFaces&, size_t i) {
+        int g = static_cast<int>(i / (2 * kSources - 1));
+        int column = static_cast<int>(i % (2 * kSources - 1));
+        const GroupLayout& group = band.groups[g];
+        int y = band.baseline + group.box.top * group.zoom;
+        const Glyph* row = &glyphs[g * 3];
+        if (column < kSources) {
+          DrawCell(row[column], group.size, group.box, group.zoom, &strip,
+                   group.CellX(column), y);
+          return;
+        }
+        int other = column - kSources;
+        if (other >= options.reference) other++;
+        DrawOverlay(row[options.reference], row[other], group.box, group.zoom,
+                    &strip, group.CellX(column), y);
+      });
+      DrawRowText(band, b, c, &strip);
+    }
+    return WriteStrip(png, strip, &timings->png);
+  }
+
+  void DrawRowText(const BandLayout& band, int b, int c, Strip* strip) {
+    DrawLabel(strip, RowLabel(characters[c]), kMargin, kRowPadding,
+              kMargin + kLabelWidth - 8, band.row_height,
+              DT_LEFT | DT_WORDBREAK);
+    int text_top = band.row_height - kRowPadding - kLineHeight;
+    for (int g = 0; g < Groups(); g++) {
+      const GroupLayout& group = band.groups[g];
+      int column = 0;
+      for (int s = 0; s < kSources; s++, column++) {
+        const Measured& m = results.At(g, b, c, s);
+        if (m.status != Status::kFailed && m.status != Status::kMissing)
+          continue;
+        int x = group.x + column * (group.column_width + kColumnGap);
+        DrawLabel(strip, Widen(StatusName(m.status)), x, text_top,
+                  x + group.column_width, text_top + kLineHeight,
+                  DT_CENTER | DT_SINGLELINE);
+      }
+      for (int s = 0; s < kSources; s++) {
+        if (s == options.reference) continue;
+        int x = group.x + column * (group.column_width + kColumnGap);
+        DrawLabel(strip, OverlayLabel(results.At(g, b, c, s)), x, text_top,
+                  x + group.column_width, text_top + kLineHeight,
+                  DT_CENTER | DT_SINGLELINE);
+        column++;
+      }
+    }
+  }
+
+  bool Picture(PngWriter* png, Progress* progress) {
+    FontName names[3][2];
+    for (int s = 0; s < 3; s++)
+      for (int w = 0; w < 2; w++) names[s][w] = ReadFontName(MainFace(s, w));
+    {
+      Strip header(layout.width, kHeaderHeight);
+      if (!header.Valid()) return false;
+      {
+        Stopwatch watch(&timings->compose);
+        DrawHeader(&header, names, options.reference);
+      }
+      if (!WriteStrip(png, header, &timings->png)) return false;
+    }
+    for (int b = 0; b < Bands(); b++) {
+      {
+        Strip header(layout.width, kBandHeaderHeight);
+        if (!header.Valid()) return false;
+        {
+          Stopwatch watch(&timings->compose);
+          DrawBandHeader(&header, layout.bands[b], options.reference);
+        }
+        if (!WriteStrip(png, header, &timings->png)) return false;
+      }
+      for (int c = 0; c < Characters(); c++) {
+        if (!Row(b, c, png)) return false;
+        progress->Advance(1);
+      }
+    }
+    // The margin under the last band.
+    Strip bottom(layout.width, kMargin);
+    return bottom.Valid() && WriteStrip(png, bottom, &timings->png);
+  }
+
+  bool WriteTable(std::FILE* file) {
+    std::fprintf(file, "%s\n", kCsvHeader);
+    for (int g = 0; g < Groups(); g++)
+      for (int b = 0; b < Bands(); b++)
+        for (int c = 0; c < Characters(); c++)
+          for (int s = 0; s < 3; s++)
+            std::fprintf(file, "%s\n",
+                         CsvLine(options.sizes[g], options.weights[b],
+                                 characters[c], s, results.At(g, b, c, s))
+                             .c_str());
+    return std::ferror(file) == 0;
+  }
+};
+
+int Make(Run* run, bool quiet) {
+  const Options& options = run->options;
+  Timings* timings = run->timings;
+  auto start = Clock::now();
+  run->characters = LoadCharacters();
+  int code = OpenFontSet(options.dir, &run->paths);
+  if (code != 0) return code;
+
+  PngWriter png;
+  if (!png.Open(options.out)) {
+    Fail("cannot write " + options.out);
+    return 73;
+  }
+  std::FILE* csv = nullptr;
+  if (!options.csv.empty() &&
+      (csv = std::fopen(options.csv.c_str(), "w")) == nullptr) {
+    Fail("cannot write " + options.csv);
+    return 73;
+  }
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> csv_file(
+      csv, [](std::FILE* f) { return f != nullptr ? std::fclose(f) : 0; });
+
+  run->pool = std::make_unique<WorkerPool>(options.jobs, run->paths);
+  if (!run->pool->Ready()) {
+    Fail("a worker thread could not open the fonts with FreeType");
+    return 70;
+  }
+  timings->start = Since(start);
+
+  Progress progress(static_cast<size_t>(run->Bands()) * run->Characters());
+  run->results.Resize(run->Groups(), run->Bands(), run->Characters());
+  run->FixCells();
+  timings->width = run->layout.width;
+  timings->height = run->layout.height;
+  bool written = png.Start(run->layout.width, run->layout.height) &&
+                 run->Picture(&png, &progress);
+  {
+    Stopwatch watch(&timings->png);
+    written = png.Finish() && written;
+  }
+  run->pool.reset();
+  if (!written) {
+    Fail("cannot write " + options.out);
+    return 73;
+  }
+  if (csv != nullptr) {
+    bool table = run->WriteTable(csv);
+    table = std::fclose(csv_file.release()) == 0 && table;
+    if (!table) {
+      Fail("cannot write " + options.csv);
+      return 73;
+    }
+  }
+  if (!quiet)
+    PrintSummary(stdout, run->results, options.sizes, options.weights,
+                 run->characters, options.reference);
+  std::fflush(stdout);
+  if (options.gate &&
+      GateFails(run->results, options.reference, options.fail_over))
+    return 1;
+  return 0;
+}
+
+}  // namespace
+
+int MakeSheet(const Options& options, Timings* timings, bool quiet) {
+  Timings unused;
+  Run run{options, timings != nullptr ? timings : &unused, {}, {}, {}, {}, {},
+          {}};
+  auto start = Clock::now();
+  int code = Make(&run, quiet);
+  run.pool.reset();
+  CloseFontSet();
+  run.timings->total = Since(start);
+  return code;
+}
+
+}  // namespace sheet
