@@ -204,7 +204,8 @@ def save(fb, path, patch=None):
 
 # The sheet's fonts. Glyphs are rectangles (xmin, ymin, xmax, ymax), with
 # edges on multiples of 100 units: whole pixels at 10 and 20 px, fractions
-# (gray edges) at 8 and 12 px. name: (advance, rectangles).
+# (gray edges) at 8 and 12 px; nothing hints them. name: (advance,
+# rectangles).
 SHEET_GLYPHS = {
     ".notdef": (600, [(100, 0, 500, 700)]),
     "alef": (700, [(100, 0, 600, 700)]),
@@ -276,6 +277,11 @@ def build_sheet(name, glyphs, subtable_list):
     fb.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800,
                 usWinDescent=200)
     fb.setupPost(keepGlyphNames=False)
+    # A control value program that does nothing (PUSHB[0] 0, POP): FreeType
+    # takes a font without any bytecode for unhinted and runs its
+    # auto-hinter, which would move the edges; with it the outlines are only
+    # scaled.
+    fb.font["prep"] = raw_table("prep", bytes([0xB0, 0x00, 0x21]))
     return fb
 
 

@@ -69,6 +69,7 @@ const StatusCase kStatusCases[] = {
     {"OutlineBesideStrikeSame",  "FailedStrike", "Win",    "regular", 10,  0x05D0,   "Wine", "same",      1},
     {"FailedReferenceDiffers",   "FailedStrike", "Win",    "bold",    10,  0x05D2,   "Ros",  "differs",   0},
     {"FailedReferenceSymbolFont","FailedStrike", "Win",    "bold",    10,  0x05D2,   "Wine", "differs",   0},
+    {"SymbolSubtableHeIsSame",   "FailedStrike", "Win",    "bold",    12,  0x05D4,   "Wine", "same",      1},
     {"SymbolSubtableIsSame",     "FailedStrike", "Win",    "bold",    10,  0x05D1,   "Wine", "same",      1},
     {"StrikeAgainstFailedRef",   "FailedStrike", "Win",    "bold",    12,  0x05D0,   "Ros",  "differs",   1},
     {"FailedAgainstStrikeRef",   "FailedStrike", "Wine",   "regular", 12,  0x05D2,   "Ros",  "failed",    0},
