@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "sheet/png_writer.h"
+
 namespace sheet {
 
 // Sources in the order of the dialog's list, the CSV and the columns.
@@ -31,6 +33,8 @@ struct Options {
   int jobs = 1;
   std::string dir;  // empty: the current directory
   bool help = false;
+  // Not on the command line: the benchmark compares settings.
+  PngSettings png;
 };
 
 // Parses argv[1..]; false with a one-line reason in `error` for bad

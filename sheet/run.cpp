@@ -8,6 +8,7 @@
 #include <unicode/uchar.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -95,14 +96,6 @@ std::u16string OverlayLabel(const Measured& m) {
   return Widen(label);
 }
 
-// Writes a strip's scanlines to the picture.
-bool WriteStrip(PngWriter* png, const Strip& strip, double* seconds) {
-  Stopwatch watch(seconds);
-  for (int y = 0; y < strip.height(); y++)
-    if (!png->WriteRow(strip.Row(y))) return false;
-  return true;
-}
-
 struct Run {
   const Options& options;
   Timings* timings;
@@ -112,6 +105,33 @@ struct Run {
   std::vector<int> zooms;
   SheetLayout layout;
   Results results;
+
+  // Writes strips' scanlines to the picture: through libpng one by one, or
+  // compressed in pieces of up to 64 scanlines on the workers.
+  bool WriteStrips(const std::vector<const Strip*>& strips, PngWriter* png) {
+    Stopwatch watch(&timings->png);
+    if (!options.png.pieces) {
+      for (const Strip* strip : strips)
+        for (int y = 0; y < strip->height(); y++)
+          if (!png->WriteRow(strip->Row(y))) return false;
+      return true;
+    }
+    constexpr int kPieceRows = 64;
+    std::vector<const uint32_t*> rows;
+    for (const Strip* strip : strips)
+      for (int y = 0; y < strip->height(); y++) rows.push_back(strip->Row(y));
+    size_t count = (rows.size() + kPieceRows - 1) / kPieceRows;
+    std::vector<PngPiece> pieces(count);
+    pool->Run(count, [&](const ThreadFaces&, size_t i) {
+      size_t first = i * kPieceRows;
+      int n =
+          static_cast<int>(std::min<size_t>(kPieceRows, rows.size() - first));
+      pieces[i] = CompressScanlines(&rows[first], n, layout.width, options.png);
+    });
+    for (const PngPiece& piece : pieces)
+      if (!png->WritePiece(piece)) return false;
+    return true;
+  }
 
   int Groups() const { return static_cast<int>(options.sizes.size()); }
   int Bands() const { return static_cast<int>(options.weights.size()); }
@@ -148,57 +168,83 @@ struct Run {
                            Characters());
   }
 
-  // Pass 2 for one row: band `b`, character `c`.
-  bool Row(int b, int c, PngWriter* png) {
+  // Pass 2 for rows [first, first + count) of band `b`: rendered, measured
+  // and drawn a block at a time, so that the workers get batches large
+  // enough to share out.
+  bool Block(int b, int first, int count, PngWriter* png) {
     const BandLayout& band = layout.bands[b];
     int weight = options.weights[b];
-    int groups = Groups();
-    std::vector<Glyph> glyphs(static_cast<size_t>(groups) * 3);
+    size_t groups = static_cast<size_t>(Groups());
+    // glyphs[(row * groups + group) * 3 + source]
+    std::vector<Glyph> glyphs(count * groups * 3);
     {
       Stopwatch watch(&timings->render);
       pool->Run(glyphs.size(), [&](const ThreadFaces& faces, size_t i) {
-        int g = static_cast<int>(i / 3), s = static_cast<int>(i % 3);
+        size_t cell = i / 3;
+        int s = static_cast<int>(i % 3);
+        int g = static_cast<int>(cell % groups);
+        int c = first + static_cast<int>(cell / groups);
         glyphs[i] =
             RenderGlyph(faces.face[s][weight], options.sizes[g], characters[c]);
       });
       pool->Run(glyphs.size(), [&](const ThreadFaces&, size_t i) {
-        int g = static_cast<int>(i / 3), s = static_cast<int>(i % 3);
-        const Glyph& reference = glyphs[g * 3 + options.reference];
+        size_t cell = i / 3;
+        int s = static_cast<int>(i % 3);
+        int g = static_cast<int>(cell % groups);
+        int c = first + static_cast<int>(cell / groups);
+        const Glyph& reference = glyphs[cell * 3 + options.reference];
         results.At(g, b, c, s) =
             Measure(glyphs[i], reference, s == options.reference);
       });
     }
-    Strip strip(layout.width, band.row_height);
-    if (!strip.Valid()) {
-      Fail("cannot make a drawing surface");
-      return false;
+    std::vector<std::unique_ptr<Strip>> strips;
+    for (int r = 0; r < count; r++) {
+      strips.push_back(std::make_unique<Strip>(layout.width, band.row_height));
+      if (!strips.back()->Valid()) {
+        Fail("cannot make a drawing surface");
+        return false;
+      }
     }
     {
       Stopwatch watch(&timings->compose);
-      // Three cells and the overlays of each group.
-      size_t tasks = static_cast<size_t>(groups) * (2 * kSources - 1);
-      pool->Run(tasks, [&](const ThreadFaces&, size_t i) {
-        int g = static_cast<int>(i / (2 * kSources - 1));
-        int column = static_cast<int>(i % (2 * kSources - 1));
-        const GroupLayout& group = band.groups[g];
+      // Each group's three cells and its overlays, for every row.
+      const size_t columns = 2 * kSources - 1;
+      pool->Run(count * groups * columns, [&](const ThreadFaces&, size_t i) {
+        size_t cell = i / columns;
+        int column = static_cast<int>(i % columns);
+        const GroupLayout& group = band.groups[cell % groups];
+        Strip* strip = strips[cell / groups].get();
         int y = band.baseline + group.box.top * group.zoom;
-        const Glyph* row = &glyphs[g * 3];
+        const Glyph* row = &glyphs[cell * 3];
         if (column < kSources) {
-          DrawCell(row[column], group.size, group.box, group.zoom, &strip,
+          DrawCell(row[column], group.size, group.box, group.zoom, strip,
                    group.CellX(column), y);
           return;
         }
         int other = column - kSources;
         if (other >= options.reference) other++;
         DrawOverlay(row[options.reference], row[other], group.box, group.zoom,
-                    &strip, group.CellX(column), y);
+                    strip, group.CellX(column), y);
       });
-      DrawRowText(band, b, c, &strip);
+      for (int r = 0; r < count; r++)
+        DrawRowText(band, b, first + r, strips[r].get());
     }
-    return WriteStrip(png, strip, &timings->png);
+    std::vector<const Strip*> written;
+    for (const auto& strip : strips) written.push_back(strip.get());
+    return WriteStrips(written, png);
+  }
+
+  // Rows drawn at once: as many as fit in about 64 MB of strips, up to 16.
+  int BlockRows(const BandLayout& band) const {
+    double strip = 4.0 * layout.width * band.row_height;
+    double rows = 64.0 * 1024 * 1024 / strip;
+    return rows < 1 ? 1 : rows > 16 ? 16 : static_cast<int>(rows);
   }
 
   void DrawRowText(const BandLayout& band, int b, int c, Strip* strip) {
+    // A rule between rows, so that the figures under a row's overlays are
+    // not read as the next row's.
+    strip->Fill(kMargin, 0, band.width - kMargin, 1, 0xD0D0D0);
     DrawLabel(strip, RowLabel(characters[c]), kMargin, kRowPadding,
               kMargin + kLabelWidth - 8, band.row_height,
               DT_LEFT | DT_WORDBREAK);
@@ -237,7 +283,7 @@ struct Run {
         Stopwatch watch(&timings->compose);
         DrawHeader(&header, names, options.reference);
       }
-      if (!WriteStrip(png, header, &timings->png)) return false;
+      if (!WriteStrips({&header}, png)) return false;
     }
     for (int b = 0; b < Bands(); b++) {
       {
@@ -247,16 +293,18 @@ struct Run {
           Stopwatch watch(&timings->compose);
           DrawBandHeader(&header, layout.bands[b], options.reference);
         }
-        if (!WriteStrip(png, header, &timings->png)) return false;
+        if (!WriteStrips({&header}, png)) return false;
       }
-      for (int c = 0; c < Characters(); c++) {
-        if (!Row(b, c, png)) return false;
-        progress->Advance(1);
+      int block = BlockRows(layout.bands[b]);
+      for (int c = 0; c < Characters(); c += block) {
+        int count = std::min(block, Characters() - c);
+        if (!Block(b, c, count, png)) return false;
+        progress->Advance(count);
       }
     }
     // The margin under the last band.
     Strip bottom(layout.width, kMargin);
-    return bottom.Valid() && WriteStrip(png, bottom, &timings->png);
+    return bottom.Valid() && WriteStrips({&bottom}, png);
   }
 
   bool WriteTable(std::FILE* file) {
@@ -307,8 +355,9 @@ int Make(Run* run, bool quiet) {
   run->FixCells();
   timings->width = run->layout.width;
   timings->height = run->layout.height;
-  bool written = png.Start(run->layout.width, run->layout.height) &&
-                 run->Picture(&png, &progress);
+  bool written =
+      png.Start(run->layout.width, run->layout.height, options.png) &&
+      run->Picture(&png, &progress);
   {
     Stopwatch watch(&timings->png);
     written = png.Finish() && written;
