@@ -46,17 +46,18 @@ void ReleaseSurface(HDC dc, HBITMAP bitmap, HGDIOBJ previous) {
   DeleteObject(bitmap);
 }
 
-// Copies a width x height block of pixels into the strip at (x, y), each
-// pixel as a zoom x zoom square, clipped to the strip.
-void Magnify(const uint32_t* pixels, int width, int height, int zoom,
-             Strip* strip, int x, int y) {
+// Copies a width x height block of pixels (rows `stride` pixels apart) into
+// the strip at (x, y), each pixel as a zoom x zoom square, clipped to the
+// strip.
+void Magnify(const uint32_t* pixels, int stride, int width, int height,
+             int zoom, Strip* strip, int x, int y) {
   std::vector<uint32_t> row(static_cast<size_t>(width) * zoom);
   int visible_left = std::max(0, -x);
   int visible_right =
       std::min<int>(static_cast<int>(row.size()), strip->width() - x);
   if (visible_left >= visible_right) return;
   for (int cy = 0; cy < height; cy++) {
-    const uint32_t* source = pixels + static_cast<size_t>(cy) * width;
+    const uint32_t* source = pixels + static_cast<size_t>(cy) * stride;
     for (int cx = 0; cx < width; cx++)
       std::fill_n(row.begin() + static_cast<ptrdiff_t>(cx) * zoom, zoom,
                   source[cx]);
@@ -78,7 +79,12 @@ Strip::Strip(int width, int height) : width_(width), height_(height) {
     bits_ = nullptr;
     return;
   }
-  RECT all = {0, 0, width, height};
+  Clear();
+}
+
+void Strip::Clear() {
+  if (dc_ == nullptr) return;
+  RECT all = {0, 0, width_, height_};
   FillRect(dc_, &all, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
 }
 
@@ -93,17 +99,81 @@ void Strip::Fill(int left, int top, int right, int bottom, uint32_t pixel) {
     std::fill(Row(y) + left, Row(y) + std::max(left, right), pixel);
 }
 
+namespace {
+
+// A thread's objects for drawing cells, kept from one cell to the next so
+// that a cell costs only the view's own drawing calls: the cell surface
+// (made larger when a cell does not fit), with the blue pen and the hollow
+// brush selected, and a memory DC for the glyph images.
+class CellCanvas {
+ public:
+  ~CellCanvas() { Release(); }
+
+  // A surface of at least width x height; false when it cannot be made.
+  bool Fit(int width, int height) {
+    if (dc != nullptr && width <= width_ && height <= height_) return true;
+    Release();
+    width = std::max(width, width_);
+    height = std::max(height, height_);
+    surface_ = CreateSurface(width, height, &dc, &previous_surface_, &bits);
+    if (surface_ == nullptr) {
+      dc = nullptr;
+      return false;
+    }
+    width_ = width;
+    height_ = height;
+    pen_ = CreatePen(PS_SOLID, 1, RGB(0, 0, 255));
+    images = CreateCompatibleDC(dc);
+    if (pen_ == nullptr || images == nullptr) {
+      Release();
+      return false;
+    }
+    // The outline is drawn by Rectangle, which must not fill.
+    previous_brush_ = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    previous_pen_ = SelectObject(dc, pen_);
+    return true;
+  }
+
+  int stride() const { return width_; }
+
+  HDC dc = nullptr;
+  HDC images = nullptr;
+  uint32_t* bits = nullptr;
+
+ private:
+  void Release() {
+    if (dc != nullptr && pen_ != nullptr) {
+      SelectObject(dc, previous_pen_);
+      SelectObject(dc, previous_brush_);
+    }
+    if (pen_ != nullptr) DeleteObject(pen_);
+    if (images != nullptr) DeleteDC(images);
+    ReleaseSurface(dc, surface_, previous_surface_);
+    dc = images = nullptr;
+    pen_ = nullptr;
+    surface_ = nullptr;
+    bits = nullptr;
+  }
+
+  HBITMAP surface_ = nullptr;
+  HGDIOBJ previous_surface_ = nullptr;
+  HPEN pen_ = nullptr;
+  HGDIOBJ previous_pen_ = nullptr;
+  HGDIOBJ previous_brush_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
+};
+
+thread_local CellCanvas canvas;
+
+}  // namespace
+
 bool DrawCell(const Glyph& glyph, int size, const CellBox& box, int zoom,
               Strip* strip, int x, int y) {
-  HDC cell = nullptr;
-  HGDIOBJ previous = nullptr;
-  uint32_t* bits = nullptr;
-  HBITMAP surface =
-      CreateSurface(box.Width(), box.Height(), &cell, &previous, &bits);
-  if (surface == nullptr) return false;
+  if (!canvas.Fit(box.Width(), box.Height())) return false;
+  HDC cell = canvas.dc;
   RECT all = {0, 0, box.Width(), box.Height()};
   FillRect(cell, &all, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
-  bool drawn = true;
   if (!glyph.extents.failed) {
     POINT origin = {-box.left, -box.top};
     const Extents& e = glyph.extents;
@@ -111,34 +181,18 @@ bool DrawCell(const Glyph& glyph, int size, const CellBox& box, int zoom,
     RECT advance = GetAdvanceBox(origin, size, e.advance);
     FillRect(cell, &advance, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     if (glyph.image != nullptr) {
-      HDC memory = CreateCompatibleDC(cell);
-      if (memory != nullptr) {
-        POINT corner = GetGlyphImageOrigin(origin, e.left, e.top);
-        HGDIOBJ before = SelectObject(memory, glyph.image);
-        BitBlt(cell, corner.x, corner.y, e.width, e.rows, memory, 0, 0,
-               SRCCOPY);
-        SelectObject(memory, before);
-        DeleteDC(memory);
-      } else {
-        drawn = false;
-      }
+      POINT corner = GetGlyphImageOrigin(origin, e.left, e.top);
+      HGDIOBJ before = SelectObject(canvas.images, glyph.image);
+      BitBlt(cell, corner.x, corner.y, e.width, e.rows, canvas.images, 0, 0,
+             SRCCOPY);
+      SelectObject(canvas.images, before);
     }
-    HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 255));
-    if (pen != nullptr) {
-      RECT outline = GetOutlineRect(origin, size, e.advance);
-      HGDIOBJ brush = SelectObject(cell, GetStockObject(NULL_BRUSH));
-      HGDIOBJ before = SelectObject(cell, pen);
-      Rectangle(cell, outline.left, outline.top, outline.right, outline.bottom);
-      SelectObject(cell, before);
-      SelectObject(cell, brush);
-      DeleteObject(pen);
-    } else {
-      drawn = false;
-    }
+    RECT outline = GetOutlineRect(origin, size, e.advance);
+    Rectangle(cell, outline.left, outline.top, outline.right, outline.bottom);
   }
-  Magnify(bits, box.Width(), box.Height(), zoom, strip, x, y);
-  ReleaseSurface(cell, surface, previous);
-  return drawn;
+  Magnify(canvas.bits, canvas.stride(), box.Width(), box.Height(), zoom, strip,
+          x, y);
+  return true;
 }
 
 void DrawOverlay(const Glyph& reference, const Glyph& other, const CellBox& box,
@@ -178,7 +232,8 @@ void DrawOverlay(const Glyph& reference, const Glyph& other, const CellBox& box,
       }
     }
   }
-  Magnify(pixels.data(), box.Width(), box.Height(), zoom, strip, x, y);
+  Magnify(pixels.data(), box.Width(), box.Width(), box.Height(), zoom, strip, x,
+          y);
 }
 
 void DrawLabel(Strip* strip, const std::u16string& text, int left, int top,

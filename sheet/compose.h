@@ -37,6 +37,8 @@ class Strip {
   int width() const { return width_; }
   int height() const { return height_; }
   uint32_t* Row(int y) const { return bits_ + static_cast<size_t>(y) * width_; }
+  // The dialog's background all over.
+  void Clear();
   // Fills part of the strip (clipped) with a pixel value.
   void Fill(int left, int top, int right, int bottom, uint32_t pixel);
 

@@ -142,15 +142,23 @@ struct Run {
     Stopwatch watch(&timings->render);
     size_t count = static_cast<size_t>(Groups()) * Bands() * Characters() * 3;
     std::vector<Extents> extents(count);
-    pool->Run(count, [&](const ThreadFaces& faces, size_t i) {
-      int source = static_cast<int>(i % 3);
-      size_t rest = i / 3;
-      int c = static_cast<int>(rest % Characters());
-      rest /= Characters();
+    // A task is a run of characters of one face and size, so that a worker
+    // writes results of its own and not its neighbours' cache lines.
+    constexpr int kRun = 13;
+    size_t runs = (Characters() + kRun - 1) / kRun;
+    pool->Run(count / Characters() * runs, [&](const ThreadFaces& faces,
+                                               size_t task) {
+      int source = static_cast<int>(task % 3);
+      size_t rest = task / 3;
+      int first = static_cast<int>(rest % runs) * kRun;
+      rest /= runs;
       int b = static_cast<int>(rest % Bands());
       int g = static_cast<int>(rest / Bands());
-      extents[i] = RenderExtents(faces.face[source][options.weights[b]],
-                                 options.sizes[g], characters[c]);
+      FT_Face face = faces.face[source][options.weights[b]];
+      for (int c = first; c < std::min(first + kRun, Characters()); c++)
+        extents[((static_cast<size_t>(g) * Bands() + b) * Characters() + c) *
+                    3 +
+                source] = RenderExtents(face, options.sizes[g], characters[c]);
     });
     std::vector<std::vector<CellBox>> boxes(Bands(),
                                             std::vector<CellBox>(Groups()));
@@ -171,7 +179,9 @@ struct Run {
   // Pass 2 for rows [first, first + count) of band `b`: rendered, measured
   // and drawn a block at a time, so that the workers get batches large
   // enough to share out.
-  bool Block(int b, int first, int count, PngWriter* png) {
+  bool Block(int b, int first, int count,
+             const std::vector<std::unique_ptr<Strip>>& strips,
+             PngWriter* png) {
     const BandLayout& band = layout.bands[b];
     int weight = options.weights[b];
     size_t groups = static_cast<size_t>(Groups());
@@ -197,16 +207,10 @@ struct Run {
             Measure(glyphs[i], reference, s == options.reference);
       });
     }
-    std::vector<std::unique_ptr<Strip>> strips;
-    for (int r = 0; r < count; r++) {
-      strips.push_back(std::make_unique<Strip>(layout.width, band.row_height));
-      if (!strips.back()->Valid()) {
-        Fail("cannot make a drawing surface");
-        return false;
-      }
-    }
     {
       Stopwatch watch(&timings->compose);
+      pool->Run(count,
+                [&](const ThreadFaces&, size_t r) { strips[r]->Clear(); });
       // Each group's three cells and its overlays, for every row.
       const size_t columns = 2 * kSources - 1;
       pool->Run(count * groups * columns, [&](const ThreadFaces&, size_t i) {
@@ -230,7 +234,7 @@ struct Run {
         DrawRowText(band, b, first + r, strips[r].get());
     }
     std::vector<const Strip*> written;
-    for (const auto& strip : strips) written.push_back(strip.get());
+    for (int r = 0; r < count; r++) written.push_back(strips[r].get());
     return WriteStrips(written, png);
   }
 
@@ -295,10 +299,20 @@ struct Run {
         }
         if (!WriteStrips({&header}, png)) return false;
       }
+      // The strips of a block, made once for the band and drawn on again.
       int block = BlockRows(layout.bands[b]);
+      std::vector<std::unique_ptr<Strip>> strips;
+      for (int r = 0; r < block; r++) {
+        strips.push_back(
+            std::make_unique<Strip>(layout.width, layout.bands[b].row_height));
+        if (!strips.back()->Valid()) {
+          Fail("cannot make a drawing surface");
+          return false;
+        }
+      }
       for (int c = 0; c < Characters(); c += block) {
         int count = std::min(block, Characters() - c);
-        if (!Block(b, c, count, png)) return false;
+        if (!Block(b, c, count, strips, png)) return false;
         progress->Advance(count);
       }
     }
@@ -321,6 +335,30 @@ struct Run {
   }
 };
 
+// The files a run creates, removed again unless it keeps them: a run that
+// cannot write one of its outputs leaves neither behind, so that no partial
+// picture or table is taken for a result.
+class Outputs {
+ public:
+  ~Outputs() {
+    if (csv_ != nullptr) std::fclose(csv_);
+    if (!keep_)
+      for (const std::string& path : created_) std::remove(path.c_str());
+  }
+  void Created(const std::string& path) { created_.push_back(path); }
+  void Keep() { keep_ = true; }
+  std::FILE* csv_ = nullptr;
+
+ private:
+  std::vector<std::string> created_;
+  bool keep_ = false;
+};
+
+int CannotWrite(const std::string& path) {
+  Fail("cannot write " + path);
+  return 73;
+}
+
 int Make(Run* run, bool quiet) {
   const Options& options = run->options;
   Timings* timings = run->timings;
@@ -329,19 +367,15 @@ int Make(Run* run, bool quiet) {
   int code = OpenFontSet(options.dir, &run->paths);
   if (code != 0) return code;
 
+  Outputs outputs;
   PngWriter png;
-  if (!png.Open(options.out)) {
-    Fail("cannot write " + options.out);
-    return 73;
+  if (!png.Open(options.out)) return CannotWrite(options.out);
+  outputs.Created(options.out);
+  if (!options.csv.empty()) {
+    outputs.csv_ = std::fopen(options.csv.c_str(), "w");
+    if (outputs.csv_ == nullptr) return CannotWrite(options.csv);
+    outputs.Created(options.csv);
   }
-  std::FILE* csv = nullptr;
-  if (!options.csv.empty() &&
-      (csv = std::fopen(options.csv.c_str(), "w")) == nullptr) {
-    Fail("cannot write " + options.csv);
-    return 73;
-  }
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> csv_file(
-      csv, [](std::FILE* f) { return f != nullptr ? std::fclose(f) : 0; });
 
   run->pool = std::make_unique<WorkerPool>(options.jobs, run->paths);
   if (!run->pool->Ready()) {
@@ -363,18 +397,14 @@ int Make(Run* run, bool quiet) {
     written = png.Finish() && written;
   }
   run->pool.reset();
-  if (!written) {
-    Fail("cannot write " + options.out);
-    return 73;
+  if (!written) return CannotWrite(options.out);
+  if (outputs.csv_ != nullptr) {
+    bool table = run->WriteTable(outputs.csv_);
+    table = std::fclose(outputs.csv_) == 0 && table;
+    outputs.csv_ = nullptr;
+    if (!table) return CannotWrite(options.csv);
   }
-  if (csv != nullptr) {
-    bool table = run->WriteTable(csv);
-    table = std::fclose(csv_file.release()) == 0 && table;
-    if (!table) {
-      Fail("cannot write " + options.csv);
-      return 73;
-    }
-  }
+  outputs.Keep();
   if (!quiet)
     PrintSummary(stdout, run->results, options.sizes, options.weights,
                  run->characters, options.reference);
