@@ -9,20 +9,16 @@
 namespace sheet {
 
 const char* StatusName(Status status) {
+  // clang-format off
   switch (status) {
-    case Status::kReference:
-      return "reference";
-    case Status::kFailed:
-      return "failed";
-    case Status::kMissing:
-      return "missing";
-    case Status::kSame:
-      return "same";
-    case Status::kShifted:
-      return "shifted";
-    case Status::kDiffers:
-      return "differs";
+    case Status::kReference: return "reference";
+    case Status::kFailed:    return "failed";
+    case Status::kMissing:   return "missing";
+    case Status::kSame:      return "same";
+    case Status::kShifted:   return "shifted";
+    case Status::kDiffers:   return "differs";
   }
+  // clang-format on
   return "differs";
 }
 

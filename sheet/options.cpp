@@ -41,7 +41,7 @@ bool ParseSizeItem(const std::string& item, std::vector<int>* sizes,
   if (dash == std::string::npos) last = first;
   if (!ok || last < first) {
     *error = "bad size '" + item +
-             "' (sizes are whole numbers from 1 to 256, " + "ranges low-high)";
+             "': sizes are whole numbers from 1 to 256, ranges low-high";
     return false;
   }
   for (int size = first; size <= last; size++) sizes->push_back(size);

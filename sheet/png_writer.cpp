@@ -9,6 +9,8 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
+
 namespace sheet {
 
 namespace {
@@ -108,9 +110,9 @@ PngPiece CompressScanlines(const uint32_t* const* rows, int count, int width,
     return piece;
   // Each scanline: filter type 0, then R, G, B a pixel.
   std::vector<unsigned char> line(1 + static_cast<size_t>(width) * 3);
-  piece.data.resize(deflateBound(&stream, line.size() * count) + 16);
-  stream.next_out = piece.data.data();
-  stream.avail_out = static_cast<uInt>(piece.data.size());
+  // The output grows as it is needed: flat scanlines shrink a hundredfold,
+  // and a bound for the worst case would hold far more than the piece.
+  size_t written = 0;
   bool ok = true;
   for (int y = 0; y < count && ok; y++) {
     unsigned char* out = line.data() + 1;
@@ -125,10 +127,21 @@ PngPiece CompressScanlines(const uint32_t* const* rows, int count, int width,
     piece.length += line.size();
     stream.next_in = line.data();
     stream.avail_in = static_cast<uInt>(line.size());
-    ok = deflate(&stream, y + 1 == count ? Z_SYNC_FLUSH : Z_NO_FLUSH) == Z_OK &&
-         stream.avail_in == 0;
+    int flush = y + 1 == count ? Z_SYNC_FLUSH : Z_NO_FLUSH;
+    do {
+      if (piece.data.size() - written < 4096)
+        piece.data.resize(std::max<size_t>(64 * 1024, 2 * piece.data.size()));
+      stream.next_out = piece.data.data() + written;
+      stream.avail_out = static_cast<uInt>(piece.data.size() - written);
+      int result = deflate(&stream, flush);
+      written = piece.data.size() - stream.avail_out;
+      ok = result == Z_OK || result == Z_BUF_ERROR;
+      // Done with this scanline once it is all in and, when flushing, once
+      // zlib had room left over (the flush is then complete).
+    } while (ok && (stream.avail_in != 0 || stream.avail_out == 0));
   }
-  piece.data.resize(piece.data.size() - stream.avail_out);
+  piece.data.resize(written);
+  piece.data.shrink_to_fit();
   deflateEnd(&stream);
   piece.ok = ok;
   return piece;

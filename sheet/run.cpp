@@ -189,22 +189,18 @@ struct Run {
     std::vector<Glyph> glyphs(count * groups * 3);
     {
       Stopwatch watch(&timings->render);
-      pool->Run(glyphs.size(), [&](const ThreadFaces& faces, size_t i) {
-        size_t cell = i / 3;
-        int s = static_cast<int>(i % 3);
+      // A task is one character at one size: its three sources rendered,
+      // then measured against the reference among them.
+      pool->Run(glyphs.size() / 3, [&](const ThreadFaces& faces, size_t cell) {
         int g = static_cast<int>(cell % groups);
         int c = first + static_cast<int>(cell / groups);
-        glyphs[i] =
-            RenderGlyph(faces.face[s][weight], options.sizes[g], characters[c]);
-      });
-      pool->Run(glyphs.size(), [&](const ThreadFaces&, size_t i) {
-        size_t cell = i / 3;
-        int s = static_cast<int>(i % 3);
-        int g = static_cast<int>(cell % groups);
-        int c = first + static_cast<int>(cell / groups);
-        const Glyph& reference = glyphs[cell * 3 + options.reference];
-        results.At(g, b, c, s) =
-            Measure(glyphs[i], reference, s == options.reference);
+        Glyph* sources = &glyphs[cell * 3];
+        for (int s = 0; s < kSources; s++)
+          sources[s] = RenderGlyph(faces.face[s][weight], options.sizes[g],
+                                   characters[c]);
+        for (int s = 0; s < kSources; s++)
+          results.At(g, b, c, s) = Measure(
+              sources[s], sources[options.reference], s == options.reference);
       });
     }
     {
@@ -238,11 +234,12 @@ struct Run {
     return WriteStrips(written, png);
   }
 
-  // Rows drawn at once: as many as fit in about 64 MB of strips, up to 16.
+  // Rows drawn at once: as many as fit in about 64 MB of strips, up to 26
+  // (half the characters).
   int BlockRows(const BandLayout& band) const {
     double strip = 4.0 * layout.width * band.row_height;
     double rows = 64.0 * 1024 * 1024 / strip;
-    return rows < 1 ? 1 : rows > 16 ? 16 : static_cast<int>(rows);
+    return rows < 1 ? 1 : rows > 26 ? 26 : static_cast<int>(rows);
   }
 
   void DrawRowText(const BandLayout& band, int b, int c, Strip* strip) {
