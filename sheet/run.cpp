@@ -97,6 +97,8 @@ std::u16string OverlayLabel(const Measured& m) {
 }
 
 struct Run {
+  Run(const Options& o, Timings* t) : options(o), timings(t) {}
+
   const Options& options;
   Timings* timings;
   std::u16string characters;
@@ -416,8 +418,7 @@ int Make(Run* run, bool quiet) {
 
 int MakeSheet(const Options& options, Timings* timings, bool quiet) {
   Timings unused;
-  Run run{options, timings != nullptr ? timings : &unused, {}, {}, {}, {}, {},
-          {}};
+  Run run(options, timings != nullptr ? timings : &unused);
   auto start = Clock::now();
   int code = Make(&run, quiet);
   run.pool.reset();
