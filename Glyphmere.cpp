@@ -52,6 +52,22 @@ const char* GetFontPath(const char* name) {
   return path;
 }
 
+// The six files of the font set in the order they are opened: the local
+// name, the fonts folder name tried when the local file cannot be opened
+// (the two Windows files only), the message naming the failed call and the
+// exit code of that failure.
+const FontFile font_files[6] = {
+    {&win_face, ".\\win-tahoma.ttf", "tahoma.ttf", "FT_New_Face (Win)\n", 2},
+    {&win_bold_face, ".\\win-tahomabd.ttf", "tahomabd.ttf",
+     "FT_New_Face (Win, Bold)\n", 5},
+    {&ros_face, ".\\ros-tahoma.ttf", NULL, "FT_New_Face (ROS)\n", 3},
+    {&ros_bold_face, ".\\ros-tahomabd.ttf", NULL, "FT_New_Face (ROS, Bold)\n",
+     6},
+    {&wine_face, ".\\wine-tahoma.ttf", NULL, "FT_New_Face (Wine)\n", 4},
+    {&wine_bold_face, ".\\wine-tahomabd.ttf", NULL,
+     "FT_New_Face (Wine, Bold)\n", 7},
+};
+
 // One face of the font set: the local file first and, for the two Windows
 // files, the fonts folder copy when the local one cannot be opened. Reports
 // the failure on the debugger channel.
@@ -78,22 +94,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line,
     return 1;
   }
 
-  if (!OpenFace(&win_face, ".\\win-tahoma.ttf", "tahoma.ttf",
-                "FT_New_Face (Win)\n"))
-    return 2;
-  if (!OpenFace(&win_bold_face, ".\\win-tahomabd.ttf", "tahomabd.ttf",
-                "FT_New_Face (Win, Bold)\n"))
-    return 5;
-  if (!OpenFace(&ros_face, ".\\ros-tahoma.ttf", NULL, "FT_New_Face (ROS)\n"))
-    return 3;
-  if (!OpenFace(&ros_bold_face, ".\\ros-tahomabd.ttf", NULL,
-                "FT_New_Face (ROS, Bold)\n"))
-    return 6;
-  if (!OpenFace(&wine_face, ".\\wine-tahoma.ttf", NULL, "FT_New_Face (Wine)\n"))
-    return 4;
-  if (!OpenFace(&wine_bold_face, ".\\wine-tahomabd.ttf", NULL,
-                "FT_New_Face (Wine, Bold)\n"))
-    return 7;
+  for (int i = 0; i < 6; i++) {
+    const FontFile* file = &font_files[i];
+    if (!OpenFace(file->face, file->local, file->fallback, file->message))
+      return file->exit_code;
+  }
 
   DialogBoxParamW(instance, MAKEINTRESOURCEW(1), NULL, DialogProc, 0);
 

@@ -23,6 +23,19 @@ extern WCHAR szText[128];
 extern int cchText;
 extern int ich;
 
+// One file of the font set: where its face goes, the local name, the fonts
+// folder name of the fallback (NULL for none), the message of its failure
+// and the exit code.
+typedef struct FontFile {
+  FT_Face* face;
+  const char* local;
+  const char* fallback;
+  const char* message;
+  int exit_code;
+} FontFile;
+
+extern const FontFile font_files[6];
+
 FT_Error LoadFace(FT_Face* face, const char* path);
 const char* GetFontPath(const char* name);
 

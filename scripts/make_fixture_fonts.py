@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Writes the small TrueType fonts that the glyph engine tests open.
+"""Writes the small TrueType fonts that the glyph engine tests and the
+comparison sheet's tests open.
 
     make_fixture_fonts.py OUTDIR
 
@@ -9,6 +10,10 @@ its character maps, which tell the tests which charmap a lookup went
 through: the Unicode subtables map U+05D0 to "uni", the symbol ones to
 "sym". Some fonts also carry a one-bit embedded strike or a glyph that
 FreeType refuses to load.
+
+The sheet's fonts ("sheet-*.ttf") are a base font of a few Hebrew
+characters and variants of it, each with one known difference, described at
+SHEET_GLYPHS below.
 
 Needs Debian's python3-fonttools (run with /usr/bin/python3).
 """
@@ -173,11 +178,11 @@ def raw_table(tag, data):
     return table
 
 
-def break_glyph(data, glyph):
+def break_glyph(data, glyph, order=GLYPH_ORDER):
     """Makes `glyph` claim more instruction bytes than its record holds, so
     that FT_Load_Glyph fails on it."""
     font = TTFont(io.BytesIO(data))
-    gid = GLYPH_ORDER.index(glyph)  # the file keeps no glyph names
+    gid = order.index(glyph)  # the file keeps no glyph names
     start = font.reader.tables["glyf"].offset + font["loca"][gid]
     (contours,) = struct.unpack_from(">h", data, start)
     assert contours > 0
@@ -195,6 +200,114 @@ def save(fb, path, patch=None):
         data = patch(data)
     with open(path, "wb") as f:
         f.write(data)
+
+
+# The sheet's fonts. Glyphs are rectangles (xmin, ymin, xmax, ymax), with
+# edges on multiples of 100 units: whole pixels at 10 and 20 px, fractions
+# (gray edges) at 8 and 12 px; nothing hints them. name: (advance,
+# rectangles).
+SHEET_GLYPHS = {
+    ".notdef": (600, [(100, 0, 500, 700)]),
+    "alef": (700, [(100, 0, 600, 700)]),
+    "bet": (600, [(100, 0, 500, 600)]),
+    "gimel": (500, [(100, 0, 400, 700)]),
+    "dalet": (600, [(100, 0, 500, 500)]),
+    # A bar and two legs.
+    "he": (600, [(100, 500, 500, 600), (400, 0, 500, 500), (100, 0, 200, 400)]),
+    # A mark with no advance, left of the pen origin and below the baseline.
+    "qamats": (0, [(-400, -200, -100, -100)]),
+    # No outline: an empty bitmap.
+    "blank": (300, []),
+}
+SHEET_ORDER = list(SHEET_GLYPHS)
+SHEET_CMAP = {0x05D0: "alef", 0x05D1: "bet", 0x05D2: "gimel", 0x05D3: "dalet",
+              0x05D4: "he", 0x05B8: "qamats", 0x05C3: "blank"}
+
+# The variants, each the base with the changes named here:
+#   same     nothing but its name;
+#   shifted  bet 200 units wider; gimel moved 100 units right and up, qamats
+#            100 units down (whole pixels at 10 and 20 px, so the bitmaps
+#            there are the base's, displaced; fractions at 8 and 12 px);
+#   differs  the bar of he 200 units longer to the right, and a dot where
+#            the base's sof pasuq is blank;
+#   missing  dalet not in the character map;
+#   failed   gimel's glyph does not load;
+#   strike   alef at 12 px from a one-bit strike (the STRIKE_ROWS pattern);
+#   symbol   the characters only in a symbol subtable, at U+F000 + code.
+SHEET_CHANGES = {
+    "same": {},
+    "shifted": {
+        "bet": (800, [(100, 0, 500, 600)]),
+        "gimel": (500, [(200, 100, 500, 800)]),
+        "qamats": (0, [(-400, -300, -100, -200)]),
+    },
+    "differs": {
+        "he": (600, [(100, 500, 700, 600), (400, 0, 500, 500),
+                     (100, 0, 200, 400)]),
+        "blank": (300, [(100, 0, 200, 100)]),
+    },
+}
+
+
+def rectangles(boxes):
+    pen = TTGlyphPen(None)
+    for x0, y0, x1, y1 in boxes:
+        pen.moveTo((x0, y0))
+        pen.lineTo((x0, y1))
+        pen.lineTo((x1, y1))
+        pen.lineTo((x1, y0))
+        pen.closePath()
+    return pen.glyph()
+
+
+def build_sheet(name, glyphs, subtable_list):
+    fb = FontBuilder(UNITS_PER_EM, isTTF=True)
+    fb.updateHead(created=3786825600, modified=3786825600)  # 2024-01-01
+    fb.font.recalcTimestamp = False
+    fb.setupGlyphOrder(SHEET_ORDER)
+    fb.setupCharacterMap({})
+    fb.font["cmap"].tables = RecordOrder(subtable_list)
+    fb.setupGlyf({g: rectangles(boxes) for g, (_, boxes) in glyphs.items()})
+    fb.setupHorizontalMetrics(
+        {g: (adv, min((b[0] for b in boxes), default=0))
+         for g, (adv, boxes) in glyphs.items()})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupNameTable({"familyName": "Glyphmere Sheet " + name.capitalize(),
+                       "styleName": "Regular", "version": "Version 1.000"})
+    fb.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800,
+                usWinDescent=200)
+    fb.setupPost(keepGlyphNames=False)
+    # A control value program that does nothing (PUSHB[0] 0, POP): FreeType
+    # takes a font without any bytecode for unhinted and runs its
+    # auto-hinter, which would move the edges; with it the outlines are only
+    # scaled.
+    fb.font["prep"] = raw_table("prep", bytes([0xB0, 0x00, 0x21]))
+    return fb
+
+
+def write_sheet_fonts(outdir):
+    def path(name):
+        return os.path.join(outdir, "sheet-" + name + ".ttf")
+
+    for name in ["base", *SHEET_CHANGES]:
+        glyphs = {**SHEET_GLYPHS, **SHEET_CHANGES.get(name, {})}
+        save(build_sheet(name, glyphs, [unicode_bmp(SHEET_CMAP)]), path(name))
+
+    without_dalet = {c: g for c, g in SHEET_CMAP.items() if c != 0x05D3}
+    save(build_sheet("missing", SHEET_GLYPHS, [unicode_bmp(without_dalet)]),
+         path("missing"))
+
+    save(build_sheet("failed", SHEET_GLYPHS, [unicode_bmp(SHEET_CMAP)]),
+         path("failed"), lambda data: break_glyph(data, "gimel", SHEET_ORDER))
+
+    fb = build_sheet("strike", SHEET_GLYPHS, [unicode_bmp(SHEET_CMAP)])
+    eblc, ebdt = strike_tables(SHEET_ORDER.index("alef"))
+    fb.font["EBLC"] = raw_table("EBLC", eblc)
+    fb.font["EBDT"] = raw_table("EBDT", ebdt)
+    save(fb, path("strike"))
+
+    at_f000 = {c + SYMBOL_OFFSET: g for c, g in SHEET_CMAP.items()}
+    save(build_sheet("symbol", SHEET_GLYPHS, [symbol(at_f000)]), path("symbol"))
 
 
 def main(argv):
@@ -242,6 +355,8 @@ def main(argv):
     fb = build("broken-glyph.ttf", [unicode_bmp({ALEF: "broken"})])
     save(fb, os.path.join(outdir, "broken-glyph.ttf"),
          lambda data: break_glyph(data, "broken"))
+
+    write_sheet_fonts(outdir)
 
 
 if __name__ == "__main__":

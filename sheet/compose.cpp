@@ -1,0 +1,335 @@
+// The sheet's pixels: each cell is drawn through the layer with the calls
+// and geometry of the dialog's view, then magnified by whole pixels into the
+// row's strip; overlays are written into the strip pixel by pixel; text goes
+// through DrawTextW on the strip's memory DC.
+#include "sheet/compose.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "engine/geometry.h"
+#include "sheet/options.h"
+
+namespace sheet {
+
+namespace {
+
+// A 32-bit top-down DIB section selected into a new memory DC.
+HBITMAP CreateSurface(int width, int height, HDC* dc, HGDIOBJ* previous,
+                      uint32_t** bits) {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* memory = nullptr;
+  HBITMAP bitmap =
+      CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &memory, nullptr, 0);
+  if (bitmap == nullptr) return nullptr;
+  *dc = CreateCompatibleDC(nullptr);
+  if (*dc == nullptr) {
+    DeleteObject(bitmap);
+    return nullptr;
+  }
+  *previous = SelectObject(*dc, bitmap);
+  *bits = static_cast<uint32_t*>(memory);
+  return bitmap;
+}
+
+void ReleaseSurface(HDC dc, HBITMAP bitmap, HGDIOBJ previous) {
+  if (dc == nullptr) return;
+  SelectObject(dc, previous);
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+}
+
+// Copies a width x height block of pixels (rows `stride` pixels apart) into
+// the strip at (x, y), each pixel as a zoom x zoom square, clipped to the
+// strip.
+void Magnify(const uint32_t* pixels, int stride, int width, int height,
+             int zoom, Strip* strip, int x, int y) {
+  std::vector<uint32_t> row(static_cast<size_t>(width) * zoom);
+  int visible_left = std::max(0, -x);
+  int visible_right =
+      std::min<int>(static_cast<int>(row.size()), strip->width() - x);
+  if (visible_left >= visible_right) return;
+  for (int cy = 0; cy < height; cy++) {
+    const uint32_t* source = pixels + static_cast<size_t>(cy) * stride;
+    for (int cx = 0; cx < width; cx++)
+      std::fill_n(row.begin() + static_cast<ptrdiff_t>(cx) * zoom, zoom,
+                  source[cx]);
+    for (int k = 0; k < zoom; k++) {
+      int sy = y + cy * zoom + k;
+      if (sy < 0 || sy >= strip->height()) continue;
+      std::memcpy(strip->Row(sy) + x + visible_left, row.data() + visible_left,
+                  sizeof(uint32_t) * (visible_right - visible_left));
+    }
+  }
+}
+
+}  // namespace
+
+Strip::Strip(int width, int height) : width_(width), height_(height) {
+  bitmap_ = CreateSurface(width, height, &dc_, &previous_, &bits_);
+  if (bitmap_ == nullptr) {
+    dc_ = nullptr;
+    bits_ = nullptr;
+    return;
+  }
+  Clear();
+}
+
+void Strip::Clear() {
+  if (dc_ == nullptr) return;
+  RECT all = {0, 0, width_, height_};
+  FillRect(dc_, &all, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+}
+
+Strip::~Strip() { ReleaseSurface(dc_, bitmap_, previous_); }
+
+void Strip::Fill(int left, int top, int right, int bottom, uint32_t pixel) {
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, width_);
+  bottom = std::min(bottom, height_);
+  for (int y = top; y < bottom; y++)
+    std::fill(Row(y) + left, Row(y) + std::max(left, right), pixel);
+}
+
+namespace {
+
+// A thread's objects for drawing cells, kept from one cell to the next so
+// that a cell costs only the view's own drawing calls: the cell surface
+// (made larger when a cell does not fit), with the blue pen and the hollow
+// brush selected, and a memory DC for the glyph images.
+class CellCanvas {
+ public:
+  ~CellCanvas() { Release(); }
+
+  // A surface of at least width x height; false when it cannot be made.
+  bool Fit(int width, int height) {
+    if (dc != nullptr && width <= width_ && height <= height_) return true;
+    Release();
+    width = std::max(width, width_);
+    height = std::max(height, height_);
+    surface_ = CreateSurface(width, height, &dc, &previous_surface_, &bits);
+    if (surface_ == nullptr) {
+      dc = nullptr;
+      return false;
+    }
+    width_ = width;
+    height_ = height;
+    pen_ = CreatePen(PS_SOLID, 1, RGB(0, 0, 255));
+    images = CreateCompatibleDC(dc);
+    if (pen_ == nullptr || images == nullptr) {
+      Release();
+      return false;
+    }
+    // The outline is drawn by Rectangle, which must not fill.
+    previous_brush_ = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    previous_pen_ = SelectObject(dc, pen_);
+    return true;
+  }
+
+  int stride() const { return width_; }
+
+  HDC dc = nullptr;
+  HDC images = nullptr;
+  uint32_t* bits = nullptr;
+
+ private:
+  void Release() {
+    if (dc != nullptr && pen_ != nullptr) {
+      SelectObject(dc, previous_pen_);
+      SelectObject(dc, previous_brush_);
+    }
+    if (pen_ != nullptr) DeleteObject(pen_);
+    if (images != nullptr) DeleteDC(images);
+    ReleaseSurface(dc, surface_, previous_surface_);
+    dc = images = nullptr;
+    pen_ = nullptr;
+    surface_ = nullptr;
+    bits = nullptr;
+  }
+
+  HBITMAP surface_ = nullptr;
+  HGDIOBJ previous_surface_ = nullptr;
+  HPEN pen_ = nullptr;
+  HGDIOBJ previous_pen_ = nullptr;
+  HGDIOBJ previous_brush_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
+};
+
+thread_local CellCanvas canvas;
+
+}  // namespace
+
+bool DrawCell(const Glyph& glyph, int size, const CellBox& box, int zoom,
+              Strip* strip, int x, int y) {
+  if (!canvas.Fit(box.Width(), box.Height())) return false;
+  HDC cell = canvas.dc;
+  RECT all = {0, 0, box.Width(), box.Height()};
+  FillRect(cell, &all, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+  if (!glyph.extents.failed) {
+    POINT origin = {-box.left, -box.top};
+    const Extents& e = glyph.extents;
+    // The view's steps: the box, the glyph image over it, the outline.
+    RECT advance = GetAdvanceBox(origin, size, e.advance);
+    FillRect(cell, &advance, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    if (glyph.image != nullptr) {
+      POINT corner = GetGlyphImageOrigin(origin, e.left, e.top);
+      HGDIOBJ before = SelectObject(canvas.images, glyph.image);
+      BitBlt(cell, corner.x, corner.y, e.width, e.rows, canvas.images, 0, 0,
+             SRCCOPY);
+      SelectObject(canvas.images, before);
+    }
+    RECT outline = GetOutlineRect(origin, size, e.advance);
+    Rectangle(cell, outline.left, outline.top, outline.right, outline.bottom);
+  }
+  Magnify(canvas.bits, canvas.stride(), box.Width(), box.Height(), zoom, strip,
+          x, y);
+  return true;
+}
+
+void DrawOverlay(const Glyph& reference, const Glyph& other, const CellBox& box,
+                 int zoom, Strip* strip, int x, int y) {
+  std::vector<uint32_t> pixels(static_cast<size_t>(box.Width()) * box.Height(),
+                               kBackground);
+  const Glyph* glyphs[2] = {&reference, &other};
+  // The union of the two bitmaps, around the pen origin.
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool any = false;
+  for (const Glyph* g : glyphs) {
+    const Extents& e = g->extents;
+    if (e.failed || e.width == 0 || e.rows == 0) continue;
+    int l = e.left, t = -e.top, r = e.left + e.width, b = -e.top + e.rows;
+    left = any ? std::min(left, l) : l;
+    top = any ? std::min(top, t) : t;
+    right = any ? std::max(right, r) : r;
+    bottom = any ? std::max(bottom, b) : b;
+    any = true;
+  }
+  if (any) {
+    for (int py = std::max(top, box.top); py < std::min(bottom, box.bottom);
+         py++) {
+      for (int px = std::max(left, box.left); px < std::min(right, box.right);
+           px++) {
+        auto inked = [&](const Glyph& g) {
+          return !g.extents.failed &&
+                 g.At(px - g.extents.left, py + g.extents.top) >= 128;
+        };
+        bool a = inked(reference), b = inked(other);
+        uint32_t pixel = a && b ? kBoth
+                         : a    ? kOnlyReference
+                         : b    ? kOnlyOther
+                                : kNeither;
+        pixels[static_cast<size_t>(py - box.top) * box.Width() +
+               (px - box.left)] = pixel;
+      }
+    }
+  }
+  Magnify(pixels.data(), box.Width(), box.Width(), box.Height(), zoom, strip, x,
+          y);
+}
+
+void DrawLabel(Strip* strip, const std::u16string& text, int left, int top,
+               int right, int bottom, UINT format) {
+  HDC dc = strip->dc();
+  HGDIOBJ font = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 0));
+  RECT rect = {left, top, right, bottom};
+  DrawTextW(dc, reinterpret_cast<LPCWSTR>(text.c_str()),
+            static_cast<int>(text.size()), &rect, format | DT_NOPREFIX);
+  SelectObject(dc, font);
+}
+
+std::u16string Widen(const std::string& text) {
+  return std::u16string(text.begin(), text.end());
+}
+
+namespace {
+
+// A colour swatch and its meaning.
+int DrawSwatch(Strip* strip, int x, int y, uint32_t pixel,
+               const std::u16string& text, int width) {
+  strip->Fill(x, y + 2, x + 12, y + 14, 0x000000);
+  strip->Fill(x + 1, y + 3, x + 11, y + 13, pixel);
+  DrawLabel(strip, text, x + 18, y, x + width, y + kLineHeight, DT_LEFT);
+  return x + width;
+}
+
+}  // namespace
+
+void DrawHeader(Strip* strip, const FontName names[3][2], int reference) {
+  int left = kMargin, right = strip->width() - kMargin;
+  int y = kMargin;
+  DrawLabel(strip,
+            u"Glyphmere comparison sheet: each cell as the dialog draws it "
+            u"(white advance box, gray glyph, blue outline), all cells of a "
+            u"row at one baseline and pen origin",
+            left, y, right, y + kLineHeight, DT_LEFT | DT_SINGLELINE);
+  y += kLineHeight;
+  for (int source = 0; source < kSources; source++) {
+    std::u16string line = Widen(kSourceNames[source]);
+    line += source == reference ? u" (reference): " : u": ";
+    for (int bold = 0; bold < 2; bold++) {
+      line += bold == 0 ? u"regular " : u";  bold ";
+      line += names[source][bold].family + u", " + names[source][bold].version;
+    }
+    DrawLabel(strip, line, left, y, right, y + kLineHeight,
+              DT_LEFT | DT_SINGLELINE);
+    y += kLineHeight;
+  }
+  y += kLineHeight / 2;
+  std::u16string ref = Widen(kSourceNames[reference]);
+  DrawLabel(strip,
+            u"Overlays (\u2206) against " + ref +
+                u", ink is coverage of 128 or more; the figure under an "
+                u"overlay is diff_sum:",
+            left, y, right, y + kLineHeight, DT_LEFT | DT_SINGLELINE);
+  y += kLineHeight + 2;
+  int x = left;
+  x = DrawSwatch(strip, x, y, kOnlyReference, u"orange: only " + ref, 180);
+  x = DrawSwatch(strip, x, y, kOnlyOther, u"blue: only the other source", 220);
+  x = DrawSwatch(strip, x, y, kBoth, u"dark gray: both", 150);
+  DrawSwatch(strip, x, y, kNeither, u"white: neither", 150);
+}
+
+void DrawBandHeader(Strip* strip, const BandLayout& band, int reference) {
+  int top = kLineHeight / 2;
+  DrawLabel(strip, band.weight == 0 ? u"Regular" : u"Bold", kMargin, top,
+            kMargin + kLabelWidth, top + kLineHeight, DT_LEFT | DT_SINGLELINE);
+  for (const GroupLayout& group : band.groups) {
+    std::u16string title = Widen(std::to_string(group.size)) + u" px \u00D7" +
+                           Widen(std::to_string(group.zoom));
+    DrawLabel(strip, title, group.x, top, group.x + group.Width(),
+              top + kLineHeight, DT_CENTER | DT_SINGLELINE);
+    int column = 0;
+    for (int source = 0; source < kSources; source++, column++) {
+      int x = group.x + column * (group.column_width + kColumnGap);
+      DrawLabel(strip, Widen(kSourceNames[source]), x, top + kLineHeight,
+                x + group.column_width, top + 2 * kLineHeight,
+                DT_CENTER | DT_SINGLELINE);
+    }
+    for (int source = 0; source < kSources; source++) {
+      if (source == reference) continue;
+      int x = group.x + column * (group.column_width + kColumnGap);
+      DrawLabel(strip,
+                Widen(kSourceNames[source]) + u" \u2206 " +
+                    Widen(kSourceNames[reference]),
+                x, top + kLineHeight, x + group.column_width,
+                top + 2 * kLineHeight, DT_CENTER | DT_SINGLELINE);
+      column++;
+    }
+    // A rule under the captions, as wide as the group.
+    strip->Fill(group.x, top + 2 * kLineHeight + 4, group.x + group.Width(),
+                top + 2 * kLineHeight + 5, 0xA0A0A0);
+  }
+}
+
+}  // namespace sheet

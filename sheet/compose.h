@@ -1,0 +1,81 @@
+// Drawing the sheet on surfaces of the layer: strips (32-bit top-down DIB
+// sections in memory DCs), cells drawn as the dialog's view draws a glyph
+// and magnified into a strip, overlays of two glyphs, and the text of the
+// header, the legend and the labels. Cells and overlays may be drawn from
+// any thread; text only from the main thread.
+#ifndef GLYPHMERE_SHEET_COMPOSE_H
+#define GLYPHMERE_SHEET_COMPOSE_H
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "sheet/fonts.h"
+#include "sheet/layout.h"
+#include "sheet/render.h"
+
+namespace sheet {
+
+// Pixel values of the picture, 0x00RRGGBB as the 32-bit surfaces hold them.
+constexpr uint32_t kBackground = 0xF0F0F0;     // the dialog's COLOR_BTNFACE
+constexpr uint32_t kOnlyReference = 0xE69F00;  // orange
+constexpr uint32_t kOnlyOther = 0x0072B2;      // blue
+constexpr uint32_t kBoth = 0x404040;           // dark gray
+constexpr uint32_t kNeither = 0xFFFFFF;        // white
+
+class Strip {
+ public:
+  // Filled with the dialog's background colour.
+  Strip(int width, int height);
+  ~Strip();
+  Strip(const Strip&) = delete;
+  Strip& operator=(const Strip&) = delete;
+
+  bool Valid() const { return bits_ != nullptr; }
+  HDC dc() const { return dc_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  uint32_t* Row(int y) const { return bits_ + static_cast<size_t>(y) * width_; }
+  // The dialog's background all over.
+  void Clear();
+  // Fills part of the strip (clipped) with a pixel value.
+  void Fill(int left, int top, int right, int bottom, uint32_t pixel);
+
+ private:
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ previous_ = nullptr;
+  uint32_t* bits_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
+};
+
+// The glyph as the dialog's view draws it at `size` (dialog background,
+// white advance box, gray glyph image, blue outline), in a cell of `box`
+// around the pen origin, magnified `zoom` times into `strip` with its
+// top-left corner at (x, y). A failed glyph leaves the background.
+bool DrawCell(const Glyph& glyph, int size, const CellBox& box, int zoom,
+              Strip* strip, int x, int y);
+
+// The ink of `reference` and `other` at one pen origin: only the reference,
+// only the other, both, neither (white) over the union of the two bitmaps,
+// the background elsewhere.
+void DrawOverlay(const Glyph& reference, const Glyph& other, const CellBox& box,
+                 int zoom, Strip* strip, int x, int y);
+
+// Text in the dialog's label font, black, on the strip (main thread).
+void DrawLabel(Strip* strip, const std::u16string& text, int left, int top,
+               int right, int bottom, UINT format);
+
+// The picture's header: the three sources' fonts, the reference, the
+// legend.
+void DrawHeader(Strip* strip, const FontName names[3][2], int reference);
+// A band's header: its weight, and each group's size, zoom and columns.
+void DrawBandHeader(Strip* strip, const BandLayout& band, int reference);
+
+std::u16string Widen(const std::string& text);
+
+}  // namespace sheet
+
+#endif  // GLYPHMERE_SHEET_COMPOSE_H

@@ -1,0 +1,54 @@
+// The sheet's fonts: the six files opened on the main thread with the
+// dialog program's table and rules, the paths they were found at (from
+// which every worker opens faces of its own), the character list of the
+// compiled resources, and the family and version from a face's name table.
+#ifndef GLYPHMERE_SHEET_FONTS_H
+#define GLYPHMERE_SHEET_FONTS_H
+
+#include <windows.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <string>
+#include <vector>
+
+namespace sheet {
+
+// Paths of the six files, [source][bold], as they were opened.
+struct FontPaths {
+  std::string path[3][2];
+};
+
+// Starts FreeType and opens the six faces into the program's globals in the
+// table's order, local file first, then the fonts folder copy where the
+// table names one. The local names are taken in `dir` when it is not empty.
+// Returns 0, or the exit code after printing the one-line message: 70 when
+// FreeType cannot start, the table's code and message for a face.
+int OpenFontSet(const std::string& dir, FontPaths* paths);
+// Ends FreeType, closing the six faces.
+void CloseFontSet();
+// The global face of a source and weight (open after OpenFontSet).
+FT_Face MainFace(int source, int bold);
+
+// FreeType objects of one thread: its own library and the six faces.
+struct ThreadFaces {
+  FT_Library library = nullptr;
+  FT_Face face[3][2] = {};
+};
+bool OpenThreadFaces(const FontPaths& paths, ThreadFaces* faces);
+void CloseThreadFaces(ThreadFaces* faces);
+
+// The character list: string resource 1.
+std::u16string LoadCharacters();
+
+// Name table entries of a face: family (name 1) and version (name 5).
+struct FontName {
+  std::u16string family;
+  std::u16string version;
+};
+FontName ReadFontName(FT_Face face);
+
+}  // namespace sheet
+
+#endif  // GLYPHMERE_SHEET_FONTS_H

@@ -1,0 +1,102 @@
+// Differences and status of one glyph against the reference's: a pixel of
+// the bitmap at column c and row r lies at (left + c, -top + r) from the pen
+// origin, and ink is coverage of 128 or more.
+#include "sheet/measure.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace sheet {
+
+const char* StatusName(Status status) {
+  // clang-format off
+  switch (status) {
+    case Status::kReference: return "reference";
+    case Status::kFailed:    return "failed";
+    case Status::kMissing:   return "missing";
+    case Status::kSame:      return "same";
+    case Status::kShifted:   return "shifted";
+    case Status::kDiffers:   return "differs";
+  }
+  // clang-format on
+  return "differs";
+}
+
+namespace {
+
+struct Rect {
+  int left, top, right, bottom;  // right and bottom exclusive
+  bool Empty() const { return left >= right || top >= bottom; }
+};
+
+Rect PlacedRect(const Extents& e) {
+  return {e.left, -e.top, e.left + e.width, -e.top + e.rows};
+}
+
+// An empty bitmap adds nothing to the union.
+Rect Union(const Rect& a, const Rect& b) {
+  if (a.Empty()) return b;
+  if (b.Empty()) return a;
+  return {std::min(a.left, b.left), std::min(a.top, b.top),
+          std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+bool SameCoverage(const Glyph& a, const Glyph& b) {
+  return a.extents.width == b.extents.width &&
+         a.extents.rows == b.extents.rows && a.coverage == b.coverage;
+}
+
+}  // namespace
+
+Difference Compare(const Glyph& a, const Glyph& b) {
+  Difference d;
+  Rect area = Union(PlacedRect(a.extents), PlacedRect(b.extents));
+  for (int y = area.top; y < area.bottom; y++) {
+    for (int x = area.left; x < area.right; x++) {
+      int va = a.At(x - a.extents.left, y + a.extents.top);
+      int vb = b.At(x - b.extents.left, y + b.extents.top);
+      if (va != vb) d.pixels++;
+      d.sum += static_cast<uint64_t>(std::abs(va - vb));
+      bool ia = va >= 128, ib = vb >= 128;
+      if (ia && ib) d.both++;
+      if (ia || ib) d.either++;
+    }
+  }
+  return d;
+}
+
+Measured Measure(const Glyph& glyph, const Glyph& reference,
+                 bool is_reference) {
+  Measured m;
+  m.extents = glyph.extents;
+  if (glyph.extents.failed) {
+    m.status = Status::kFailed;
+    return m;
+  }
+  for (uint8_t v : glyph.coverage) m.ink += v;
+  if (is_reference) {
+    m.status = Status::kReference;
+    m.has_difference = true;  // all zero, iou 1
+    return m;
+  }
+  // Without the reference's glyph nothing can be compared.
+  if (reference.extents.failed) {
+    m.status = Status::kDiffers;
+    return m;
+  }
+  m.has_difference = true;
+  m.difference = Compare(glyph, reference);
+  const Extents& e = glyph.extents;
+  const Extents& r = reference.extents;
+  bool placed_alike =
+      e.advance == r.advance && e.left == r.left && e.top == r.top;
+  if (e.glyph == 0 && r.glyph != 0)
+    m.status = Status::kMissing;
+  else if (SameCoverage(glyph, reference))
+    m.status = placed_alike ? Status::kSame : Status::kShifted;
+  else
+    m.status = Status::kDiffers;
+  return m;
+}
+
+}  // namespace sheet

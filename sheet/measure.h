@@ -1,0 +1,70 @@
+// The differences of a glyph from the reference source's glyph of the same
+// size, weight and character, and the status that names them.
+#ifndef GLYPHMERE_SHEET_MEASURE_H
+#define GLYPHMERE_SHEET_MEASURE_H
+
+#include <cstdint>
+#include <vector>
+
+#include "sheet/render.h"
+
+namespace sheet {
+
+enum class Status { kReference, kFailed, kMissing, kSame, kShifted, kDiffers };
+const char* StatusName(Status status);
+
+// Both glyphs placed with their pen origins at one point, compared over the
+// union of their bitmaps (coverage 0 outside a bitmap). Sums are kept whole:
+// diff_sum is `sum` / 255, ink `ink` / 255, iou `both` / `either`.
+struct Difference {
+  uint32_t pixels = 0;  // pixels of different coverage
+  uint64_t sum = 0;     // sum of |a - b|
+  uint32_t both = 0;    // pixels inked (coverage >= 128) in both
+  uint32_t either = 0;  // pixels inked in at least one
+};
+Difference Compare(const Glyph& a, const Glyph& b);
+
+// A glyph's row of the table.
+struct Measured {
+  Extents extents;
+  uint64_t ink = 0;  // sum of the coverage
+  Status status = Status::kDiffers;
+  bool has_difference = false;  // false: the difference fields are empty
+  Difference difference;
+  double DiffSum() const { return difference.sum / 255.0; }
+  double Iou() const {
+    return difference.either == 0
+               ? 1.0
+               : static_cast<double>(difference.both) / difference.either;
+  }
+};
+
+// `glyph` of a source measured against `reference` (the same glyph when
+// `is_reference`).
+Measured Measure(const Glyph& glyph, const Glyph& reference, bool is_reference);
+
+// Every glyph's row: [size group][band][character][source], the table's own
+// nesting.
+struct Results {
+  int groups = 0, bands = 0, characters = 0;
+  std::vector<Measured> rows;
+  void Resize(int g, int b, int c) {
+    groups = g;
+    bands = b;
+    characters = c;
+    rows.assign(static_cast<size_t>(g) * b * c * 3, Measured());
+  }
+  Measured& At(int group, int band, int character, int source) {
+    return rows[((static_cast<size_t>(group) * bands + band) * characters +
+                 character) *
+                    3 +
+                source];
+  }
+  const Measured& At(int group, int band, int character, int source) const {
+    return const_cast<Results*>(this)->At(group, band, character, source);
+  }
+};
+
+}  // namespace sheet
+
+#endif  // GLYPHMERE_SHEET_MEASURE_H

@@ -1,0 +1,214 @@
+// The sheet's command line: every option takes its value as the next
+// argument or after '=', and any argument the program does not know is an
+// error, so that a typo in a CI script fails instead of being ignored.
+#include "sheet/options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+namespace sheet {
+
+const char* const kSourceNames[kSources] = {"Win", "Ros", "Wine"};
+const char* const kWeightNames[2] = {"regular", "bold"};
+
+namespace {
+
+const char kDefaultSizes[] = "8-16,20,24,32,48";
+
+// A whole decimal number of digits only (no sign, no blanks) within
+// [low, high].
+bool ParseInt(const std::string& text, int low, int high, int* value) {
+  if (text.empty() || text.size() > 9) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  long parsed = std::strtol(text.c_str(), nullptr, 10);
+  if (parsed < low || parsed > high) return false;
+  *value = static_cast<int>(parsed);
+  return true;
+}
+
+bool ParseSizeItem(const std::string& item, std::vector<int>* sizes,
+                   std::string* error) {
+  size_t dash = item.find('-');
+  int first = 0, last = 0;
+  bool ok =
+      dash == std::string::npos
+          ? ParseInt(item, kMinSize, kMaxSize, &first)
+          : ParseInt(item.substr(0, dash), kMinSize, kMaxSize, &first) &&
+                ParseInt(item.substr(dash + 1), kMinSize, kMaxSize, &last);
+  if (dash == std::string::npos) last = first;
+  if (!ok || last < first) {
+    *error = "bad size '" + item +
+             "': sizes are whole numbers from 1 to 256, ranges low-high";
+    return false;
+  }
+  for (int size = first; size <= last; size++) sizes->push_back(size);
+  return true;
+}
+
+bool ParseWeight(const std::string& text, std::vector<int>* weights) {
+  // clang-format off
+  if (text == "regular") *weights = {0};
+  else if (text == "bold") *weights = {1};
+  else if (text == "both") *weights = {0, 1};
+  else return false;
+  // clang-format on
+  return true;
+}
+
+bool ParseReference(const std::string& text, int* reference) {
+  for (int source = 0; source < kSources; source++)
+    if (text == kSourceNames[source]) {
+      *reference = source;
+      return true;
+    }
+  return false;
+}
+
+bool ParseThreshold(const std::string& text, double* value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  double parsed = std::strtod(text.c_str(), &end);
+  if (*end != '\0' || errno != 0 || !std::isfinite(parsed) || parsed < 0)
+    return false;
+  *value = parsed;
+  return true;
+}
+
+// One option and its value: "--name value" or "--name=value".
+struct Argument {
+  std::string name;
+  std::string value;
+  bool has_value = false;
+};
+
+bool Apply(const Argument& argument, Options* options, std::string* error) {
+  const std::string& name = argument.name;
+  const std::string& value = argument.value;
+  bool ok = true;
+  // clang-format off
+  if (name == "--sizes") return ParseSizes(value, &options->sizes, error);
+  else if (name == "--weight") ok = ParseWeight(value, &options->weights);
+  else if (name == "--reference") ok = ParseReference(value, &options->reference);
+  else if (name == "--out") ok = !value.empty() && (options->out = value, true);
+  else if (name == "--csv") ok = !value.empty() && (options->csv = value, true);
+  else if (name == "--zoom") ok = ParseInt(value, 1, kMaxZoom, &options->zoom);
+  else if (name == "--fail-over") ok = options->gate = ParseThreshold(value, &options->fail_over);
+  else if (name == "--jobs") ok = ParseInt(value, 1, 1024, &options->jobs);
+  else if (name == "--dir") ok = !value.empty() && (options->dir = value, true);
+  // clang-format on
+  if (!ok) *error = "bad value '" + value + "' for " + name;
+  return ok;
+}
+
+bool TakesValue(const std::string& name) {
+  static const char* const names[] = {"--sizes",     "--weight", "--reference",
+                                      "--out",       "--csv",    "--zoom",
+                                      "--fail-over", "--jobs",   "--dir"};
+  for (const char* known : names)
+    if (name == known) return true;
+  return false;
+}
+
+}  // namespace
+
+bool ParseSizes(const std::string& text, std::vector<int>* sizes,
+                std::string* error) {
+  sizes->clear();
+  size_t start = 0;
+  for (;;) {
+    size_t comma = text.find(',', start);
+    std::string item = text.substr(start, comma - start);
+    if (!ParseSizeItem(item, sizes, error)) return false;
+    if (comma == std::string::npos) return true;
+    start = comma + 1;
+  }
+}
+
+bool ParseOptions(int argc, const char* const* argv, Options* options,
+                  std::string* error) {
+  std::string unused;
+  ParseSizes(kDefaultSizes, &options->sizes, &unused);
+  options->weights = {0, 1};
+  unsigned cores = std::thread::hardware_concurrency();
+  options->jobs = cores == 0 ? 1 : static_cast<int>(cores);
+  for (int i = 1; i < argc; i++)
+    if (std::string(argv[i]) == "--help") {
+      options->help = true;
+      return true;
+    }
+  for (int i = 1; i < argc; i++) {
+    Argument argument;
+    argument.name = argv[i];
+    size_t equals = argument.name.find('=');
+    if (argument.name.compare(0, 2, "--") == 0 && equals != std::string::npos) {
+      argument.value = argument.name.substr(equals + 1);
+      argument.name.resize(equals);
+      argument.has_value = true;
+    }
+    if (!TakesValue(argument.name)) {
+      *error = "unknown argument '" + std::string(argv[i]) + "'";
+      return false;
+    }
+    if (!argument.has_value) {
+      if (i + 1 >= argc) {
+        *error = argument.name + " needs a value";
+        return false;
+      }
+      argument.value = argv[++i];
+    }
+    if (!Apply(argument, options, error)) return false;
+  }
+  return true;
+}
+
+void PrintUsage(std::FILE* stream) {
+  std::fputs(
+      "Usage: glyphmere-sheet [options]\n"
+      "Draws the 52 characters of the three sources (Win, Ros, Wine) at\n"
+      "several pixel sizes into one PNG sheet, as the dialog draws them,\n"
+      "with overlays against a reference source and the differences\n"
+      "measured.\n"
+      "\n"
+      "  --sizes LIST       sizes and ranges, e.g. 8-16,20,32; each 1 to 256\n"
+      "                     (default 8-16,20,24,32,48)\n"
+      "  --weight W         regular, bold or both (default both)\n"
+      "  --reference S      Win, Ros or Wine: the source the others are\n"
+      "                     measured against (default Win)\n"
+      "  --out FILE         the PNG sheet (default glyphmere-sheet.png)\n"
+      "  --csv FILE         also write the metrics table as CSV\n"
+      "  --zoom N           magnify every cell N times, 1 to 16 (default:\n"
+      "                     each size enough for about 48 pixels)\n"
+      "  --fail-over X      exit 1 when a glyph of another source than the\n"
+      "                     reference has a diff_sum over X, or is missing\n"
+      "                     or failed\n"
+      "  --jobs N           worker threads (default: the machine's cores)\n"
+      "  --dir DIR          the folder of the six font files (default: the\n"
+      "                     current one); the Win files fall back to the\n"
+      "                     Windows fonts folder, as in the dialog program\n"
+      "  --help             this text\n"
+      "\n"
+      "Standard output carries the summary and, for a glyph FreeType cannot\n"
+      "load or render, the name of the failed call (FT_Load_Glyph or\n"
+      "FT_Render_Glyph). Errors go to standard error, one line each.\n"
+      "\n"
+      "Exit codes: 0 the sheet was made; 1 the --fail-over gate failed;\n"
+      "2 to 7 a font file could not be opened (2 Win, 3 Ros, 4 Wine,\n"
+      "5 to 7 the bold files); 64 bad arguments; 70 FreeType cannot start;\n"
+      "73 an output file cannot be written.\n",
+      stream);
+}
+
+int DefaultZoom(int size) {
+  int zoom = (48 + size - 1) / size;
+  return zoom < 1 ? 1 : zoom > kMaxZoom ? kMaxZoom : zoom;
+}
+
+int ZoomFor(const Options& options, int size) {
+  return options.zoom != 0 ? options.zoom : DefaultZoom(size);
+}
+
+}  // namespace sheet

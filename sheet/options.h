@@ -1,0 +1,56 @@
+// The sheet's command line: the options with their defaults, their parsing
+// into one set of choices, and the usage text that --help prints.
+#ifndef GLYPHMERE_SHEET_OPTIONS_H
+#define GLYPHMERE_SHEET_OPTIONS_H
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "sheet/png_writer.h"
+
+namespace sheet {
+
+// Sources in the order of the dialog's list, the CSV and the columns.
+constexpr int kSources = 3;
+extern const char* const kSourceNames[kSources];
+// Weights: 0 regular, 1 bold (the dialog's "Bold" box).
+extern const char* const kWeightNames[2];
+
+constexpr int kMinSize = 1;
+constexpr int kMaxSize = 256;
+constexpr int kMaxZoom = 16;
+
+struct Options {
+  std::vector<int> sizes;    // as given, repeats kept
+  std::vector<int> weights;  // regular before bold
+  int reference = 0;
+  std::string out = "glyphmere-sheet.png";
+  std::string csv;  // empty: no table
+  int zoom = 0;     // 0: each size its own (DefaultZoom)
+  bool gate = false;
+  double fail_over = 0;
+  int jobs = 1;
+  std::string dir;  // empty: the current directory
+  bool help = false;
+  // Not on the command line: the benchmark compares settings.
+  PngSettings png;
+};
+
+// Parses argv[1..]; false with a one-line reason in `error` for bad
+// arguments. --help anywhere sets `help` and stops.
+bool ParseOptions(int argc, const char* const* argv, Options* options,
+                  std::string* error);
+// Parses a size list such as "8-16,20,32" into `sizes`.
+bool ParseSizes(const std::string& text, std::vector<int>* sizes,
+                std::string* error);
+
+void PrintUsage(std::FILE* stream);
+
+// The zoom a size gets when none is asked for: enough for about 48 pixels.
+int DefaultZoom(int size);
+int ZoomFor(const Options& options, int size);
+
+}  // namespace sheet
+
+#endif  // GLYPHMERE_SHEET_OPTIONS_H

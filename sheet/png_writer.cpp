@@ -1,0 +1,180 @@
+// PNG output through libpng. libpng reports errors by a long jump, so each
+// call into it sits alone in a function with its own setjmp and nothing
+// with a destructor in between; a failure is remembered and every later
+// call does nothing. Pieces are raw deflate streams, each flushed to a byte
+// boundary, so that written one after the other behind the zlib header they
+// are one stream; its Adler-32 is combined from theirs.
+#include "sheet/png_writer.h"
+
+#include <png.h>
+#include <zlib.h>
+
+#include <algorithm>
+
+namespace sheet {
+
+namespace {
+
+png_structp Png(void* png) { return static_cast<png_structp>(png); }
+png_infop Info(void* info) { return static_cast<png_infop>(info); }
+
+}  // namespace
+
+PngWriter::~PngWriter() {
+  if (png_ != nullptr) {
+    png_structp png = Png(png_);
+    png_infop info = Info(info_);
+    png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+  }
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool PngWriter::Open(const std::string& path) {
+  file_ = std::fopen(path.c_str(), "wb");
+  return file_ != nullptr;
+}
+
+bool PngWriter::Start(int width, int height, const PngSettings& settings) {
+  if (file_ == nullptr || failed_) return false;
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return !(failed_ = true);
+  png_infop info = png_create_info_struct(png);
+  png_ = png;
+  info_ = info;
+  if (info == nullptr) return !(failed_ = true);
+  if (setjmp(png_jmpbuf(png)) != 0) return !(failed_ = true);
+  pieces_ = settings.pieces;
+  level_ = settings.level;
+  png_init_io(png, file_);
+  png_set_compression_level(png, settings.level);
+  png_set_compression_strategy(png, settings.strategy);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, settings.filters);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width),
+               static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  // The surfaces hold B, G, R and an unused byte in memory order: libpng
+  // swaps to RGB and drops the fourth byte itself.
+  png_set_bgr(png);
+  png_set_filler(png, 0, PNG_FILLER_AFTER);
+  return true;
+}
+
+bool PngWriter::WriteRow(const uint32_t* pixels) {
+  if (png_ == nullptr || failed_ || pieces_) return false;
+  png_structp png = Png(png_);
+  if (setjmp(png_jmpbuf(png)) != 0) return !(failed_ = true);
+  png_write_row(png, reinterpret_cast<png_const_bytep>(pixels));
+  return true;
+}
+
+bool PngWriter::Chunk(const char* name, const unsigned char* data,
+                      size_t length) {
+  if (png_ == nullptr || failed_) return false;
+  png_structp png = Png(png_);
+  if (setjmp(png_jmpbuf(png)) != 0) return !(failed_ = true);
+  png_write_chunk(png, reinterpret_cast<png_const_bytep>(name), data, length);
+  return true;
+}
+
+bool PngWriter::WritePiece(const PngPiece& piece) {
+  if (!piece.ok) return !(failed_ = true);
+  if (first_piece_) {
+    // The zlib header: deflate with a 32 KiB window, no dictionary, the
+    // level's class in the check bits.
+    unsigned header = 0x7800u | (level_ <= 1   ? 0u
+                                 : level_ < 6  ? 1u
+                                 : level_ == 6 ? 2u
+                                               : 3u)
+                                    << 6;
+    header += 31 - header % 31;
+    const unsigned char bytes[2] = {static_cast<unsigned char>(header >> 8),
+                                    static_cast<unsigned char>(header)};
+    if (!Chunk("IDAT", bytes, 2)) return false;
+    first_piece_ = false;
+  }
+  adler_ =
+      adler32_combine(adler_, piece.adler, static_cast<z_off_t>(piece.length));
+  return piece.data.empty() ||
+         Chunk("IDAT", piece.data.data(), piece.data.size());
+}
+
+PngPiece CompressScanlines(const uint32_t* const* rows, int count, int width,
+                           const PngSettings& settings) {
+  PngPiece piece;
+  z_stream stream = {};
+  if (deflateInit2(&stream, settings.level, Z_DEFLATED, -15, 8,
+                   settings.strategy) != Z_OK)
+    return piece;
+  // Each scanline: filter type 0, then R, G, B a pixel.
+  std::vector<unsigned char> line(1 + static_cast<size_t>(width) * 3);
+  // The output grows as it is needed: flat scanlines shrink a hundredfold,
+  // and a bound for the worst case would hold far more than the piece.
+  size_t written = 0;
+  bool ok = true;
+  for (int y = 0; y < count && ok; y++) {
+    unsigned char* out = line.data() + 1;
+    for (int x = 0; x < width; x++) {
+      uint32_t pixel = rows[y][x];
+      out[3 * x] = static_cast<unsigned char>(pixel >> 16);
+      out[3 * x + 1] = static_cast<unsigned char>(pixel >> 8);
+      out[3 * x + 2] = static_cast<unsigned char>(pixel);
+    }
+    piece.adler =
+        adler32(piece.adler, line.data(), static_cast<uInt>(line.size()));
+    piece.length += line.size();
+    stream.next_in = line.data();
+    stream.avail_in = static_cast<uInt>(line.size());
+    int flush = y + 1 == count ? Z_SYNC_FLUSH : Z_NO_FLUSH;
+    do {
+      if (piece.data.size() - written < 4096)
+        piece.data.resize(std::max<size_t>(64 * 1024, 2 * piece.data.size()));
+      stream.next_out = piece.data.data() + written;
+      stream.avail_out = static_cast<uInt>(piece.data.size() - written);
+      int result = deflate(&stream, flush);
+      written = piece.data.size() - stream.avail_out;
+      ok = result == Z_OK || result == Z_BUF_ERROR;
+      // Done with this scanline once it is all in and, when flushing, once
+      // zlib had room left over (the flush is then complete).
+    } while (ok && (stream.avail_in != 0 || stream.avail_out == 0));
+  }
+  piece.data.resize(written);
+  piece.data.shrink_to_fit();
+  deflateEnd(&stream);
+  piece.ok = ok;
+  return piece;
+}
+
+bool PngWriter::Finish() {
+  if (png_ != nullptr && !failed_ && pieces_) {
+    // The stream's last block (empty, fixed codes) and its Adler-32, then
+    // the end chunk; libpng's own end would ask for its own image data.
+    const unsigned char end[6] = {0x03,
+                                  0x00,
+                                  static_cast<unsigned char>(adler_ >> 24),
+                                  static_cast<unsigned char>(adler_ >> 16),
+                                  static_cast<unsigned char>(adler_ >> 8),
+                                  static_cast<unsigned char>(adler_)};
+    if (first_piece_) failed_ = true;
+    Chunk("IDAT", end, sizeof(end));
+    Chunk("IEND", nullptr, 0);
+  } else if (png_ != nullptr && !failed_) {
+    png_structp png = Png(png_);
+    if (setjmp(png_jmpbuf(png)) != 0) {
+      failed_ = true;
+    } else {
+      png_write_end(png, nullptr);
+    }
+  }
+  bool ok = png_ != nullptr && !failed_;
+  if (file_ != nullptr) {
+    ok = std::fflush(file_) == 0 && ok;
+    ok = std::fclose(file_) == 0 && ok;
+    file_ = nullptr;
+  }
+  return ok;
+}
+
+}  // namespace sheet

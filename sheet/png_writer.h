@@ -1,0 +1,73 @@
+// The sheet's PNG file, written as it is composed: 8-bit RGB from the
+// layer's 32-bit pixels, scanline by scanline, so that no whole picture is
+// ever held. The scanlines go either through libpng one at a time, or
+// compressed in pieces on the workers (one zlib stream cut at byte
+// boundaries) that libpng writes as image data chunks in order.
+#ifndef GLYPHMERE_SHEET_PNG_WRITER_H
+#define GLYPHMERE_SHEET_PNG_WRITER_H
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace sheet {
+
+// How the picture is compressed. The defaults were chosen by measurement
+// (bench/README.md): zlib level 1 with no row filter, since the picture is
+// mostly flat runs that deflate finds at once and the filters cost more
+// time than they save bytes; and compression in pieces on the workers,
+// since one stream through libpng costs more than all the rest of the run.
+struct PngSettings {
+  int level = 1;
+  int strategy = 0;    // Z_DEFAULT_STRATEGY; 3 is Z_RLE
+  int filters = 0x08;  // PNG_FILTER_NONE (the pieces are never filtered)
+  bool pieces = true;
+};
+
+// Scanlines compressed as one piece of the image data: raw deflate ending
+// on a byte boundary, and the Adler-32 of its filtered bytes.
+struct PngPiece {
+  std::vector<unsigned char> data;
+  unsigned long adler = 1;
+  unsigned long length = 0;  // filtered bytes in
+  bool ok = false;
+};
+// Any thread may compress pieces at once.
+PngPiece CompressScanlines(const uint32_t* const* rows, int count, int width,
+                           const PngSettings& settings);
+
+class PngWriter {
+ public:
+  PngWriter() = default;
+  ~PngWriter();
+  PngWriter(const PngWriter&) = delete;
+  PngWriter& operator=(const PngWriter&) = delete;
+
+  // Creates the file; false when it cannot be created.
+  bool Open(const std::string& path);
+  // Writes the header; the rows follow.
+  bool Start(int width, int height, const PngSettings& settings);
+  // One scanline of `width` pixels 0x00RRGGBB (not with pieces).
+  bool WriteRow(const uint32_t* pixels);
+  // The next piece of scanlines (with pieces).
+  bool WritePiece(const PngPiece& piece);
+  // The end of the image, and the file closed; false on any write error.
+  bool Finish();
+
+ private:
+  bool Chunk(const char* name, const unsigned char* data, size_t length);
+
+  std::FILE* file_ = nullptr;
+  void* png_ = nullptr;
+  void* info_ = nullptr;
+  bool failed_ = false;
+  bool pieces_ = false;
+  bool first_piece_ = true;
+  unsigned long adler_ = 1;
+  int level_ = 1;
+};
+
+}  // namespace sheet
+
+#endif  // GLYPHMERE_SHEET_PNG_WRITER_H

@@ -1,0 +1,61 @@
+// Worker threads with faces of their own. A batch is a count and a task:
+// the workers wake, take indices until the count is reached, and the last
+// one to finish wakes the caller.
+#include "sheet/pool.h"
+
+namespace sheet {
+
+WorkerPool::WorkerPool(int jobs, const FontPaths& paths) {
+  for (int i = 0; i < jobs; i++)
+    threads_.emplace_back([this, paths] { Work(paths); });
+  std::unique_lock<std::mutex> lock(mutex_);
+  finished_.wait(lock, [&] { return started_ == jobs; });
+}
+
+WorkerPool::~WorkerPool() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+}
+
+void WorkerPool::Run(size_t count, const Task& task) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  task_ = &task;
+  count_ = count;
+  next_ = 0;
+  busy_ = static_cast<int>(threads_.size());
+  generation_++;
+  wake_.notify_all();
+  finished_.wait(lock, [&] { return busy_ == 0; });
+  task_ = nullptr;
+}
+
+void WorkerPool::Work(const FontPaths& paths) {
+  ThreadFaces faces;
+  bool opened = OpenThreadFaces(paths, &faces);
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!opened) ready_ = false;
+  started_++;
+  finished_.notify_all();
+  unsigned seen = generation_;
+  for (;;) {
+    wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+    if (stop_) break;
+    seen = generation_;
+    const Task* task = task_;
+    size_t count = count_;
+    lock.unlock();
+    // A worker without faces takes no task, and the others do them all.
+    for (size_t i; opened && (i = next_.fetch_add(1)) < count;)
+      (*task)(faces, i);
+    lock.lock();
+    if (--busy_ == 0) finished_.notify_all();
+  }
+  lock.unlock();
+  CloseThreadFaces(&faces);
+}
+
+}  // namespace sheet

@@ -1,0 +1,61 @@
+// The summary on standard output: one line per weight, size and source
+// other than the reference, with the status counts and the three largest
+// diff_sum figures (ties in list order).
+#include "sheet/summary.h"
+
+#include <algorithm>
+
+#include "sheet/options.h"
+
+namespace sheet {
+
+void PrintSummary(std::FILE* stream, const Results& results,
+                  const std::vector<int>& sizes,
+                  const std::vector<int>& weights,
+                  const std::u16string& characters, int reference) {
+  const Status kinds[] = {Status::kSame, Status::kShifted, Status::kDiffers,
+                          Status::kMissing, Status::kFailed};
+  for (int b = 0; b < results.bands; b++) {
+    for (int g = 0; g < results.groups; g++) {
+      for (int s = 0; s < kSources; s++) {
+        if (s == reference) continue;
+        int counts[5] = {};
+        std::vector<int> order;
+        for (int c = 0; c < results.characters; c++) {
+          const Measured& m = results.At(g, b, c, s);
+          for (int k = 0; k < 5; k++)
+            if (m.status == kinds[k]) counts[k]++;
+          if (m.has_difference) order.push_back(c);
+        }
+        std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+          return results.At(g, b, x, s).difference.sum >
+                 results.At(g, b, y, s).difference.sum;
+        });
+        std::fprintf(stream,
+                     "%-7s %3d px  %-4s vs %-4s  same %2d  shifted %2d  "
+                     "differs %2d  missing %2d  failed %2d  largest:",
+                     kWeightNames[weights[b]], sizes[g], kSourceNames[s],
+                     kSourceNames[reference], counts[0], counts[1], counts[2],
+                     counts[3], counts[4]);
+        for (size_t i = 0; i < order.size() && i < 3; i++)
+          std::fprintf(stream, " U+%04X %.3f",
+                       static_cast<unsigned>(characters[order[i]]),
+                       results.At(g, b, order[i], s).DiffSum());
+        std::fputc('\n', stream);
+      }
+    }
+  }
+}
+
+bool GateFails(const Results& results, int reference, double threshold) {
+  for (size_t i = 0; i < results.rows.size(); i++) {
+    if (static_cast<int>(i % 3) == reference) continue;
+    const Measured& m = results.rows[i];
+    if (m.status == Status::kMissing || m.status == Status::kFailed)
+      return true;
+    if (m.has_difference && m.DiffSum() > threshold) return true;
+  }
+  return false;
+}
+
+}  // namespace sheet

@@ -1,0 +1,26 @@
+// What the run found, for people and for the gate: per weight, size and
+// source the counts of each status and the three characters that differ
+// most, and whether any glyph is over the --fail-over threshold.
+#ifndef GLYPHMERE_SHEET_SUMMARY_H
+#define GLYPHMERE_SHEET_SUMMARY_H
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "sheet/measure.h"
+
+namespace sheet {
+
+void PrintSummary(std::FILE* stream, const Results& results,
+                  const std::vector<int>& sizes,
+                  const std::vector<int>& weights,
+                  const std::u16string& characters, int reference);
+
+// True when a glyph of a source other than the reference has a diff_sum
+// over `threshold`, or is missing or failed.
+bool GateFails(const Results& results, int reference, double threshold);
+
+}  // namespace sheet
+
+#endif  // GLYPHMERE_SHEET_SUMMARY_H

@@ -1,0 +1,181 @@
+// The sheet's PNG writer, read back by libpng's own reader: every pixel of
+// the picture must come back, whether the scanlines went through libpng one
+// by one or were compressed in pieces of any size and joined into one
+// stream, and a file that cannot be written must be reported at the end.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "sheet/png_writer.h"
+
+namespace {
+
+constexpr int kWidth = 37;
+constexpr int kHeight = 23;
+
+// Flat runs (as the sheet has) and a pattern that every filter and match
+// length must carry through.
+std::vector<uint32_t> Picture() {
+  std::vector<uint32_t> pixels(kWidth * kHeight);
+  for (int y = 0; y < kHeight; y++)
+    for (int x = 0; x < kWidth; x++)
+      pixels[y * kWidth + x] =
+          y % 5 == 0 ? 0xF0F0F0u
+                     : (static_cast<uint32_t>(x * 7 + y) & 0xFF) << 16 |
+                           (static_cast<uint32_t>(x * y * 13) & 0xFF) << 8 |
+                           (static_cast<uint32_t>(255 - x - y) & 0xFF);
+  return pixels;
+}
+
+std::string TempFile(const char* name) {
+  return (std::filesystem::temp_directory_path() /
+          (std::string("glyphmere-png-test-") + name + ".png"))
+      .string();
+}
+
+// The file's pixels as 0x00RRGGBB by libpng's simplified reader; empty when
+// it cannot read the file.
+std::vector<uint32_t> ReadBack(const std::string& path, int* width,
+                               int* height) {
+  png_image image = {};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return {};
+  }
+  *width = static_cast<int>(image.width);
+  *height = static_cast<int>(image.height);
+  std::vector<uint32_t> pixels(rgb.size() / 3);
+  for (size_t i = 0; i < pixels.size(); i++)
+    pixels[i] = static_cast<uint32_t>(rgb[3 * i]) << 16 |
+                static_cast<uint32_t>(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+  return pixels;
+}
+
+uint32_t BigEndian(const unsigned char* p) {
+  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+         static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+
+// The file's chunks checked by their CRCs and its image data inflated to the
+// stream's end, which checks the final block and the Adler-32 (a reader that
+// stops at the last scanline checks neither); "" when all hold.
+std::string CheckStream(const std::string& path, size_t scanline_bytes) {
+  std::ifstream file(path, std::ios::binary);
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
+                                   std::istreambuf_iterator<char>());
+  std::vector<unsigned char> data;
+  size_t p = 8;
+  while (p + 12 <= bytes.size()) {
+    uint32_t length = BigEndian(&bytes[p]);
+    if (p + 12 + length > bytes.size()) return "chunk past the end";
+    const unsigned char* type = &bytes[p + 4];
+    uLong crc = crc32(0, type, 4 + length);
+    if (crc != BigEndian(&bytes[p + 8 + length])) return "bad chunk CRC";
+    if (std::string(type, type + 4) == "IDAT")
+      data.insert(data.end(), type + 4, type + 4 + length);
+    p += 12 + length;
+  }
+  std::vector<unsigned char> out(scanline_bytes * kHeight + 1);
+  z_stream stream = {};
+  inflateInit(&stream);
+  stream.next_in = data.data();
+  stream.avail_in = static_cast<uInt>(data.size());
+  stream.next_out = out.data();
+  stream.avail_out = static_cast<uInt>(out.size());
+  int result = inflate(&stream, Z_FINISH);
+  uLong total = stream.total_out;
+  inflateEnd(&stream);
+  if (result != Z_STREAM_END)
+    return "image data: zlib says " + std::to_string(result);
+  if (total != scanline_bytes * kHeight)
+    return "image data of the wrong length";
+  return "";
+}
+
+struct WriteCase {
+  const char* name;
+  sheet::PngSettings settings;
+  std::vector<int> pieces;  // scanlines a piece, in order; unused for rows
+};
+
+bool Write(const std::string& path, const WriteCase& c,
+           const std::vector<uint32_t>& pixels) {
+  sheet::PngWriter writer;
+  if (!writer.Open(path) || !writer.Start(kWidth, kHeight, c.settings))
+    return false;
+  bool ok = true;
+  if (!c.settings.pieces) {
+    for (int y = 0; y < kHeight; y++)
+      ok = writer.WriteRow(&pixels[y * kWidth]) && ok;
+  } else {
+    int y = 0;
+    for (int count : c.pieces) {
+      std::vector<const uint32_t*> rows;
+      for (int i = 0; i < count; i++) rows.push_back(&pixels[(y + i) * kWidth]);
+      ok = writer.WritePiece(sheet::CompressScanlines(rows.data(), count,
+                                                      kWidth, c.settings)) &&
+           ok;
+      y += count;
+    }
+  }
+  return writer.Finish() && ok;
+}
+
+TEST(SheetPng, EveryPixelComesBack) {
+  // clang-format off
+  const WriteCase cases[] = {
+      {"libpng rows, level 1, no filter", {1, 0, 0x08, false}, {}},
+      {"libpng rows, level 6, all filters", {6, 0, 0xF8, false}, {}},
+      {"one piece, level 1", {1, 0, 0x08, true}, {23}},
+      {"pieces of one, five and seventeen scanlines", {1, 0, 0x08, true}, {1, 5, 17}},
+      {"a piece a scanline, level 9", {9, 0, 0x08, true}, std::vector<int>(23, 1)},
+      {"pieces, run-length strategy", {1, 3, 0x08, true}, {10, 13}},
+      {"pieces, stored (level 0)", {0, 0, 0x08, true}, {7, 7, 9}},
+  };
+  // clang-format on
+  const std::vector<uint32_t> pixels = Picture();
+  for (const WriteCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = TempFile("pixels");
+    ASSERT_TRUE(Write(path, c, pixels));
+    EXPECT_EQ(CheckStream(path, 1 + 3 * kWidth), "");
+    int width = 0, height = 0;
+    std::vector<uint32_t> back = ReadBack(path, &width, &height);
+    std::filesystem::remove(path);
+    ASSERT_EQ(width, kWidth);
+    ASSERT_EQ(height, kHeight);
+    for (size_t i = 0; i < pixels.size(); i++)
+      ASSERT_EQ(back[i], pixels[i])
+          << "pixel " << i % kWidth << "," << i / kWidth;
+  }
+}
+
+TEST(SheetPng, AFullDeviceFailsAtTheEnd) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const std::vector<uint32_t> pixels = Picture();
+  for (bool pieces : {false, true}) {
+    SCOPED_TRACE(pieces ? "pieces" : "libpng rows");
+    WriteCase c = {"full", {1, 0, 0x08, pieces}, {kHeight}};
+    EXPECT_FALSE(Write("/dev/full", c, pixels));
+  }
+}
+
+TEST(SheetPng, AFileInAMissingFolderCannotBeOpened) {
+  sheet::PngWriter writer;
+  EXPECT_FALSE(writer.Open(TempFile("no/such/folder/x")));
+  EXPECT_FALSE(writer.Finish());
+}
+
+}  // namespace
