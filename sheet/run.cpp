@@ -155,7 +155,8 @@ struct Run {
       int first = static_cast<int>(rest % runs) * kRun;
       rest /= runs;
       int b = static_cast<int>(rest % Bands());
-      int g = static_cast<int>(rest / Bands());
+      // The largest sizes first, so that the batch ends on small tasks.
+      int g = Groups() - 1 - static_cast<int>(rest / Bands());
       FT_Face face = faces.face[source][options.weights[b]];
       for (int c = first; c < std::min(first + kRun, Characters()); c++)
         extents[((static_cast<size_t>(g) * Bands() + b) * Characters() + c) *
@@ -193,7 +194,10 @@ struct Run {
       Stopwatch watch(&timings->render);
       // A task is one character at one size: its three sources rendered,
       // then measured against the reference among them.
-      pool->Run(glyphs.size() / 3, [&](const ThreadFaces& faces, size_t cell) {
+      pool->Run(glyphs.size() / 3, [&](const ThreadFaces& faces, size_t task) {
+        // The last row's largest size first and its smallest last, so that
+        // the batch ends on small tasks.
+        size_t cell = glyphs.size() / 3 - 1 - task;
         int g = static_cast<int>(cell % groups);
         int c = first + static_cast<int>(cell / groups);
         Glyph* sources = &glyphs[cell * 3];

@@ -117,6 +117,17 @@ HGDIOBJ Swap(std::shared_ptr<T>* slot, T* object) {
   return reinterpret_cast<HGDIOBJ>(previous->handle);
 }
 
+// Removes an object from the registry and hands it over, so that the last
+// reference (and the memory it owns) can be dropped after the lock.
+std::shared_ptr<Object> TakeObject(uintptr_t handle) {
+  auto& objects = GetRegistry().objects;
+  auto it = objects.find(handle);
+  if (it == objects.end()) return nullptr;
+  std::shared_ptr<Object> object = std::move(it->second);
+  objects.erase(it);
+  return object;
+}
+
 template <class T>
 void Select(std::shared_ptr<T>* slot, std::shared_ptr<T> object) {
   object->selections++;
@@ -127,8 +138,10 @@ void Deselect(Object* object) {
   if (object != nullptr) object->selections--;
 }
 
-// Unselects everything from a DC being deleted and removes it.
-void DeleteContext(DeviceContext* dc) {
+// Unselects everything from a DC being deleted and removes it. The caller
+// lets go of what is returned after the lock: the memory of the DC, and of a
+// bitmap deleted while selected into it, is freed outside.
+std::shared_ptr<Object> DeleteContext(DeviceContext* dc) {
   Deselect(dc->pen.get());
   Deselect(dc->brush.get());
   Deselect(dc->font.get());
@@ -136,7 +149,7 @@ void DeleteContext(DeviceContext* dc) {
     if (!dc->bitmap->stock) dc->bitmap->selected_into = nullptr;
     Deselect(dc->bitmap.get());
   }
-  GetRegistry().objects.erase(dc->handle);
+  return TakeObject(dc->handle);
 }
 
 HDC NewDC(bool memory, const PixelSurface& surface) {
@@ -220,9 +233,10 @@ HDC CreateSurfaceDC(const PixelSurface& surface) {
 }
 
 void DeleteSurfaceDC(HDC handle) {
+  std::shared_ptr<Object> removed;  // released after the lock
   auto lock = LockObjects();
   DeviceContext* dc = FindAs<DeviceContext>(handle);
-  if (dc != nullptr && !dc->memory) DeleteContext(dc);
+  if (dc != nullptr && !dc->memory) removed = DeleteContext(dc);
 }
 
 HFONT CreateFontObject(const char* family, int pixel_height, int weight) {
@@ -288,12 +302,13 @@ HDC WINAPI CreateCompatibleDC(HDC dc) {
 }
 
 BOOL WINAPI DeleteDC(HDC handle) {
+  std::shared_ptr<Object> removed;  // released after the lock
   auto lock = LockObjects();
   // Window DCs belong to their window (DeleteSurfaceDC); the objects
   // selected into a memory DC survive it, unselected.
   DeviceContext* dc = FindAs<DeviceContext>(handle);
   if (dc == nullptr || !dc->memory) return FALSE;
-  glyphmere::DeleteContext(dc);
+  removed = glyphmere::DeleteContext(dc);
   return TRUE;
 }
 
@@ -344,6 +359,7 @@ HGDIOBJ WINAPI SelectObject(HDC handle, HGDIOBJ object_handle) {
 }
 
 BOOL WINAPI DeleteObject(HGDIOBJ handle) {
+  std::shared_ptr<Object> removed;  // released after the lock
   auto lock = LockObjects();
   Object* object = glyphmere::Find(handle);
   if (object == nullptr || object->kind == Kind::kDC) return FALSE;
@@ -351,7 +367,7 @@ BOOL WINAPI DeleteObject(HGDIOBJ handle) {
   if (object->selections > 0) return FALSE;
   // A drawing call still holding the object's pixels keeps them until it
   // returns; the handle is gone at once.
-  glyphmere::GetRegistry().objects.erase(object->handle);
+  removed = glyphmere::TakeObject(object->handle);
   return TRUE;
 }
 
