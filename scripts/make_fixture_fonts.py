@@ -110,37 +110,37 @@ def symbol(mapping):
 
 
 def rectangle(box):
-    pen = TTGlyphPen(None)
-    if box is not None:
-        x0, y0, x1, y1 = box
-        # Clockwise, as TrueType wants outer contours.
-        pen.moveTo((x0, y0))
-        pen.lineTo((x0, y1))
-        pen.lineTo((x1, y1))
-        pen.lineTo((x1, y0))
-        pen.closePath()
-    return pen.glyph()
+    """One rectangle, or an empty glyph for None."""
+    return rectangles([box] if box is not None else [])
 
 
-def build(name, subtables):
+def font_builder(order, subtables, outlines, metrics, names):
+    """What every fixture font shares: fixed timestamps, the cmap subtables
+    in the record order given, an em of 800 above and 200 below the
+    baseline, and no glyph names (FreeType would otherwise make up a Unicode
+    charmap from them for the fonts that have none)."""
     fb = FontBuilder(UNITS_PER_EM, isTTF=True)
     fb.updateHead(created=3786825600, modified=3786825600)  # 2024-01-01
     fb.font.recalcTimestamp = False
-    fb.setupGlyphOrder(GLYPH_ORDER)
+    fb.setupGlyphOrder(order)
     fb.setupCharacterMap({})
     fb.font["cmap"].tables = RecordOrder(subtables)
-    fb.setupGlyf({g: rectangle(box) for g, (_, box) in GLYPHS.items()})
-    fb.setupHorizontalMetrics(
-        {g: (adv, box[0] if box else 0) for g, (adv, box) in GLYPHS.items()})
+    fb.setupGlyf(outlines)
+    fb.setupHorizontalMetrics(metrics)
     fb.setupHorizontalHeader(ascent=800, descent=-200)
-    fb.setupNameTable({"familyName": "Glyphmere Fixture " + name,
-                       "styleName": "Regular"})
+    fb.setupNameTable(names)
     fb.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800,
                 usWinDescent=200)
-    # No glyph names: FreeType would otherwise make up a Unicode charmap from
-    # them for the fonts that have none.
     fb.setupPost(keepGlyphNames=False)
     return fb
+
+
+def build(name, subtables):
+    return font_builder(
+        GLYPH_ORDER, subtables,
+        {g: rectangle(box) for g, (_, box) in GLYPHS.items()},
+        {g: (adv, box[0] if box else 0) for g, (adv, box) in GLYPHS.items()},
+        {"familyName": "Glyphmere Fixture " + name, "styleName": "Regular"})
 
 
 def strike_tables(gid):
@@ -252,6 +252,7 @@ SHEET_CHANGES = {
 def rectangles(boxes):
     pen = TTGlyphPen(None)
     for x0, y0, x1, y1 in boxes:
+        # Clockwise, as TrueType wants outer contours.
         pen.moveTo((x0, y0))
         pen.lineTo((x0, y1))
         pen.lineTo((x1, y1))
@@ -261,22 +262,13 @@ def rectangles(boxes):
 
 
 def build_sheet(name, glyphs, subtable_list):
-    fb = FontBuilder(UNITS_PER_EM, isTTF=True)
-    fb.updateHead(created=3786825600, modified=3786825600)  # 2024-01-01
-    fb.font.recalcTimestamp = False
-    fb.setupGlyphOrder(SHEET_ORDER)
-    fb.setupCharacterMap({})
-    fb.font["cmap"].tables = RecordOrder(subtable_list)
-    fb.setupGlyf({g: rectangles(boxes) for g, (_, boxes) in glyphs.items()})
-    fb.setupHorizontalMetrics(
+    fb = font_builder(
+        SHEET_ORDER, subtable_list,
+        {g: rectangles(boxes) for g, (_, boxes) in glyphs.items()},
         {g: (adv, min((b[0] for b in boxes), default=0))
-         for g, (adv, boxes) in glyphs.items()})
-    fb.setupHorizontalHeader(ascent=800, descent=-200)
-    fb.setupNameTable({"familyName": "Glyphmere Sheet " + name.capitalize(),
-                       "styleName": "Regular", "version": "Version 1.000"})
-    fb.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800,
-                usWinDescent=200)
-    fb.setupPost(keepGlyphNames=False)
+         for g, (adv, boxes) in glyphs.items()},
+        {"familyName": "Glyphmere Sheet " + name.capitalize(),
+         "styleName": "Regular", "version": "Version 1.000"})
     # A control value program that does nothing (PUSHB[0] 0, POP): FreeType
     # takes a font without any bytecode for unhinted and runs its
     # auto-hinter, which would move the edges; with it the outlines are only

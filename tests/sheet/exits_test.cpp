@@ -16,6 +16,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The run ended with `code`; a run that made its sheet did so quietly (no
+// progress bar off a terminal) and left a whole PNG at `sheet`.
+void ExpectEnded(const ProgramRun& run, int code, const fs::path& sheet) {
+  ASSERT_TRUE(run.exited) << run.err;
+  EXPECT_EQ(run.exit_code, code) << run.err;
+  if (code != 0) return;
+  EXPECT_EQ(run.err.find('\r'), std::string::npos) << run.err;
+  EXPECT_EQ(ReadPngHeader(sheet).error, "");
+}
+
 struct ArgumentCase {
   const char* name;
   std::vector<std::string> arguments;
@@ -77,13 +87,9 @@ TEST_P(SheetArgumentsTest, ExitCode) {
   SheetFolder folder(FindFontSet("Identical").fixtures);
   const ProgramRun run =
       RunSheet(c.arguments, folder.fonts(), folder.windows());
-  ASSERT_TRUE(run.exited) << run.err;
-  EXPECT_EQ(run.exit_code, c.code) << run.err;
   const fs::path sheet = folder.fonts() / "glyphmere-sheet.png";
-  if (c.code == 0) {
-    EXPECT_EQ(run.err.find('\r'), std::string::npos) << run.err;
-    EXPECT_EQ(ReadPngHeader(sheet).error, "");
-  } else {
+  ExpectEnded(run, c.code, sheet);
+  if (c.code != 0) {
     EXPECT_TRUE(IsOneLine(run.err)) << "\"" << run.err << "\"";
     EXPECT_EQ(run.out, "");
     EXPECT_FALSE(fs::exists(sheet));
@@ -205,57 +211,15 @@ TEST_P(SheetFacesTest, AsTheDialogProgram) {
   ASSERT_EQ(c.error, "");
   ASSERT_EQ(c.windir, "normal");
   ASSERT_FALSE(c.init_fails);
-  const auto demo = ReadFontList(GLYPHMERE_DEMO_FONTS);
-  const auto folder_fonts = ReadFontList(GLYPHMERE_FOLDER_FONTS);
   SheetFolder folder;
-  for (int i = 0; i < 6; i++) {
-    const fs::path target = folder.fonts() / kFontFiles[i];
-    switch (c.local[i]) {
-      case 'f':
-        ASSERT_EQ(demo.count(kFontFiles[i]), 1u);
-        fs::copy_file(demo.at(kFontFiles[i]), target);
-        break;
-      case 't':
-        std::ofstream(target) << "This is not a font.\n";
-        break;
-      case 'e':
-        std::ofstream{target};
-        break;
-      case 'd':
-        fs::create_directory(target);
-        break;
-      case '-':
-        break;
-      default:
-        FAIL() << "local letter " << c.local[i] << " is not prepared here";
-    }
-  }
-  const fs::path fonts = folder.windows() / "Fonts";
-  for (char letter : c.folder) {
-    fs::create_directories(fonts);
-    if (letter == 'r' || letter == 'o')
-      fs::copy_file(folder_fonts.at("tahoma.ttf"), fonts / "tahoma.ttf",
-                    fs::copy_options::skip_existing);
-    if (letter == 'b' || letter == 'o')
-      fs::copy_file(folder_fonts.at("tahomabd.ttf"), fonts / "tahomabd.ttf",
-                    fs::copy_options::skip_existing);
-    if (letter == 'o') {
-      for (const char* name : {"ros-tahoma.ttf", "ros-tahomabd.ttf",
-                               "wine-tahoma.ttf", "wine-tahomabd.ttf"})
-        fs::copy_file(folder_fonts.at("tahoma.ttf"), fonts / name);
-    }
-    if (letter == 't') std::ofstream(fonts / "tahoma.ttf") << "Not a font.\n";
-  }
+  PrepareLocal(folder.fonts(), c.local);
+  PrepareFontsFolder(folder.windows(), c.folder);
 
   const ProgramRun run = RunSheet({"--sizes", "8", "--weight", "regular"},
                                   folder.fonts(), folder.windows());
-  ASSERT_TRUE(run.exited) << run.err;
-  EXPECT_EQ(run.exit_code, c.code) << run.err;
   const fs::path sheet = folder.fonts() / "glyphmere-sheet.png";
-  if (c.code == 0) {
-    EXPECT_EQ(run.err.find('\r'), std::string::npos) << run.err;
-    EXPECT_EQ(ReadPngHeader(sheet).error, "");
-  } else {
+  ExpectEnded(run, c.code, sheet);
+  if (c.code != 0) {
     ASSERT_EQ(c.stream, "debug");
     EXPECT_EQ(run.err, c.message);
     EXPECT_EQ(run.out, "");

@@ -14,9 +14,6 @@ namespace glyphmere_test {
 
 const char* const kSources[3] = {"Win", "Ros", "Wine"};
 const char* const kWeights[2] = {"regular", "bold"};
-const char* const kFontFiles[6] = {"win-tahoma.ttf",  "win-tahomabd.ttf",
-                                   "ros-tahoma.ttf",  "ros-tahomabd.ttf",
-                                   "wine-tahoma.ttf", "wine-tahomabd.ttf"};
 const char* const kColumns[15] = {
     "size",    "weight", "codepoint",   "source",   "glyph",
     "advance", "left",   "top",         "width",    "rows",

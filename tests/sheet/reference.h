@@ -11,16 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "startup/startup_cases.h"
+
 namespace glyphmere_test {
 
 // The 52 characters of the list, in its order.
 const std::vector<uint32_t>& SheetCharacters();
 
-// The sources in table order, and the six local file names, Win regular
-// first, in the order source * 2 + weight (0 regular, 1 bold).
+// The sources in table order. The six local file names are the start-up
+// tests' kLocalNames, source * 2 + weight (0 regular, 1 bold).
 extern const char* const kSources[3];
 extern const char* const kWeights[2];
-extern const char* const kFontFiles[6];
 
 // One glyph as FreeType gives it: coverage 0 to 255, row by row, a 1-bit
 // strike expanded to 0 and 255.
@@ -80,7 +81,7 @@ struct ExpectedRow {
   double diff_sum = 0;  // as a number, for the gate and the summary
 };
 
-// The six font paths in kFontFiles order; the sizes as the run gives them.
+// The six font paths in kLocalNames order; the sizes as the run gives them.
 std::vector<ExpectedRow> ExpectedTable(Renderer& renderer,
                                        const std::array<std::string, 6>& fonts,
                                        const std::vector<int>& sizes,
@@ -96,7 +97,7 @@ std::vector<std::string> Mismatches(
     const std::vector<std::vector<std::string>>& rows,
     const std::vector<ExpectedRow>& expected);
 
-// The named font sets of the tests: fixture names in kFontFiles order.
+// The named font sets of the tests: fixture names in kLocalNames order.
 struct FontSet {
   const char* name;
   std::array<std::string, 6> fixtures;

@@ -3,6 +3,8 @@
 // and "\\" escapes.
 #include "startup_cases.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -120,6 +122,97 @@ std::map<std::string, std::string> ReadFontList(const std::string& path) {
     fonts[name] = file;
   }
   return fonts;
+}
+
+namespace fs = std::filesystem;
+
+const char* const kLocalNames[kLocalFiles] = {
+    "win-tahoma.ttf",   "win-tahomabd.ttf", "ros-tahoma.ttf",
+    "ros-tahomabd.ttf", "wine-tahoma.ttf",  "wine-tahomabd.ttf"};
+
+const std::map<std::string, std::string>& DemoFonts() {
+  static const auto fonts = ReadFontList(GLYPHMERE_DEMO_FONTS);
+  return fonts;
+}
+
+// The fonts folder copies, by their name there (tahoma.ttf, tahomabd.ttf).
+const std::map<std::string, std::string>& FolderFonts() {
+  static const auto fonts = ReadFontList(GLYPHMERE_FOLDER_FONTS);
+  return fonts;
+}
+
+namespace {
+
+void WriteText(const fs::path& path) {
+  std::ofstream(path) << "This is not a font.\n";
+}
+
+// Copies a font listed in `fonts` under `name` to `target`, readable by all.
+void CopyFont(const std::map<std::string, std::string>& fonts,
+              const std::string& name, const fs::path& target) {
+  auto font = fonts.find(name);
+  ASSERT_NE(font, fonts.end()) << name << " is in no font list";
+  fs::copy_file(font->second, target);
+  fs::permissions(target, fs::perms(0644));
+}
+
+}  // namespace
+
+// Fills the current folder as the local column says.
+void PrepareLocal(const fs::path& folder, const std::string& letters) {
+  for (int i = 0; i < kLocalFiles; i++) {
+    const fs::path target = folder / kLocalNames[i];
+    switch (letters[i]) {
+      case 'f':
+        CopyFont(DemoFonts(), kLocalNames[i], target);
+        break;
+      case 'u':
+        CopyFont(DemoFonts(), kLocalNames[i], target);
+        fs::permissions(target, fs::perms::none);
+        break;
+      case 't':
+        WriteText(target);
+        break;
+      case 'e':
+        std::ofstream{target};
+        break;
+      case 'd':
+        fs::create_directory(target);
+        break;
+      case '-':
+        break;
+      default:
+        ADD_FAILURE() << "local letter " << letters[i] << " is unknown";
+    }
+  }
+}
+
+// Fills <windows>/Fonts as the folder column says; no letters, no folder.
+void PrepareFontsFolder(const fs::path& windows, const std::string& letters) {
+  if (letters.empty()) return;
+  const fs::path fonts = windows / "Fonts";
+  fs::create_directories(fonts);
+  for (char letter : letters) {
+    switch (letter) {
+      case 'r':
+        CopyFont(FolderFonts(), "tahoma.ttf", fonts / "tahoma.ttf");
+        break;
+      case 'b':
+        CopyFont(FolderFonts(), "tahomabd.ttf", fonts / "tahomabd.ttf");
+        break;
+      case 't':
+        WriteText(fonts / "tahoma.ttf");
+        break;
+      case 'o':
+        for (const char* name : {"ros-", "wine-"}) {
+          CopyFont(FolderFonts(), "tahoma.ttf",
+                   fonts / (std::string(name) + "tahoma.ttf"));
+          CopyFont(FolderFonts(), "tahomabd.ttf",
+                   fonts / (std::string(name) + "tahomabd.ttf"));
+        }
+        break;
+    }
+  }
 }
 
 }  // namespace glyphmere_test

@@ -4,6 +4,7 @@
 #ifndef GLYPHMERE_TESTS_STARTUP_STARTUP_CASES_H
 #define GLYPHMERE_TESTS_STARTUP_STARTUP_CASES_H
 
+#include <filesystem>
 #include <map>
 #include <ostream>
 #include <string>
@@ -39,6 +40,22 @@ std::vector<StartupCase> ReadStartupCases(const std::string& path);
 // "name path package", '#' comments and blank lines ignored. Maps each name
 // to its path; empty if the file cannot be read.
 std::map<std::string, std::string> ReadFontList(const std::string& path);
+
+// The six local file names, in the order of the table's local column.
+extern const char* const kLocalNames[kLocalFiles];
+
+// The demo font set and the fonts folder copies, read once from their lists
+// (GLYPHMERE_DEMO_FONTS, GLYPHMERE_FOLDER_FONTS).
+const std::map<std::string, std::string>& DemoFonts();
+const std::map<std::string, std::string>& FolderFonts();
+
+// Fills a current folder as a row's local column says, and
+// <windows>/Fonts as its folder column says (no letters, no folder). Test
+// failures are reported through GoogleTest.
+void PrepareLocal(const std::filesystem::path& folder,
+                  const std::string& letters);
+void PrepareFontsFolder(const std::filesystem::path& windows,
+                        const std::string& letters);
 
 }  // namespace glyphmere_test
 
