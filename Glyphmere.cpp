@@ -56,17 +56,16 @@ const char* GetFontPath(const char* name) {
 // name, the fonts folder name tried when the local file cannot be opened
 // (the two Windows files only), the message naming the failed call and the
 // exit code of that failure.
+// clang-format off
 const FontFile font_files[6] = {
-    {&win_face, ".\\win-tahoma.ttf", "tahoma.ttf", "FT_New_Face (Win)\n", 2},
-    {&win_bold_face, ".\\win-tahomabd.ttf", "tahomabd.ttf",
-     "FT_New_Face (Win, Bold)\n", 5},
-    {&ros_face, ".\\ros-tahoma.ttf", NULL, "FT_New_Face (ROS)\n", 3},
-    {&ros_bold_face, ".\\ros-tahomabd.ttf", NULL, "FT_New_Face (ROS, Bold)\n",
-     6},
-    {&wine_face, ".\\wine-tahoma.ttf", NULL, "FT_New_Face (Wine)\n", 4},
-    {&wine_bold_face, ".\\wine-tahomabd.ttf", NULL,
-     "FT_New_Face (Wine, Bold)\n", 7},
+    {&win_face,       ".\\win-tahoma.ttf",    "tahoma.ttf",   "FT_New_Face (Win)\n",        2},
+    {&win_bold_face,  ".\\win-tahomabd.ttf",  "tahomabd.ttf", "FT_New_Face (Win, Bold)\n",  5},
+    {&ros_face,       ".\\ros-tahoma.ttf",    NULL,           "FT_New_Face (ROS)\n",        3},
+    {&ros_bold_face,  ".\\ros-tahomabd.ttf",  NULL,           "FT_New_Face (ROS, Bold)\n",  6},
+    {&wine_face,      ".\\wine-tahoma.ttf",   NULL,           "FT_New_Face (Wine)\n",       4},
+    {&wine_bold_face, ".\\wine-tahomabd.ttf", NULL,           "FT_New_Face (Wine, Bold)\n", 7},
 };
+// clang-format on
 
 // One face of the font set: the local file first and, for the two Windows
 // files, the fonts folder copy when the local one cannot be opened. Reports
