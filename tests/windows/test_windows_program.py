@@ -406,8 +406,10 @@ class StartupTest(ProgramTestCase):
                     else:
                         self.check_startup_fails(run, case)
                 finally:
-                    # A failed case must not leave its window over the next.
+                    # A failed case must not leave its window over the next,
+                    # and the next starts on a prefix at rest.
                     run.stop()
+                    prefix.wait_idle()
 
     def check_startup_fails(self, run, case):
         code = run.wait(EXIT_TIMEOUT)

@@ -168,6 +168,21 @@ class WinePrefix:
         for name, source in files.items():
             shutil.copyfile(source, os.path.join(self.fonts_dir, name))
 
+    def wait_idle(self, timeout=30.0):
+        """Waits until the prefix's wineserver, whose last program has
+        ended, has gone as well. A program started while the server is on
+        its way out can reach it as it goes and fail ("Connection reset by
+        peer", exit code 1), so runs that follow each other wait."""
+        try:
+            subprocess.run(self.launcher + ["wineserver", "-w"], env=self.env,
+                           timeout=timeout, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+        except subprocess.TimeoutExpired as error:
+            raise SessionError("the wineserver is still running "
+                               f"{timeout:.0f} s after its last program")\
+                from error
+
     def stop(self):
         """Ends the prefix's wineserver and every Wine process in it."""
         try:
