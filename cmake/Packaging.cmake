@@ -12,6 +12,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "compare Hebrew glyphs of three implementations of one typeface")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
+# The values reach CPack's configuration file as written, quotes included.
+set(CPACK_VERBATIM_VARIABLES ON)
 
 set(CPACK_DEBIAN_PACKAGE_NAME glyphmere)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -20,9 +22,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The first line is the synopsis; CPack indents the others as the extended
-# description, and an empty line becomes Debian's " ." paragraph break.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
+# The extended description: CPack puts the summary before it as the
+# synopsis and indents its lines; an empty line becomes Debian's " ."
+# paragraph break.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "\
 Glyphmere is for checking, by eye and by measure, how three
 implementations of one typeface (\"Win\", \"Ros\" and \"Wine\", each
 regular and bold) rasterise 52 Hebrew characters: the points and
