@@ -73,6 +73,7 @@ done
 # ---- Compressed documents: gzip -9n, i.e. no file name (FLG bit 3) and a
 # zero time stamp in the header, and the text each must carry.
 for gz in usr/share/man/man1/glyphmere.1.gz usr/share/man/man1/glyphmere-sheet.1.gz $doc/changelog.gz; do
+  [ -f "$root/$gz" ] || continue  # reported by the file list above
   header=$(od -An -tx1 -N8 "$root/$gz" | tr -d ' \n')
   [ "${header:0:4}" = 1f8b ] || { fail "$gz is not gzip"; continue; }
   flags=$((0x${header:6:2}))
@@ -81,6 +82,7 @@ for gz in usr/share/man/man1/glyphmere.1.gz usr/share/man/man1/glyphmere-sheet.1
 done
 for page in glyphmere glyphmere-sheet; do
   manual=$root/usr/share/man/man1/$page.1.gz
+  [ -f "$manual" ] || continue
   warnings=$(zcat "$manual" | groff -man -Tutf8 -ww -z 2>&1)
   [ -z "$warnings" ] || fail "$page.1: groff warns: $warnings"
   for section in NAME SYNOPSIS DESCRIPTION FILES "EXIT STATUS" "SEE ALSO"; do
@@ -138,6 +140,8 @@ else
   unpacked=$work/zip
   unzip -q "$zip_file" -d "$unpacked"
   for text in README.txt LICENSE.txt FTL.TXT; do
+    # A missing file is reported by the listing above.
+    [ -f "$unpacked/$text" ] || continue
     lines=$(wc -l <"$unpacked/$text")
     crlf_lines=$(grep -c $'\r$' "$unpacked/$text")
     [ "$lines" -gt 0 ] && [ "$lines" -eq "$crlf_lines" ] ||
@@ -145,7 +149,7 @@ else
   done
   grep -q 'Portions of this software are copyright © [0-9]\{4\} The FreeType' "$unpacked/README.txt" ||
     fail "README.txt lacks FreeType's credit line"
-  tr -d '\r' <"$unpacked/FTL.TXT" >"$work/ftl"
+  tr -d '\r' <"$unpacked/FTL.TXT" >"$work/ftl" 2>/dev/null
   grep -q 'The FreeType Project LICENSE' "$work/ftl" || fail "FTL.TXT is not the FreeType License"
   python3 - "$work/ftl" "$root/$doc/THIRD-PARTY-NOTICES" <<'PY' || fail "THIRD-PARTY-NOTICES does not hold FTL.TXT as shipped"
 import sys
