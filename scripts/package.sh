@@ -50,8 +50,8 @@ cp "$windows_build/Glyphmere.exe" "$stage/Glyphmere.exe"
 crlf README.md "$stage/README.txt"
 crlf LICENSE "$stage/LICENSE.txt"
 crlf "$windows_build/freetype-source/docs/FTL.TXT" "$stage/FTL.TXT"
-# One time stamp for every entry (the commit's), no extra attributes: the
-# same sources give the same zip.
+# Every entry carries the time of the commit it was built from, not of the
+# build, and no extra file attributes.
 export TZ=UTC
 stamp=$(git log -1 --format=%cd --date=format-local:%Y%m%d%H%M.%S 2>/dev/null ||
         date +%Y%m%d%H%M.%S)
