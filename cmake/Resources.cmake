@@ -3,7 +3,8 @@
 # glyphmere_compile_resources(TARGET RC_FILE) on Linux compiles RC_FILE to the
 # standard 32-bit .res form and embeds those bytes in an object library TARGET,
 # where the layer's resource loader finds them. The preprocessor sees our own
-# platform headers, so no Windows headers are needed on the system.
+# platform headers, so no Windows headers are needed on the system, and the
+# generated version header (GLYPHMERE_GENERATED_DIR).
 
 find_program(GLYPHMERE_WINDRES NAMES i686-w64-mingw32-windres x86_64-w64-mingw32-windres windres)
 find_program(GLYPHMERE_LLVM_RC NAMES llvm-rc llvm-rc-14 llvm-rc-15)
@@ -14,6 +15,7 @@ function(glyphmere_compile_resources target rc_file)
   set(res_file ${CMAKE_CURRENT_BINARY_DIR}/${rc_name}.res)
   set(embed_file ${CMAKE_CURRENT_BINARY_DIR}/${rc_name}_res.cpp)
   set(include_dir ${PROJECT_SOURCE_DIR}/platform/include)
+  set(version_header ${GLYPHMERE_GENERATED_DIR}/glyphmere_version.h)
   file(GLOB rc_inputs ${rc_dir}/*)
   if(GLYPHMERE_WINDRES)
     add_custom_command(
@@ -22,17 +24,17 @@ function(glyphmere_compile_resources target rc_file)
               --preprocessor=${CMAKE_C_COMPILER}
               --preprocessor-arg=-E --preprocessor-arg=-xc-header
               --preprocessor-arg=-DRC_INVOKED
-              -I${include_dir} -I${rc_dir}
+              -I${include_dir} -I${rc_dir} -I${GLYPHMERE_GENERATED_DIR}
               -O res -i ${rc_file} -o ${res_file}
-      DEPENDS ${rc_inputs} ${include_dir}/windows.h ${include_dir}/dlgs.h
+      DEPENDS ${rc_inputs} ${include_dir}/windows.h ${include_dir}/dlgs.h ${version_header}
       COMMENT "Compiling resources ${rc_name}.rc"
       VERBATIM)
   elseif(GLYPHMERE_LLVM_RC)
     add_custom_command(
       OUTPUT ${res_file}
-      COMMAND ${GLYPHMERE_LLVM_RC} -I${include_dir} -I${rc_dir}
+      COMMAND ${GLYPHMERE_LLVM_RC} -I${include_dir} -I${rc_dir} -I${GLYPHMERE_GENERATED_DIR}
               -fo ${res_file} ${rc_file}
-      DEPENDS ${rc_inputs} ${include_dir}/windows.h ${include_dir}/dlgs.h
+      DEPENDS ${rc_inputs} ${include_dir}/windows.h ${include_dir}/dlgs.h ${version_header}
       COMMENT "Compiling resources ${rc_name}.rc"
       VERBATIM)
   else()

@@ -61,9 +61,12 @@ add_executable(glyphmere WIN32 ${GLYPHMERE_APP_SOURCES} resources/Glyphmere.rc)
 set_target_properties(glyphmere PROPERTIES OUTPUT_NAME Glyphmere)
 target_include_directories(glyphmere PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(glyphmere PRIVATE ${GLYPHMERE_FREETYPE})
-# The resource compiler finds the manifest next to the script.
+# The resource compiler finds the manifest next to the script and the
+# version in the generated header.
 set_property(SOURCE resources/Glyphmere.rc APPEND PROPERTY
-             INCLUDE_DIRECTORIES ${PROJECT_SOURCE_DIR}/resources)
+             INCLUDE_DIRECTORIES ${PROJECT_SOURCE_DIR}/resources ${GLYPHMERE_GENERATED_DIR})
+set_property(SOURCE resources/Glyphmere.rc APPEND PROPERTY
+             OBJECT_DEPENDS ${GLYPHMERE_GENERATED_DIR}/glyphmere_version.h)
 if(MINGW)
   # One self-contained file: the C++ runtime and libgcc linked in, so the
   # program needs nothing beyond the system's own DLLs.

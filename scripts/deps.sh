@@ -2,17 +2,23 @@
 # Installs the Debian 12 packages that building, running and testing
 # Glyphmere need, skipping what is already there.
 #   scripts/deps.sh demo   what the program and its demo fonts need
-#   scripts/deps.sh test   all of it: tests, the Windows build and Wine
+#   scripts/deps.sh test   all of it: tests, the Windows build, Wine and
+#                          the packages
+#   scripts/deps.sh package  what scripts/package.sh needs: the Windows
+#                          build, the Debian package tools and zip
 set -euo pipefail
 
 want=(cmake ninja-build g++ pkg-config libfreetype-dev libpng-dev libicu-dev qt6-base-dev
       binutils-mingw-w64-i686 fonts-dejavu-core fonts-liberation2 culmus)
-if [ "${1:-demo}" = test ]; then
-  want+=(googletest libgtest-dev libbenchmark-dev python3-fonttools
-         fonts-noto-core g++-mingw-w64-i686 dpkg-dev xvfb xauth openbox
-         xdotool x11-utils imagemagick clang libclang-rt-14-dev
-         wine wine32:i386)
-fi
+packaging=(g++-mingw-w64-i686 dpkg-dev lintian zip unzip git)
+case "${1:-demo}" in
+  test)
+    want+=(googletest libgtest-dev libbenchmark-dev python3-fonttools
+           fonts-noto-core xvfb xauth openbox
+           xdotool x11-utils imagemagick clang libclang-rt-14-dev
+           wine wine32:i386 "${packaging[@]}") ;;
+  package) want+=("${packaging[@]}") ;;
+esac
 
 missing=()
 for package in "${want[@]}"; do

@@ -59,6 +59,14 @@
 #define RT_MANIFEST 24
 #define CREATEPROCESS_MANIFEST_RESOURCE_ID 1
 
+// The version resource: its name and the fixed part's flags, operating
+// system and file type.
+#define VS_VERSION_INFO 1
+#define VS_FFI_FILEFLAGSMASK 0x0000003FL
+#define VOS_NT_WINDOWS32 0x00040004L
+#define VFT_APP 0x00000001L
+#define VFT2_UNKNOWN 0x00000000L
+
 #ifndef RC_INVOKED
 
 #include <stddef.h>
