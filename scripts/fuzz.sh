@@ -23,12 +23,14 @@ build=$repo/build-fuzz
 jobs=$(nproc)
 
 bash scripts/fetch-freetype-source.sh "$build/freetype-source"
-# FreeType 2.12.1 copies zero bytes from a null pointer where a CFF font's
-# name index holds an empty name (cffload.c, cff_index_get_name): harmless,
-# but a nonnull-attribute report that would stop every run on such a font,
-# so that one check is left out of FreeType's instrumentation
-# (docs/fuzzing.md).
-instrumentation="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize=nonnull-attribute"
+# Two of UndefinedBehaviorSanitizer's checks are left out of FreeType's
+# instrumentation (ours keeps them), as FreeType 2.12.1 does both on purpose
+# and harmlessly on hostile fonts: copying zero bytes from a null pointer
+# (a CFF font's empty name, cffload.c) and adding a zero offset to a null
+# pointer (a BDF glyph of no bitmap, bdflib.c). Either would stop every run
+# on such a font (docs/fuzzing.md); AddressSanitizer still sees any access.
+instrumentation="-fsanitize=address,undefined,fuzzer-no-link"
+instrumentation+=" -fno-sanitize=nonnull-attribute,pointer-overflow"
 instrumentation+=" -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYPHMERE_SANITIZE=ON -DGLYPHMERE_FUZZ=ON \
@@ -47,7 +49,9 @@ cp "$build/Glyphmere.res" "$res_seeds/"
 
 # A font seed is a font file followed by the bytes that choose the size, the
 # character and the client size (tools/fuzz_paint_input.h): each shared font
-# gets a few such tails (20 px, lamed at 800 x 600; 0 px; a large size).
+# gets two such tails, 20 px in 800 x 600 and 0 px in 1024 x 768 (the
+# repository's seeds have the largest size; on every shared font it would
+# take most of a short run).
 paint_seeds=$build/seeds/paint
 rm -rf "$paint_seeds" && mkdir -p "$paint_seeds"
 if [ -d "$shared" ]; then
@@ -55,8 +59,8 @@ if [ -d "$shared" ]; then
   n=0
   while IFS= read -r -d '' file; do
     n=$((n + 1))
-    for tail in '\x00\x24\x1b\x32\x25\x80' '\x00\x10\x00\x40\x30\x00' '\xff\x00\x1b\xf0\x87\x00'; do
-      { cat "$file"; printf "$tail"; } >"$paint_seeds/$n-${#tail}-$(printf "$tail" | od -An -tx1 | tr -d ' \n')"
+    for tail in '\x00\x24\x1b\x32\x25\x80' '\x00\x10\x00\x40\x30\x00'; do
+      { cat "$file"; printf "$tail"; } >"$paint_seeds/$n-$(printf "$tail" | od -An -tx1 | tr -d ' \n')"
     done
   done < <(find "$shared" -type f -size -1024k -print0 | sort -z)
 else
@@ -79,30 +83,44 @@ for target in paint resources; do
   dirs=()
   for d in ${seeds[$target]}; do [ -d "$d" ] && dirs+=("$d"); done
   echo "== fuzz_$target: $seconds s on $jobs cores"
-  # fork mode goes on past timeouts and out-of-memory by default; they are
-  # counted and reported below as findings. A fixed seed keeps CI runs alike.
+  # One worker a core, all on the same corpus folder (each takes up the
+  # others' new inputs as it goes), each logging to its own file. A fixed
+  # seed keeps CI runs alike.
+  rm -f "$build"/fuzz-*.log
   set +e
-  "$build/tools/fuzz_$target" -fork="$jobs" -seed=1 -max_total_time="$seconds" \
-    -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 -close_fd_mask=1 \
-    -artifact_prefix="$findings/" -print_final_stats=1 \
-    "$found" "${dirs[@]}" >"$log" 2>&1
+  (cd "$build" &&
+    "$build/tools/fuzz_$target" -jobs="$jobs" -workers="$jobs" -seed=1 \
+      -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      -malloc_limit_mb=1024 -close_fd_mask=1 -artifact_prefix="$findings/" \
+      -print_final_stats=1 "$found" "${dirs[@]}" >"$log" 2>&1)
   rc=$?
   set -e
-  last=$(grep -E '^#[0-9]+: cov: ' "$log" | tail -n 1 || true)
-  runs=$(sed -nE 's/^#([0-9]+): .*/\1/p' <<<"$last")
-  cov=$(sed -nE 's/.* cov: ([0-9]+) .*/\1/p' <<<"$last")
-  elapsed=$(sed -nE "s/.* time: ([0-9]+)s .*/\1/p" <<<"$last")
-  rate=$(( ${runs:-0} / (${elapsed:-1} > 0 ? ${elapsed:-1} : 1) ))
-  failures=$(sed -nE 's/.* oom\/timeout\/crash: ([0-9]+\/[0-9]+\/[0-9]+) .*/\1/p' <<<"$last")
+  mkdir -p "$build/logs/$target" && rm -f "$build/logs/$target"/*
+  mv "$build"/fuzz-*.log "$build/logs/$target/" 2>/dev/null || true
+  workers=("$build/logs/$target"/fuzz-*.log)
+  runs=0; cov=0; time_max=1; errors=0
+  for w in "${workers[@]}"; do
+    [ -f "$w" ] || continue
+    n=$(sed -nE 's/^stat::number_of_executed_units: *([0-9]+).*/\1/p' "$w" | tail -n 1)
+    c=$(grep -oE ' cov: [0-9]+' "$w" | tail -n 1 | grep -oE '[0-9]+' || true)
+    t=$(sed -nE 's/^Done [0-9]+ runs in ([0-9]+) second.*/\1/p' "$w" | tail -n 1)
+    runs=$((runs + ${n:-0}))
+    [ "${c:-0}" -gt "$cov" ] && cov=$c
+    [ "${t:-0}" -gt "$time_max" ] && time_max=$t
+    if grep -qE '^==[0-9]+==ERROR|^SUMMARY: |runtime error|out-of-memory|ERROR: libFuzzer' "$w"; then
+      errors=$((errors + 1))
+    fi
+  done
+  [ "$time_max" -gt 1 ] || time_max=$seconds
+  rate=$((runs / time_max))
+  per_core=$((rate / jobs))
   artifacts=$(find "$findings" -type f | wc -l)
-  per_core=$(( rate / jobs ))
-  line="fuzz_$target: runs ${runs:-0}, ${rate:-0} runs/s ($per_core per core), coverage ${cov:-0} edges, findings ${artifacts} (oom/timeout/crash ${failures:-?}), exit $rc"
+  line="fuzz_$target: runs $runs, $rate runs/s ($per_core per core), coverage $cov edges, findings $artifacts"
   echo "$line"
   summary+=("$line")
-  if [ "$rc" -ne 0 ] || [ "$artifacts" -ne 0 ] || [ -z "$last" ] ||
-     { [ -n "$failures" ] && [ "$failures" != "0/0/0" ]; }; then
-    echo "fuzz_$target: FINDING, see $log and $findings" >&2
-    grep -E 'ERROR|SUMMARY|==[0-9]+==' "$log" | head -n 20 >&2 || true
+  if [ "$rc" -ne 0 ] || [ "$artifacts" -ne 0 ] || [ "$errors" -ne 0 ] || [ "$runs" -eq 0 ]; then
+    echo "fuzz_$target: FINDING, see $build/logs/$target and $findings" >&2
+    grep -hE 'ERROR|SUMMARY|runtime error' "$build/logs/$target"/*.log | head -n 20 >&2 || true
     status=1
   fi
 done

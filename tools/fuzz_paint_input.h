@@ -57,10 +57,52 @@ inline bool SplitInput(const uint8_t* data, size_t size, size_t* font_size,
   return true;
 }
 
-// DoPaint's chain for a face, size, character and client size: the engine's
-// calls, the placement, FillRect, BitBlt and Rectangle on a surface standing
-// in for the window. Every object it creates is released before it returns.
-// False when a creation call failed (nothing is left behind then either).
+// DoPaint's chain on `hdc`, whose client is width x height: the engine's
+// calls, the placement, FillRect, BitBlt and Rectangle. Every object it
+// creates is released before it returns; false when a creation call failed.
+inline bool PaintOnDC(HDC hdc, FT_Face face, int size, WCHAR ch, int width,
+                      int height) {
+  RECT client = {0, 0, width, height};
+  RECT area = GetDrawingArea(&client);
+  POINT origin = GetPenOrigin(&area, size);
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 255));
+  if (pen == NULL) return false;
+  // The outline is drawn by Rectangle, which must not fill.
+  SelectObject(hdc, GetStockObject(NULL_BRUSH));
+  HDC memory = CreateCompatibleDC(hdc);
+  if (memory == NULL) {
+    DeleteObject(pen);
+    return false;
+  }
+  SetFaceSize(face, size);
+  SelectCharmap(face);
+  FT_GlyphSlot slot = CreateGlyphSlot(face, ch);
+  if (slot != NULL) {
+    int advance = GetAdvancePixels(slot->advance.x);
+    RECT box = GetAdvanceBox(origin, size, advance);
+    FillRect(hdc, &box, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    HBITMAP image = ConvertToGrayscaleBitmap(slot->bitmap);
+    if (image != NULL) {
+      POINT corner =
+          GetGlyphImageOrigin(origin, slot->bitmap_left, slot->bitmap_top);
+      HGDIOBJ previous = SelectObject(memory, image);
+      BitBlt(hdc, corner.x, corner.y, (int)slot->bitmap.width,
+             (int)slot->bitmap.rows, memory, 0, 0, SRCCOPY);
+      SelectObject(memory, previous);
+      DeleteObject(image);
+    }
+    RECT outline = GetOutlineRect(origin, size, advance);
+    HGDIOBJ previous_pen = SelectObject(hdc, pen);
+    Rectangle(hdc, outline.left, outline.top, outline.right, outline.bottom);
+    SelectObject(hdc, previous_pen);
+  }
+  DeleteDC(memory);
+  DeleteObject(pen);
+  return true;
+}
+
+// The same on a surface of its own standing in for a window of that client
+// size, released afterwards.
 inline bool PaintOnSurface(FT_Face face, int size, WCHAR ch, int width,
                            int height) {
   // calloc: a large surface's untouched pages are never written.
@@ -73,46 +115,10 @@ inline bool PaintOnSurface(FT_Face face, int size, WCHAR ch, int width,
   surface.height = height;
   surface.stride = width;
   HDC hdc = glyphmere::CreateSurfaceDC(surface);
-  bool made = hdc != NULL;
-  if (made) {
-    RECT client = {0, 0, width, height};
-    RECT area = GetDrawingArea(&client);
-    POINT origin = GetPenOrigin(&area, size);
-    HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 255));
-    HDC memory = pen != NULL ? CreateCompatibleDC(hdc) : NULL;
-    made = memory != NULL;
-    if (made) {
-      SelectObject(hdc, GetStockObject(NULL_BRUSH));
-      SetFaceSize(face, size);
-      SelectCharmap(face);
-      FT_GlyphSlot slot = CreateGlyphSlot(face, ch);
-      if (slot != NULL) {
-        int advance = GetAdvancePixels(slot->advance.x);
-        RECT box = GetAdvanceBox(origin, size, advance);
-        FillRect(hdc, &box, (HBRUSH)GetStockObject(WHITE_BRUSH));
-        HBITMAP image = ConvertToGrayscaleBitmap(slot->bitmap);
-        if (image != NULL) {
-          POINT corner =
-              GetGlyphImageOrigin(origin, slot->bitmap_left, slot->bitmap_top);
-          HGDIOBJ previous = SelectObject(memory, image);
-          BitBlt(hdc, corner.x, corner.y, (int)slot->bitmap.width,
-                 (int)slot->bitmap.rows, memory, 0, 0, SRCCOPY);
-          SelectObject(memory, previous);
-          DeleteObject(image);
-        }
-        RECT outline = GetOutlineRect(origin, size, advance);
-        HGDIOBJ previous_pen = SelectObject(hdc, pen);
-        Rectangle(hdc, outline.left, outline.top, outline.right,
-                  outline.bottom);
-        SelectObject(hdc, previous_pen);
-      }
-      DeleteDC(memory);
-    }
-    if (pen != NULL) DeleteObject(pen);
-    glyphmere::DeleteSurfaceDC(hdc);
-  }
+  bool painted = hdc != NULL && PaintOnDC(hdc, face, size, ch, width, height);
+  if (hdc != NULL) glyphmere::DeleteSurfaceDC(hdc);
   std::free(pixels);
-  return made;
+  return painted;
 }
 
 }  // namespace glyphmere_fuzz

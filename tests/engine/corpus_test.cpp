@@ -3,6 +3,8 @@
 // (size, charmap walk, glyph load and render, conversion, deletion of the
 // image) at a few sizes. Nothing may crash, hang or leak, and the engine
 // keeps its contract: a null slot always comes with exactly one message.
+// The fuzz targets' reproducers (tests/fuzz/regressions/) are replayed as
+// the targets ran them: through the engine and the painter's whole chain.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -18,6 +20,8 @@
 
 #include "engine/raster.h"
 #include "engine_test.h"
+#include "layer_testing.h"
+#include "tools/fuzz_paint_input.h"
 
 namespace glyphmere_test {
 namespace {
@@ -140,6 +144,56 @@ TEST_F(EngineTest, FuzzCorpusFacesSurviveEveryStep) {
               files.size(), opened, rendered, images);
   EXPECT_GT(opened, 0);
   alarm(0);
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)),
+                     std::istreambuf_iterator<char>());
+}
+
+// Each reproducer of fuzz_paint, split as the target splits it, opened from
+// memory and painted on a surface of its client size: the paint finishes,
+// releases every object it made and prints nothing but at most one glyph
+// message. The character list comes from the program's resources, as the
+// target takes it.
+TEST_F(EngineTest, PaintReproducersReplayThroughThePaintersChain) {
+  WCHAR list[128];
+  ASSERT_EQ(LoadStringW(NULL, 1, list, 128), glyphmere_fuzz::kListLength);
+  fs::path dir = fs::path(GLYPHMERE_SOURCE_DIR) / "tests" / "fuzz" /
+                 "regressions" / "paint";
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  ASSERT_FALSE(files.empty()) << dir;
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.string());
+    std::string input = ReadFile(file);
+    size_t font_size = 0;
+    glyphmere_fuzz::PaintChoice choice;
+    ASSERT_TRUE(glyphmere_fuzz::SplitInput(
+        reinterpret_cast<const uint8_t*>(input.data()), input.size(),
+        &font_size, &choice));
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(library(),
+                           reinterpret_cast<const FT_Byte*>(input.data()),
+                           (FT_Long)font_size, 0, &face) != 0)
+      continue;
+    int live = glyphmere::testing::LiveGdiObjects();
+    bool painted = false;
+    std::string printed = StdoutOf([&] {
+      painted = glyphmere_fuzz::PaintOnSurface(face, choice.size,
+                                               list[choice.character],
+                                               choice.width, choice.height);
+    });
+    EXPECT_TRUE(painted);
+    EXPECT_EQ(glyphmere::testing::LiveGdiObjects(), live);
+    int messages = 0;
+    EXPECT_EQ(OtherLines(printed, &messages), 0) << printed;
+    EXPECT_LE(messages, 1);
+    FT_Done_Face(face);
+  }
 }
 
 }  // namespace
