@@ -75,9 +75,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FT_Face face;
   if (FT_New_Memory_Face(library, data, (FT_Long)font_size, 0, &face) != 0)
     return 0;
+  // One window's worth of pixels for every run, as a window keeps its
+  // surface from paint to paint: fresh pages on every run would cost more
+  // than the paint.
+  static uint32_t* pixels = static_cast<uint32_t*>(
+      calloc(size_t(glyphmere_fuzz::kMaxClient) * glyphmere_fuzz::kMaxClient,
+             sizeof(uint32_t)));
+  if (pixels == nullptr) abort();
   int live = glyphmere::testing::LiveGdiObjects();
-  glyphmere_fuzz::PaintOnSurface(face, choice.size, list[choice.character],
-                                 choice.width, choice.height);
+  glyphmere::PixelSurface surface{pixels, choice.width, choice.height,
+                                  choice.width};
+  HDC hdc = glyphmere::CreateSurfaceDC(surface);
+  if (hdc == NULL) abort();
+  glyphmere_fuzz::PaintOnDC(hdc, face, choice.size, list[choice.character],
+                            choice.width, choice.height);
+  glyphmere::DeleteSurfaceDC(hdc);
   if (glyphmere::testing::LiveGdiObjects() != live) {
     fprintf(stderr, "fuzz_paint: %d graphics objects left behind\n",
             glyphmere::testing::LiveGdiObjects() - live);

@@ -23,6 +23,7 @@ namespace glyphmere_fuzz {
 constexpr size_t kChoiceBytes = 6;
 constexpr int kListLength = 52;
 constexpr int kLargestSize = 9999;  // the size box's limit
+constexpr int kMaxClient = 4096;    // client width and height are below it
 
 struct PaintChoice {
   int size = 0;

@@ -21,6 +21,8 @@
 #include "engine/raster.h"
 #include "engine_test.h"
 #include "layer_testing.h"
+#include "platform/src/dialog_template.h"
+#include "platform/src/resources.h"
 #include "tools/fuzz_paint_input.h"
 
 namespace glyphmere_test {
@@ -193,6 +195,50 @@ TEST_F(EngineTest, PaintReproducersReplayThroughThePaintersChain) {
     EXPECT_EQ(OtherLines(printed, &messages), 0) << printed;
     EXPECT_LE(messages, 1);
     FT_Done_Face(face);
+  }
+}
+
+// The resource reader's reproducers and damaged seeds, each a copy of the
+// program's compiled resources with one field broken: read as fuzz_resources
+// reads them, every string comes back terminated within its buffer and no
+// longer than it, and a template whose items run past its data is refused.
+TEST(ResourceReproducers, DamagedImagesReadWithinBounds) {
+  std::vector<fs::path> files;
+  for (const char* folder : {"regressions/resources", "resources"})
+    for (const auto& entry : fs::directory_iterator(
+             fs::path(GLYPHMERE_SOURCE_DIR) / "tests" / "fuzz" / folder))
+      if (entry.is_regular_file()) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  ASSERT_FALSE(files.empty());
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.string());
+    std::string image = ReadFile(file);
+    const auto* data = reinterpret_cast<const unsigned char*>(image.data());
+    for (UINT id = 0; id < 48; id++) {
+      for (int size : {1, 2, 128}) {
+        WCHAR buffer[129];
+        buffer[size] = 0x5A5A;  // the first unit past the buffer
+        int length =
+            glyphmere::LoadStringFrom(data, image.size(), id, buffer, size);
+        ASSERT_GE(length, 0);
+        ASSERT_LT(length, size);
+        EXPECT_EQ(buffer[length], 0);
+        EXPECT_EQ(buffer[size], 0x5A5A);
+      }
+    }
+    // The count word of the program's template raised to 0x7FFF: 32767
+    // items cannot fit in the few hundred bytes that are there.
+    if (file.filename() == "dialog-item-count-large") {
+      glyphmere::ResourceData found;
+      ASSERT_TRUE(glyphmere::FindResourceDataIn(data, image.size(),
+                                                glyphmere::kResourceDialog,
+                                                MAKEINTRESOURCEW(1), &found));
+      ASSERT_GE(found.size, 10u);
+      EXPECT_EQ(found.data[8] | (found.data[9] << 8), 0x7FFF);
+      glyphmere::DialogTemplate dialog;
+      EXPECT_FALSE(
+          glyphmere::ParseDialogTemplate(found.data, found.size, &dialog));
+    }
   }
 }
 
