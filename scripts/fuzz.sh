@@ -4,6 +4,7 @@
 # from Debian's source package with the same instrumentation and linked
 # statically) and runs each target SECONDS (default 60) on all cores.
 #   scripts/fuzz.sh [--build-only] [SECONDS]
+#   GLYPHMERE_FUZZ_TARGETS="paint" scripts/fuzz.sh 600   (some targets only)
 # Seeds: the repository's own (tests/fuzz/) and ../shared/corpora when it is
 # there; new inputs go to build-fuzz/found/TARGET, reports of findings to
 # build-fuzz/findings/TARGET. Prints, per target, runs, runs per second
@@ -74,7 +75,7 @@ declare -A seeds=(
 
 status=0
 summary=()
-for target in paint resources; do
+for target in ${GLYPHMERE_FUZZ_TARGETS:-paint resources}; do
   found=$build/found/$target
   findings=$build/findings/$target
   log=$build/fuzz_$target.log

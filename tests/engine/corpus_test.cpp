@@ -169,6 +169,7 @@ TEST_F(EngineTest, PaintReproducersReplayThroughThePaintersChain) {
     if (entry.is_regular_file()) files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   ASSERT_FALSE(files.empty()) << dir;
+  int opened = 0;
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.string());
     std::string input = ReadFile(file);
@@ -182,6 +183,7 @@ TEST_F(EngineTest, PaintReproducersReplayThroughThePaintersChain) {
                            reinterpret_cast<const FT_Byte*>(input.data()),
                            (FT_Long)font_size, 0, &face) != 0)
       continue;
+    opened++;
     int live = glyphmere::testing::LiveGdiObjects();
     bool painted = false;
     std::string printed = StdoutOf([&] {
@@ -196,6 +198,8 @@ TEST_F(EngineTest, PaintReproducersReplayThroughThePaintersChain) {
     EXPECT_LE(messages, 1);
     FT_Done_Face(face);
   }
+  // Each reproducer so far is a face that opens: its fault was past that.
+  EXPECT_EQ(opened, (int)files.size());
 }
 
 // The resource reader's reproducers and damaged seeds, each a copy of the
