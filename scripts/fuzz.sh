@@ -50,9 +50,9 @@ cp "$build/Glyphmere.res" "$res_seeds/"
 
 # A font seed is a font file followed by the bytes that choose the size, the
 # character and the client size (tools/fuzz_paint_input.h): each shared font
-# gets two such tails, 20 px in 800 x 600 and 0 px in 1024 x 768 (the
-# repository's seeds have the largest size; on every shared font it would
-# take most of a short run).
+# gets two such tails, lamed at 20 px in 800 x 600 and alef at 0 px in
+# 1024 x 768 (the repository's seeds have the largest size; on every shared
+# font it would take most of a short run).
 paint_seeds=$build/seeds/paint
 rm -rf "$paint_seeds" && mkdir -p "$paint_seeds"
 if [ -d "$shared" ]; then
@@ -60,7 +60,7 @@ if [ -d "$shared" ]; then
   n=0
   while IFS= read -r -d '' file; do
     n=$((n + 1))
-    for tail in '\x00\x24\x1b\x32\x25\x80' '\x00\x10\x00\x40\x30\x00'; do
+    for tail in '\x00\x24\x25\x32\x25\x80' '\x00\x10\x19\x40\x30\x00'; do
       { cat "$file"; printf "$tail"; } >"$paint_seeds/$n-$(printf "$tail" | od -An -tx1 | tr -d ' \n')"
     done
   done < <(find "$shared" -type f -size -1024k -print0 | sort -z)
