@@ -4,7 +4,8 @@
 #
 # FreeType comes either from a source tree (GLYPHMERE_FREETYPE_SOURCE_DIR,
 # what scripts/build-windows.sh fetches for the cross-build), built here once
-# per build folder as a static library, or from an installed package.
+# per build folder as a static library (cmake/FreeTypeSource.cmake), or from
+# an installed package.
 
 enable_language(RC)
 
@@ -12,43 +13,8 @@ set(GLYPHMERE_FREETYPE_SOURCE_DIR "" CACHE PATH
     "FreeType source tree to build statically; empty: use an installed FreeType")
 
 if(GLYPHMERE_FREETYPE_SOURCE_DIR)
-  if(NOT EXISTS ${GLYPHMERE_FREETYPE_SOURCE_DIR}/CMakeLists.txt)
-    message(FATAL_ERROR "No FreeType source in ${GLYPHMERE_FREETYPE_SOURCE_DIR}"
-                        " (scripts/fetch-freetype-source.sh fetches it)")
-  endif()
-  # The standard module set and nothing from outside: no compressed fonts,
-  # no PNG or colour bitmaps, no shaping engine for the autohinter.
-  foreach(dependency ZLIB BZIP2 PNG HARFBUZZ BROTLI)
-    set(FT_DISABLE_${dependency} ON CACHE BOOL "" FORCE)
-  endforeach()
-  set(BUILD_SHARED_LIBS OFF)
-  set(SKIP_INSTALL_ALL ON)
-  # FreeType builds with its own warning flags, not with ours.
-  get_directory_property(glyphmere_compile_options COMPILE_OPTIONS)
-  set_directory_properties(PROPERTIES COMPILE_OPTIONS "")
-  add_subdirectory(${GLYPHMERE_FREETYPE_SOURCE_DIR}
-                   ${CMAKE_BINARY_DIR}/freetype EXCLUDE_FROM_ALL)
-  set_directory_properties(PROPERTIES COMPILE_OPTIONS "${glyphmere_compile_options}")
-  if(MINGW)
-    # Its hidden-visibility markers mean nothing in a PE file.
-    target_compile_options(freetype PRIVATE -Wno-attributes)
-  endif()
-  # FreeType flattens curves one way where SSE2 is available (all 64-bit
-  # x86, and 32-bit x86 compilers allowed to use it, as Visual C++ is by
-  # default) and another way elsewhere; the two differ by a gray level here
-  # and there. With SSE2 the program draws the same pixels as a 64-bit
-  # build. GCC and Clang for 32-bit x86 need to be told.
-  if(CMAKE_C_COMPILER_ID MATCHES "GNU|Clang")
-    include(CheckCSourceCompiles)
-    check_c_source_compiles("
-      #if !defined(__i386__) || defined(__SSE2__)
-      #error SSE2 needs no option here
-      #endif
-      int main(void) { return 0; }" GLYPHMERE_X86_WITHOUT_SSE2)
-    if(GLYPHMERE_X86_WITHOUT_SSE2)
-      target_compile_options(freetype PRIVATE -msse2)
-    endif()
-  endif()
+  include(cmake/FreeTypeSource.cmake)
+  glyphmere_add_freetype_source(${GLYPHMERE_FREETYPE_SOURCE_DIR})
   set(GLYPHMERE_FREETYPE freetype)
 else()
   find_package(Freetype REQUIRED)

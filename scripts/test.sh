@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the Windows program, the Linux
 # program and its tests (the Windows program's suite under Wine among them),
-# a short benchmark run, a minute of fuzzing the glyph engine on the shared
-# fuzzing corpora, then the tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# a short benchmark run, a minute of fuzzing each fuzz target (on the shared
+# fuzzing corpora when they are there and the repository's own seeds), then
+# the tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
@@ -22,22 +22,8 @@ if [ -x build/bench/glyphmere_bench ]; then
   QT_QPA_PLATFORM=offscreen build/bench/glyphmere_bench --benchmark_min_time=0.01 --benchmark_color=false
 fi
 
-corpora="$PWD/../shared/corpora/freetype-fuzz"
-if [ -d "$corpora" ]; then
-  echo "== Fuzzing the glyph engine (60 s)"
-  cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYPHMERE_SANITIZE=ON -DGLYPHMERE_FUZZ=ON \
-    -DGLYPHMERE_BUILD_TESTS=OFF -DGLYPHMERE_BUILD_BENCH=OFF >/dev/null
-  cmake --build build-fuzz --target glyphmere_fuzz_glyph
-  # New inputs go to a folder of the build's; the shared seeds are only read.
-  # A fixed seed keeps the run the same from one CI run to the next.
-  rm -rf build-fuzz/found && mkdir -p build-fuzz/found
-  build-fuzz/tools/fuzz_glyph -seed=1 -max_total_time=60 -timeout=20 -rss_limit_mb=4096 \
-    -close_fd_mask=1 -print_final_stats=1 build-fuzz/found \
-    "$corpora/truetype" "$corpora/cff" "$corpora/type1" "$corpora/bdf" "$corpora/pcf" "$corpora/windowsfnt"
-else
-  echo "== Fuzzing skipped: no $corpora"
-fi
+echo "== Fuzzing (60 s a target)"
+bash scripts/fuzz.sh 60
 
 echo "== Sanitizer build"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGLYPHMERE_SANITIZE=ON \

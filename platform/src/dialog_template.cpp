@@ -167,9 +167,13 @@ bool ParseDialogTemplate(const unsigned char* data, size_t size,
     if (!reader.Word(&parsed.point_size) || !reader.String(&parsed.face_name))
       return false;
   }
-  parsed.items.resize(count);
-  for (DialogItemTemplate& item : parsed.items)
+  // The list grows as items are read: the count comes from the data and a
+  // damaged one must not size anything before the items are there.
+  for (uint16_t i = 0; i < count; i++) {
+    DialogItemTemplate item;
     if (!ParseItem(&reader, &item)) return false;
+    parsed.items.push_back(std::move(item));
+  }
   *result = std::move(parsed);
   return true;
 }

@@ -74,12 +74,11 @@ size_t AlignDword(size_t value) {
   return (value + 3) & ~static_cast<size_t>(3);
 }
 
-}  // namespace
-
-bool FindResourceDataIn(const unsigned char* image, size_t image_size,
-                        uint16_t type, LPCWSTR name, ResourceData* found) {
-  ResourceData best;
-  int best_rank = 0;  // 3 US English, 2 neutral, 1 any other
+// The walk over the entries: each entry's header checked against the image
+// before anything in it is read. Calls visit(entry, name id) for each entry;
+// false on the first damaged one.
+template <typename Visit>
+bool WalkResources(const unsigned char* image, size_t image_size, Visit visit) {
   size_t offset = 0;
   while (offset + 8 <= image_size) {
     uint32_t data_size = ReadDword(image + offset);
@@ -96,19 +95,47 @@ bool FindResourceDataIn(const unsigned char* image, size_t image_size,
     field = AlignDword(field);
     // DataVersion, then MemoryFlags and LanguageId.
     if (field + 8 > header_end) return false;
-    uint16_t language = ReadWord(image + field + 6);
-    if (entry_type.is_ordinal && entry_type.ordinal == type &&
-        Matches(entry_name, name)) {
-      int rank = language == kLanguageUsEnglish ? 3 : language == 0 ? 2 : 1;
-      if (rank > best_rank) {
-        best_rank = rank;
-        best.data = image + header_end;
-        best.size = data_size;
-      }
-    }
+    ResourceEntry entry;
+    entry.type_is_ordinal = entry_type.is_ordinal;
+    entry.type = entry_type.ordinal;
+    entry.name_is_ordinal = entry_name.is_ordinal;
+    entry.name = entry_name.ordinal;
+    entry.language = ReadWord(image + field + 6);
+    entry.data.data = image + header_end;
+    entry.data.size = data_size;
+    visit(entry, entry_name);
     offset = AlignDword(header_end + data_size);
   }
-  if (best_rank == 0) return false;
+  return true;
+}
+
+}  // namespace
+
+bool ForEachResourceIn(const unsigned char* image, size_t image_size,
+                       const std::function<void(const ResourceEntry&)>& visit) {
+  return WalkResources(
+      image, image_size,
+      [&](const ResourceEntry& entry, const Id&) { visit(entry); });
+}
+
+bool FindResourceDataIn(const unsigned char* image, size_t image_size,
+                        uint16_t type, LPCWSTR name, ResourceData* found) {
+  ResourceData best;
+  int best_rank = 0;  // 3 US English, 2 neutral, 1 any other
+  bool whole = WalkResources(
+      image, image_size, [&](const ResourceEntry& entry, const Id& entry_name) {
+        if (!entry.type_is_ordinal || entry.type != type ||
+            !Matches(entry_name, name))
+          return;
+        int rank = entry.language == kLanguageUsEnglish ? 3
+                   : entry.language == 0                ? 2
+                                                        : 1;
+        if (rank > best_rank) {
+          best_rank = rank;
+          best = entry.data;
+        }
+      });
+  if (!whole || best_rank == 0) return false;
   *found = best;
   return true;
 }
@@ -118,33 +145,37 @@ bool FindResourceData(uint16_t type, LPCWSTR name, ResourceData* found) {
                             type, name, found);
 }
 
-}  // namespace glyphmere
-
 // Strings are stored sixteen to a block: block n + 1 holds ids 16n to
 // 16n + 15, each a length in code units followed by that many units.
-extern "C" int WINAPI LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer,
-                                  int size) {
-  (void)instance;
+int LoadStringFrom(const unsigned char* image, size_t image_size, UINT id,
+                   LPWSTR buffer, int size) {
   if (buffer == nullptr || size <= 0) return 0;
   buffer[0] = 0;
-  glyphmere::ResourceData block;
-  if (!glyphmere::FindResourceData(glyphmere::kResourceString,
-                                   MAKEINTRESOURCEW((id >> 4) + 1), &block))
+  ResourceData block;
+  if (!FindResourceDataIn(image, image_size, kResourceString,
+                          MAKEINTRESOURCEW((id >> 4) + 1), &block))
     return 0;
   size_t offset = 0;
   for (UINT i = 0; i < (id & 15); i++) {
     if (offset + 2 > block.size) return 0;
-    offset +=
-        2 + 2 * static_cast<size_t>(glyphmere::ReadWord(block.data + offset));
+    offset += 2 + 2 * static_cast<size_t>(ReadWord(block.data + offset));
   }
   if (offset + 2 > block.size) return 0;
-  size_t length = glyphmere::ReadWord(block.data + offset);
+  size_t length = ReadWord(block.data + offset);
   offset += 2;
   if (offset + 2 * length > block.size) return 0;
   size_t copied = length < static_cast<size_t>(size - 1) ? length : size - 1;
   for (size_t i = 0; i < copied; i++)
-    buffer[i] =
-        static_cast<WCHAR>(glyphmere::ReadWord(block.data + offset + 2 * i));
+    buffer[i] = static_cast<WCHAR>(ReadWord(block.data + offset + 2 * i));
   buffer[copied] = 0;
   return static_cast<int>(copied);
+}
+
+}  // namespace glyphmere
+
+extern "C" int WINAPI LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer,
+                                  int size) {
+  (void)instance;
+  return glyphmere::LoadStringFrom(glyphmere_resource_data,
+                                   glyphmere_resource_size, id, buffer, size);
 }

@@ -3,6 +3,8 @@
 // (size, charmap walk, glyph load and render, conversion, deletion of the
 // image) at a few sizes. Nothing may crash, hang or leak, and the engine
 // keeps its contract: a null slot always comes with exactly one message.
+// The fuzz targets' reproducers (tests/fuzz/regressions/) are replayed as
+// the targets ran them: through the engine and the painter's whole chain.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -18,6 +20,10 @@
 
 #include "engine/raster.h"
 #include "engine_test.h"
+#include "layer_testing.h"
+#include "platform/src/dialog_template.h"
+#include "platform/src/resources.h"
+#include "tools/fuzz_paint_input.h"
 
 namespace glyphmere_test {
 namespace {
@@ -140,6 +146,104 @@ TEST_F(EngineTest, FuzzCorpusFacesSurviveEveryStep) {
               files.size(), opened, rendered, images);
   EXPECT_GT(opened, 0);
   alarm(0);
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)),
+                     std::istreambuf_iterator<char>());
+}
+
+// Each reproducer of fuzz_paint, split as the target splits it, opened from
+// memory and painted on a surface of its client size: the paint finishes,
+// releases every object it made and prints nothing but at most one glyph
+// message. The character list comes from the program's resources, as the
+// target takes it.
+TEST_F(EngineTest, PaintReproducersReplayThroughThePaintersChain) {
+  WCHAR list[128];
+  ASSERT_EQ(LoadStringW(NULL, 1, list, 128), glyphmere_fuzz::kListLength);
+  fs::path dir = fs::path(GLYPHMERE_SOURCE_DIR) / "tests" / "fuzz" /
+                 "regressions" / "paint";
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  ASSERT_FALSE(files.empty()) << dir;
+  int opened = 0;
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.string());
+    std::string input = ReadFile(file);
+    size_t font_size = 0;
+    glyphmere_fuzz::PaintChoice choice;
+    ASSERT_TRUE(glyphmere_fuzz::SplitInput(
+        reinterpret_cast<const uint8_t*>(input.data()), input.size(),
+        &font_size, &choice));
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(library(),
+                           reinterpret_cast<const FT_Byte*>(input.data()),
+                           (FT_Long)font_size, 0, &face) != 0)
+      continue;
+    opened++;
+    int live = glyphmere::testing::LiveGdiObjects();
+    bool painted = false;
+    std::string printed = StdoutOf([&] {
+      painted = glyphmere_fuzz::PaintOnSurface(face, choice.size,
+                                               list[choice.character],
+                                               choice.width, choice.height);
+    });
+    EXPECT_TRUE(painted);
+    EXPECT_EQ(glyphmere::testing::LiveGdiObjects(), live);
+    int messages = 0;
+    EXPECT_EQ(OtherLines(printed, &messages), 0) << printed;
+    EXPECT_LE(messages, 1);
+    FT_Done_Face(face);
+  }
+  // Each reproducer so far is a face that opens: its fault was past that.
+  EXPECT_EQ(opened, (int)files.size());
+}
+
+// The resource reader's reproducers and damaged seeds, each a copy of the
+// program's compiled resources with one field broken: read as fuzz_resources
+// reads them, every string comes back terminated within its buffer and no
+// longer than it, and a template whose items run past its data is refused.
+TEST(ResourceReproducers, DamagedImagesReadWithinBounds) {
+  std::vector<fs::path> files;
+  for (const char* folder : {"regressions/resources", "resources"})
+    for (const auto& entry : fs::directory_iterator(
+             fs::path(GLYPHMERE_SOURCE_DIR) / "tests" / "fuzz" / folder))
+      if (entry.is_regular_file()) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  ASSERT_FALSE(files.empty());
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.string());
+    std::string image = ReadFile(file);
+    const auto* data = reinterpret_cast<const unsigned char*>(image.data());
+    for (UINT id = 0; id < 48; id++) {
+      for (int size : {1, 2, 128}) {
+        WCHAR buffer[129];
+        buffer[size] = 0x5A5A;  // the first unit past the buffer
+        int length =
+            glyphmere::LoadStringFrom(data, image.size(), id, buffer, size);
+        ASSERT_GE(length, 0);
+        ASSERT_LT(length, size);
+        EXPECT_EQ(buffer[length], 0);
+        EXPECT_EQ(buffer[size], 0x5A5A);
+      }
+    }
+    // The count word of the program's template raised to 0x7FFF: 32767
+    // items cannot fit in the few hundred bytes that are there.
+    if (file.filename() == "dialog-item-count-large") {
+      glyphmere::ResourceData found;
+      ASSERT_TRUE(glyphmere::FindResourceDataIn(data, image.size(),
+                                                glyphmere::kResourceDialog,
+                                                MAKEINTRESOURCEW(1), &found));
+      ASSERT_GE(found.size, 10u);
+      EXPECT_EQ(found.data[8] | (found.data[9] << 8), 0x7FFF);
+      glyphmere::DialogTemplate dialog;
+      EXPECT_FALSE(
+          glyphmere::ParseDialogTemplate(found.data, found.size, &dialog));
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,100 @@
+// fuzz_paint: a libFuzzer target for the whole glyph view. Each input is a
+// font file and a few bytes choosing the size, the character of the list and
+// the client size (tools/fuzz_paint_input.h); the face is opened from memory
+// and painted as DoPaint paints it, through the layer, on a surface of that
+// client size. The live graphics objects must be back where they started.
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_MODULE_H
+
+#include "fuzz_paint_input.h"
+#include "layer_testing.h"
+
+namespace {
+
+// FreeType's allocations go through a memory of our own that refuses any
+// block past kBlockLimit: FreeType then reports an out-of-memory error,
+// which the engine treats as any other failed load or render. A hostile
+// font can ask for a glyph bitmap of 65535 x 65535 pixels at a negative
+// size; refusing it here keeps one run's memory and time bounded, so the
+// fuzzer's own allocation limit stays a finding of real excess.
+constexpr size_t kBlockLimit = 256u << 20;
+
+size_t peak_block = 0;  // the largest block FreeType asked for, refused or not
+
+void* Allocate(FT_Memory, long size) {
+  size_t bytes = static_cast<size_t>(size);
+  if (bytes > peak_block) peak_block = bytes;
+  return bytes > kBlockLimit ? nullptr : malloc(bytes);
+}
+
+void Free(FT_Memory, void* block) { free(block); }
+
+void* Reallocate(FT_Memory, long, long new_size, void* block) {
+  size_t bytes = static_cast<size_t>(new_size);
+  if (bytes > peak_block) peak_block = bytes;
+  return bytes > kBlockLimit ? nullptr : realloc(block, bytes);
+}
+
+FT_MemoryRec_ memory_rec = {nullptr, Allocate, Free, Reallocate};
+
+FT_Library StartLibrary() {
+  FT_Library library = nullptr;
+  if (FT_New_Library(&memory_rec, &library) != 0) return nullptr;
+  FT_Add_Default_Modules(library);
+  FT_Set_Default_Properties(library);
+  // GLYPHMERE_FUZZ_REPORT_PEAK=1: the largest request is printed at exit.
+  if (getenv("GLYPHMERE_FUZZ_REPORT_PEAK") != nullptr)
+    atexit([] {
+      fprintf(stderr, "largest FreeType block: %zu bytes\n", peak_block);
+    });
+  return library;
+}
+
+// The character list from the program's own resources, as WinMain loads it.
+const WCHAR* CharacterList() {
+  static WCHAR list[128];
+  static int length = LoadStringW(NULL, 1, list, 128);
+  return length == glyphmere_fuzz::kListLength ? list : nullptr;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static FT_Library library = StartLibrary();
+  const WCHAR* list = CharacterList();
+  if (library == nullptr || list == nullptr) abort();
+  size_t font_size;
+  glyphmere_fuzz::PaintChoice choice;
+  if (!glyphmere_fuzz::SplitInput(data, size, &font_size, &choice)) return 0;
+  FT_Face face;
+  if (FT_New_Memory_Face(library, data, (FT_Long)font_size, 0, &face) != 0)
+    return 0;
+  // One window's worth of pixels for every run, as a window keeps its
+  // surface from paint to paint: fresh pages on every run would cost more
+  // than the paint.
+  static uint32_t* pixels = static_cast<uint32_t*>(
+      calloc(size_t(glyphmere_fuzz::kMaxClient) * glyphmere_fuzz::kMaxClient,
+             sizeof(uint32_t)));
+  if (pixels == nullptr) abort();
+  int live = glyphmere::testing::LiveGdiObjects();
+  glyphmere::PixelSurface surface{pixels, choice.width, choice.height,
+                                  choice.width};
+  HDC hdc = glyphmere::CreateSurfaceDC(surface);
+  if (hdc == NULL) abort();
+  glyphmere_fuzz::PaintOnDC(hdc, face, choice.size, list[choice.character],
+                            choice.width, choice.height);
+  glyphmere::DeleteSurfaceDC(hdc);
+  if (glyphmere::testing::LiveGdiObjects() != live) {
+    fprintf(stderr, "fuzz_paint: %d graphics objects left behind\n",
+            glyphmere::testing::LiveGdiObjects() - live);
+    abort();
+  }
+  FT_Done_Face(face);
+  return 0;
+}
