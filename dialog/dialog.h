@@ -6,6 +6,9 @@
 
 #include <windows.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam,
                             LPARAM lParam);
 
@@ -16,5 +19,7 @@ void OnPsh1(HWND hwnd);
 void OnPsh2(HWND hwnd);
 void OnPaint(HWND hwnd);
 void DoPaint(HWND hwnd, HDC hdc);
+void DrawGlyph(HDC hdc, HDC memory, HPEN pen, FT_GlyphSlot slot, POINT origin,
+               int size);
 
 #endif  // GLYPHMERE_DIALOG_H

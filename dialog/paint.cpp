@@ -36,6 +36,32 @@ static void DrawNotice(HWND hwnd, HDC hdc, const RECT* client,
   if (previous != NULL) SelectObject(hdc, previous);
 }
 
+// The glyph of a rendered slot: the white advance box, the glyph image at
+// its bitmap offsets from the pen origin, copied through `memory`, and the
+// outline of the box in `pen` over both.
+void DrawGlyph(HDC hdc, HDC memory, HPEN pen, FT_GlyphSlot slot, POINT origin,
+               int size) {
+  int advance = GetAdvancePixels(slot->advance.x);
+  RECT box = GetAdvanceBox(origin, size, advance);
+  FillRect(hdc, &box, (HBRUSH)GetStockObject(WHITE_BRUSH));
+
+  HBITMAP image = ConvertToGrayscaleBitmap(slot->bitmap);
+  if (image != NULL) {
+    POINT corner =
+        GetGlyphImageOrigin(origin, slot->bitmap_left, slot->bitmap_top);
+    HGDIOBJ previous = SelectObject(memory, image);
+    BitBlt(hdc, corner.x, corner.y, (int)slot->bitmap.width,
+           (int)slot->bitmap.rows, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, previous);
+    DeleteObject(image);
+  }
+
+  RECT outline = GetOutlineRect(origin, size, advance);
+  HGDIOBJ previous_pen = SelectObject(hdc, pen);
+  Rectangle(hdc, outline.left, outline.top, outline.right, outline.bottom);
+  SelectObject(hdc, previous_pen);
+}
+
 void DoPaint(HWND hwnd, HDC hdc) {
   RECT client;
   GetClientRect(hwnd, &client);
@@ -63,25 +89,7 @@ void DoPaint(HWND hwnd, HDC hdc) {
   if (slot == NULL) {
     DrawNotice(hwnd, hdc, &client, &area);
   } else {
-    int advance = GetAdvancePixels(slot->advance.x);
-    RECT box = GetAdvanceBox(origin, size, advance);
-    FillRect(hdc, &box, (HBRUSH)GetStockObject(WHITE_BRUSH));
-
-    HBITMAP image = ConvertToGrayscaleBitmap(slot->bitmap);
-    if (image != NULL) {
-      POINT corner =
-          GetGlyphImageOrigin(origin, slot->bitmap_left, slot->bitmap_top);
-      HGDIOBJ previous = SelectObject(memory, image);
-      BitBlt(hdc, corner.x, corner.y, (int)slot->bitmap.width,
-             (int)slot->bitmap.rows, memory, 0, 0, SRCCOPY);
-      SelectObject(memory, previous);
-      DeleteObject(image);
-    }
-
-    RECT outline = GetOutlineRect(origin, size, advance);
-    HGDIOBJ previous_pen = SelectObject(hdc, pen);
-    Rectangle(hdc, outline.left, outline.top, outline.right, outline.bottom);
-    SelectObject(hdc, previous_pen);
+    DrawGlyph(hdc, memory, pen, slot, origin, size);
   }
 
   DeleteDC(memory);

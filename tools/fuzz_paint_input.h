@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "dialog/dialog.h"
 #include "engine/geometry.h"
 #include "engine/raster.h"
 #include "layer_testing.h"
@@ -78,25 +79,7 @@ inline bool PaintOnDC(HDC hdc, FT_Face face, int size, WCHAR ch, int width,
   SetFaceSize(face, size);
   SelectCharmap(face);
   FT_GlyphSlot slot = CreateGlyphSlot(face, ch);
-  if (slot != NULL) {
-    int advance = GetAdvancePixels(slot->advance.x);
-    RECT box = GetAdvanceBox(origin, size, advance);
-    FillRect(hdc, &box, (HBRUSH)GetStockObject(WHITE_BRUSH));
-    HBITMAP image = ConvertToGrayscaleBitmap(slot->bitmap);
-    if (image != NULL) {
-      POINT corner =
-          GetGlyphImageOrigin(origin, slot->bitmap_left, slot->bitmap_top);
-      HGDIOBJ previous = SelectObject(memory, image);
-      BitBlt(hdc, corner.x, corner.y, (int)slot->bitmap.width,
-             (int)slot->bitmap.rows, memory, 0, 0, SRCCOPY);
-      SelectObject(memory, previous);
-      DeleteObject(image);
-    }
-    RECT outline = GetOutlineRect(origin, size, advance);
-    HGDIOBJ previous_pen = SelectObject(hdc, pen);
-    Rectangle(hdc, outline.left, outline.top, outline.right, outline.bottom);
-    SelectObject(hdc, previous_pen);
-  }
+  if (slot != NULL) DrawGlyph(hdc, memory, pen, slot, origin, size);
   DeleteDC(memory);
   DeleteObject(pen);
   return true;
