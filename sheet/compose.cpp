@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/geometry.h"
+#include "sheet/measure.h"
 #include "sheet/options.h"
 
 namespace sheet {
@@ -199,37 +200,22 @@ void DrawOverlay(const Glyph& reference, const Glyph& other, const CellBox& box,
                  int zoom, Strip* strip, int x, int y) {
   std::vector<uint32_t> pixels(static_cast<size_t>(box.Width()) * box.Height(),
                                kBackground);
-  const Glyph* glyphs[2] = {&reference, &other};
-  // The union of the two bitmaps, around the pen origin.
-  int left = 0, top = 0, right = 0, bottom = 0;
-  bool any = false;
-  for (const Glyph* g : glyphs) {
-    const Extents& e = g->extents;
-    if (e.failed || e.width == 0 || e.rows == 0) continue;
-    int l = e.left, t = -e.top, r = e.left + e.width, b = -e.top + e.rows;
-    left = any ? std::min(left, l) : l;
-    top = any ? std::min(top, t) : t;
-    right = any ? std::max(right, r) : r;
-    bottom = any ? std::max(bottom, b) : b;
-    any = true;
-  }
-  if (any) {
-    for (int py = std::max(top, box.top); py < std::min(bottom, box.bottom);
-         py++) {
-      for (int px = std::max(left, box.left); px < std::min(right, box.right);
-           px++) {
-        auto inked = [&](const Glyph& g) {
-          return !g.extents.failed &&
-                 g.At(px - g.extents.left, py + g.extents.top) >= 128;
-        };
-        bool a = inked(reference), b = inked(other);
-        uint32_t pixel = a && b ? kBoth
-                         : a    ? kOnlyReference
-                         : b    ? kOnlyOther
-                                : kNeither;
-        pixels[static_cast<size_t>(py - box.top) * box.Width() +
-               (px - box.left)] = pixel;
-      }
+  // The union of the two bitmaps, around the pen origin, inside the cell.
+  PlacedRect area = Union(Placed(reference.extents), Placed(other.extents));
+  for (int py = std::max(area.top, box.top);
+       py < std::min(area.bottom, box.bottom); py++) {
+    for (int px = std::max(area.left, box.left);
+         px < std::min(area.right, box.right); px++) {
+      auto inked = [&](const Glyph& g) {
+        return g.At(px - g.extents.left, py + g.extents.top) >= kInk;
+      };
+      bool a = inked(reference), b = inked(other);
+      uint32_t pixel = a && b ? kBoth
+                       : a    ? kOnlyReference
+                       : b    ? kOnlyOther
+                              : kNeither;
+      pixels[static_cast<size_t>(py - box.top) * box.Width() +
+             (px - box.left)] = pixel;
     }
   }
   Magnify(pixels.data(), box.Width(), box.Width(), box.Height(), zoom, strip, x,

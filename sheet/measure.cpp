@@ -1,6 +1,6 @@
 // Differences and status of one glyph against the reference's: a pixel of
 // the bitmap at column c and row r lies at (left + c, -top + r) from the pen
-// origin, and ink is coverage of 128 or more.
+// origin, and ink is coverage of kInk or more.
 #include "sheet/measure.h"
 
 #include <algorithm>
@@ -22,24 +22,18 @@ const char* StatusName(Status status) {
   return "differs";
 }
 
-namespace {
-
-struct Rect {
-  int left, top, right, bottom;  // right and bottom exclusive
-  bool Empty() const { return left >= right || top >= bottom; }
-};
-
-Rect PlacedRect(const Extents& e) {
+PlacedRect Placed(const Extents& e) {
   return {e.left, -e.top, e.left + e.width, -e.top + e.rows};
 }
 
-// An empty bitmap adds nothing to the union.
-Rect Union(const Rect& a, const Rect& b) {
+PlacedRect Union(const PlacedRect& a, const PlacedRect& b) {
   if (a.Empty()) return b;
   if (b.Empty()) return a;
   return {std::min(a.left, b.left), std::min(a.top, b.top),
           std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
+
+namespace {
 
 bool SameCoverage(const Glyph& a, const Glyph& b) {
   return a.extents.width == b.extents.width &&
@@ -50,14 +44,14 @@ bool SameCoverage(const Glyph& a, const Glyph& b) {
 
 Difference Compare(const Glyph& a, const Glyph& b) {
   Difference d;
-  Rect area = Union(PlacedRect(a.extents), PlacedRect(b.extents));
+  PlacedRect area = Union(Placed(a.extents), Placed(b.extents));
   for (int y = area.top; y < area.bottom; y++) {
     for (int x = area.left; x < area.right; x++) {
       int va = a.At(x - a.extents.left, y + a.extents.top);
       int vb = b.At(x - b.extents.left, y + b.extents.top);
       if (va != vb) d.pixels++;
       d.sum += static_cast<uint64_t>(std::abs(va - vb));
-      bool ia = va >= 128, ib = vb >= 128;
+      bool ia = va >= kInk, ib = vb >= kInk;
       if (ia && ib) d.both++;
       if (ia || ib) d.either++;
     }

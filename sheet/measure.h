@@ -10,6 +10,20 @@
 
 namespace sheet {
 
+// Ink is coverage of this much or more: in iou and in the overlays.
+constexpr int kInk = 128;
+
+// A bitmap placed with its pen origin at (0, 0), y downward: column c and
+// row r lie at (left + c, -top + r). Right and bottom exclusive.
+struct PlacedRect {
+  int left, top, right, bottom;
+  bool Empty() const { return left >= right || top >= bottom; }
+};
+PlacedRect Placed(const Extents& e);
+// The union of two placed bitmaps; an empty one (a failed glyph's too) adds
+// nothing.
+PlacedRect Union(const PlacedRect& a, const PlacedRect& b);
+
 enum class Status { kReference, kFailed, kMissing, kSame, kShifted, kDiffers };
 const char* StatusName(Status status);
 
@@ -19,7 +33,7 @@ const char* StatusName(Status status);
 struct Difference {
   uint32_t pixels = 0;  // pixels of different coverage
   uint64_t sum = 0;     // sum of |a - b|
-  uint32_t both = 0;    // pixels inked (coverage >= 128) in both
+  uint32_t both = 0;    // pixels inked (coverage >= kInk) in both
   uint32_t either = 0;  // pixels inked in at least one
 };
 Difference Compare(const Glyph& a, const Glyph& b);
