@@ -28,23 +28,36 @@ void SelectCharmap(FT_Face face) {
   }
 }
 
-// A glyph that cannot be loaded or rendered is named on standard output with
-// puts: the view stays usable, and the name is there for whoever started
-// the program from a terminal.
-FT_GlyphSlot CreateGlyphSlot(FT_Face face, WCHAR ch) {
+FT_UInt GetGlyphIndex(FT_Face face, WCHAR ch) {
   FT_ULong code = (FT_ULong)(WORD)ch;
   FT_UInt index = FT_Get_Char_Index(face, code);
   // Symbol fonts map their characters into the private-use page at 0xF000.
   if (index == 0) index = FT_Get_Char_Index(face, code + 0xF000);
+  return index;
+}
+
+// A glyph that cannot be loaded or rendered is named on standard output with
+// puts: the view stays usable, and the name is there for whoever started
+// the program from a terminal.
+FT_GlyphSlot LoadGlyphSlot(FT_Face face, FT_UInt index) {
   if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) {
     puts("FT_Load_Glyph");
     return NULL;
   }
-  if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) {
+  return face->glyph;
+}
+
+FT_GlyphSlot RenderGlyphSlot(FT_GlyphSlot slot) {
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) {
     puts("FT_Render_Glyph");
     return NULL;
   }
-  return face->glyph;
+  return slot;
+}
+
+FT_GlyphSlot CreateGlyphSlot(FT_Face face, WCHAR ch) {
+  FT_GlyphSlot slot = LoadGlyphSlot(face, GetGlyphIndex(face, ch));
+  return slot != NULL ? RenderGlyphSlot(slot) : NULL;
 }
 
 // Writes one image row of 8-bit coverage: its complement (ink dark, no ink

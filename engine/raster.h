@@ -19,7 +19,13 @@ extern "C" {
 
 void SetFaceSize(FT_Face face, int size);
 void SelectCharmap(FT_Face face);
+// The glyph of a character: its index (retried in the symbol page), then
+// loaded and rendered. The steps are also callable one by one, for callers
+// that look at a glyph's outline before they render it.
 FT_GlyphSlot CreateGlyphSlot(FT_Face face, WCHAR ch);
+FT_UInt GetGlyphIndex(FT_Face face, WCHAR ch);
+FT_GlyphSlot LoadGlyphSlot(FT_Face face, FT_UInt index);
+FT_GlyphSlot RenderGlyphSlot(FT_GlyphSlot slot);
 HBITMAP ConvertToGrayscaleBitmap(FT_Bitmap bitmap);
 
 #ifdef __cplusplus

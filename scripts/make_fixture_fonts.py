@@ -232,6 +232,7 @@ SHEET_CMAP = {0x05D0: "alef", 0x05D1: "bet", 0x05D2: "gimel", 0x05D3: "dalet",
 #            the base's sof pasuq is blank;
 #   missing  dalet not in the character map;
 #   failed   gimel's glyph does not load;
+#   failed-dalet  dalet's glyph does not load;
 #   strike   alef at 12 px from a one-bit strike (the STRIKE_ROWS pattern);
 #   symbol   the characters only in a symbol subtable, at U+F000 + code.
 SHEET_CHANGES = {
@@ -246,6 +247,19 @@ SHEET_CHANGES = {
                      (100, 0, 200, 400)]),
         "blank": (300, [(100, 0, 200, 100)]),
     },
+}
+
+# The glyphs of "bound", on both sides of the sheet's bound on how far a
+# glyph of a size may reach from its pen origin: 10 em and 8 px across, 4 em
+# and 8 px up or down, 108 and 48 px at 10 px (10 units a pixel). alef ends
+# on the bound across and gimel on it upward; bet, dalet and he are one
+# pixel past it, to the right, upward and in their advance.
+SHEET_BOUND = {
+    "alef": (700, [(100, 0, 10800, 700)]),
+    "bet": (600, [(100, 0, 10900, 600)]),
+    "gimel": (500, [(100, 0, 400, 4800)]),
+    "dalet": (600, [(100, 0, 500, 4900)]),
+    "he": (10900, [(100, 0, 500, 600)]),
 }
 
 
@@ -291,6 +305,13 @@ def write_sheet_fonts(outdir):
 
     save(build_sheet("failed", SHEET_GLYPHS, [unicode_bmp(SHEET_CMAP)]),
          path("failed"), lambda data: break_glyph(data, "gimel", SHEET_ORDER))
+
+    save(build_sheet("failed-dalet", SHEET_GLYPHS, [unicode_bmp(SHEET_CMAP)]),
+         path("failed-dalet"),
+         lambda data: break_glyph(data, "dalet", SHEET_ORDER))
+
+    glyphs = {**SHEET_GLYPHS, **SHEET_BOUND}
+    save(build_sheet("bound", glyphs, [unicode_bmp(SHEET_CMAP)]), path("bound"))
 
     fb = build_sheet("strike", SHEET_GLYPHS, [unicode_bmp(SHEET_CMAP)])
     eblc, ebdt = strike_tables(SHEET_ORDER.index("alef"))

@@ -4,8 +4,12 @@
 // through DrawTextW on the strip's memory DC.
 #include "sheet/compose.h"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/geometry.h"
@@ -175,7 +179,7 @@ bool DrawCell(const Glyph& glyph, int size, const CellBox& box, int zoom,
   HDC cell = canvas.dc;
   RECT all = {0, 0, box.Width(), box.Height()};
   FillRect(cell, &all, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
-  if (!glyph.extents.failed) {
+  if (glyph.extents.Drawn()) {
     POINT origin = {-box.left, -box.top};
     const Extents& e = glyph.extents;
     // The view's steps: the box, the glyph image over it, the outline.
@@ -238,6 +242,136 @@ std::u16string Widen(const std::string& text) {
   return std::u16string(text.begin(), text.end());
 }
 
+std::u16string CellLabel(const Measured& m) {
+  if (m.status == Status::kFailed || m.status == Status::kMissing ||
+      m.status == Status::kOversized)
+    return Widen(StatusName(m.status));
+  return u"";
+}
+
+std::u16string OverlayLabel(const Measured& m, const Measured& reference) {
+  if (m.status == Status::kFailed || m.status == Status::kOversized ||
+      (m.status == Status::kMissing && !m.has_difference))
+    return Widen(StatusName(m.status));
+  if (!m.has_difference)
+    return u"reference " + Widen(StatusName(reference.status));
+  char text[64];
+  std::snprintf(text, sizeof(text), "%.3f", m.DiffSum());
+  std::string label = text;
+  if (m.status != Status::kDiffers)
+    label += std::string(" ") + StatusName(m.status);
+  return Widen(label);
+}
+
+namespace {
+
+// A DC with the label font and no surface: text laid out, never drawn.
+class LabelMeasure {
+ public:
+  LabelMeasure() : dc_(CreateCompatibleDC(nullptr)) {
+    if (dc_ != nullptr)
+      previous_ = SelectObject(dc_, GetStockObject(DEFAULT_GUI_FONT));
+  }
+  ~LabelMeasure() {
+    if (dc_ == nullptr) return;
+    SelectObject(dc_, previous_);
+    DeleteDC(dc_);
+  }
+  LabelMeasure(const LabelMeasure&) = delete;
+  LabelMeasure& operator=(const LabelMeasure&) = delete;
+
+  int Width(const std::u16string& text) const {
+    if (dc_ == nullptr || text.empty()) return 0;
+    RECT rect = {0, 0, 0, 0};
+    DrawTextW(dc_, reinterpret_cast<LPCWSTR>(text.c_str()),
+              static_cast<int>(text.size()), &rect,
+              DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    return rect.right - rect.left;
+  }
+
+ private:
+  HDC dc_;
+  HGDIOBJ previous_ = nullptr;
+};
+
+}  // namespace
+
+int LabelWidth(const std::u16string& text) {
+  return LabelMeasure().Width(text);
+}
+
+int GroupLabelWidth(const Results& results, int group, int band,
+                    int reference) {
+  LabelMeasure measure;
+  // Labels repeat (the status words, equal figures): each is laid out once.
+  std::unordered_map<std::u16string, int> widths;
+  auto width = [&](const std::u16string& text) {
+    auto found = widths.find(text);
+    if (found != widths.end()) return found->second;
+    return widths[text] = measure.Width(text);
+  };
+  int widest = 0;
+  for (int c = 0; c < results.grid.characters; c++) {
+    const Measured& base = results.At(group, band, c, reference);
+    for (int s = 0; s < kSources; s++) {
+      const Measured& m = results.At(group, band, c, s);
+      widest = std::max(widest, width(CellLabel(m)));
+      if (s != reference)
+        widest = std::max(widest, width(OverlayLabel(m, base)));
+    }
+  }
+  return widest;
+}
+
+namespace {
+
+std::u16string RowLabel(char16_t ch) {
+  char name[128] = "";
+  UErrorCode error = U_ZERO_ERROR;
+  u_charName(ch, U_UNICODE_CHAR_NAME, name, sizeof(name), &error);
+  if (U_FAILURE(error)) name[0] = '\0';
+  char code[16];
+  std::snprintf(code, sizeof(code), "U+%04X ", static_cast<unsigned>(ch));
+  return Widen(std::string(code) + name);
+}
+
+}  // namespace
+
+void DrawRowText(Strip* strip, const BandLayout& band, int band_index,
+                 int character, char16_t ch, const Results& results,
+                 int reference) {
+  // A rule between rows, so that the figures under a row's overlays are
+  // not read as the next row's.
+  strip->Fill(kMargin, 0, band.width - kMargin, 1, 0xD0D0D0);
+  DrawLabel(strip, RowLabel(ch), kMargin, kRowPadding,
+            kMargin + kLabelWidth - 8, band.row_height, DT_LEFT | DT_WORDBREAK);
+  int text_top = band.row_height - kRowPadding - kLineHeight;
+  for (size_t g = 0; g < band.groups.size(); g++) {
+    const GroupLayout& group = band.groups[g];
+    int column = 0;
+    for (int s = 0; s < kSources; s++, column++) {
+      std::u16string label =
+          CellLabel(results.At(static_cast<int>(g), band_index, character, s));
+      if (label.empty()) continue;
+      int x = group.ColumnX(column);
+      DrawLabel(strip, label, x, text_top, x + group.column_width,
+                text_top + kLineHeight, DT_CENTER | DT_SINGLELINE);
+    }
+    for (int s = 0; s < kSources; s++) {
+      if (s == reference) continue;
+      int x = group.ColumnX(column);
+      DrawLabel(strip,
+                OverlayLabel(
+                    results.At(static_cast<int>(g), band_index, character, s),
+                    results.At(static_cast<int>(g), band_index, character,
+                               reference)),
+                x, text_top, x + group.column_width, text_top + kLineHeight,
+                DT_CENTER | DT_SINGLELINE);
+      column++;
+    }
+  }
+}
+
 namespace {
 
 // A colour swatch and its meaning.
@@ -297,14 +431,14 @@ void DrawBandHeader(Strip* strip, const BandLayout& band, int reference) {
               top + kLineHeight, DT_CENTER | DT_SINGLELINE);
     int column = 0;
     for (int source = 0; source < kSources; source++, column++) {
-      int x = group.x + column * (group.column_width + kColumnGap);
+      int x = group.ColumnX(column);
       DrawLabel(strip, Widen(kSourceNames[source]), x, top + kLineHeight,
                 x + group.column_width, top + 2 * kLineHeight,
                 DT_CENTER | DT_SINGLELINE);
     }
     for (int source = 0; source < kSources; source++) {
       if (source == reference) continue;
-      int x = group.x + column * (group.column_width + kColumnGap);
+      int x = group.ColumnX(column);
       DrawLabel(strip,
                 Widen(kSourceNames[source]) + u" \u2206 " +
                     Widen(kSourceNames[reference]),

@@ -13,6 +13,7 @@
 
 #include "sheet/fonts.h"
 #include "sheet/layout.h"
+#include "sheet/measure.h"
 #include "sheet/render.h"
 
 namespace sheet {
@@ -67,6 +68,24 @@ void DrawOverlay(const Glyph& reference, const Glyph& other, const CellBox& box,
 // Text in the dialog's label font, black, on the strip (main thread).
 void DrawLabel(Strip* strip, const std::u16string& text, int left, int top,
                int right, int bottom, UINT format);
+
+// The word under a source's cell for a glyph not drawn or lacking
+// ("failed", "missing", "oversized"); empty for the rest.
+std::u16string CellLabel(const Measured& m);
+// The text under an overlay: diff_sum and the status where it says more,
+// or why there is no figure.
+std::u16string OverlayLabel(const Measured& m, const Measured& reference);
+// The width a label takes in the label font (main thread).
+int LabelWidth(const std::u16string& text);
+// The width the widest label of a group needs: its cells' and overlays'
+// labels in every row (main thread).
+int GroupLabelWidth(const Results& results, int group, int band, int reference);
+
+// A row's text: the rule above it, the character's code point and name,
+// and the labels under its cells and overlays.
+void DrawRowText(Strip* strip, const BandLayout& band, int band_index,
+                 int character, char16_t ch, const Results& results,
+                 int reference);
 
 // The picture's header: the three sources' fonts, the reference, the
 // legend.

@@ -24,6 +24,13 @@ std::string CsvLine(int size, int weight, char16_t ch, int source,
     text += ",,,,,,,failed,,,";
     return text;
   }
+  if (m.status == Status::kOversized) {
+    // Its index, advance and outline box, which show why; no pixels.
+    n = std::snprintf(line, sizeof(line), "%u,%d,%d,%d,%d,%d,,oversized,,,",
+                      e.glyph, e.advance, e.left, e.top, e.width, e.rows);
+    text.append(line, n);
+    return text;
+  }
   n = std::snprintf(line, sizeof(line), "%u,%d,%d,%d,%d,%d,%.3f,%s,", e.glyph,
                     e.advance, e.left, e.top, e.width, e.rows, m.ink / 255.0,
                     StatusName(m.status));
@@ -36,6 +43,20 @@ std::string CsvLine(int size, int weight, char16_t ch, int source,
     text += ",,";
   }
   return text;
+}
+
+bool WriteTable(std::FILE* file, const Results& results,
+                const std::vector<int>& sizes, const std::vector<int>& weights,
+                const std::u16string& characters) {
+  std::fprintf(file, "%s\n", kCsvHeader);
+  for (size_t i = 0; i < results.rows.size(); i++) {
+    GlyphKey k = results.grid.Key(i);
+    std::fprintf(file, "%s\n",
+                 CsvLine(sizes[k.group], weights[k.band],
+                         characters[k.character], k.source, results.rows[i])
+                     .c_str());
+  }
+  return std::ferror(file) == 0;
 }
 
 }  // namespace sheet

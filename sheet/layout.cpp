@@ -13,9 +13,12 @@ int GroupLayout::Width() const {
   return columns * column_width + (columns - 1) * kColumnGap;
 }
 
+int GroupLayout::ColumnX(int column) const {
+  return x + column * (column_width + kColumnGap);
+}
+
 int GroupLayout::CellX(int column) const {
-  return x + column * (column_width + kColumnGap) +
-         (column_width - box.Width() * zoom) / 2;
+  return ColumnX(column) + (column_width - box.Width() * zoom) / 2;
 }
 
 void Include(CellBox* box, const Extents& glyph, int size) {
@@ -32,6 +35,7 @@ SheetLayout ComputeLayout(const std::vector<int>& weights,
                           const std::vector<int>& sizes,
                           const std::vector<int>& zooms,
                           const std::vector<std::vector<CellBox>>& boxes,
+                          const std::vector<std::vector<int>>& labels,
                           int characters) {
   SheetLayout sheet;
   sheet.width = 900;  // room for the header and legend
@@ -48,7 +52,8 @@ SheetLayout ComputeLayout(const std::vector<int>& weights,
       group.zoom = zooms[g];
       group.box = boxes[b][g];
       group.columns = kSources + (kSources - 1);
-      group.column_width = std::max(kMinColumn, group.box.Width() * group.zoom);
+      group.column_width =
+          std::max({kMinColumn, group.box.Width() * group.zoom, labels[b][g]});
       group.x = x;
       x += group.Width() + kGroupGap;
       ascent = std::max(ascent, -group.box.top * group.zoom);

@@ -38,7 +38,9 @@ struct GroupLayout {
   int column_width = 0;  // every column of the group
   int columns = 0;       // the sources, then one overlay per other source
   int Width() const;
-  // Left edge of the zoomed cell in column `column`.
+  // Left edge of column `column` (the sources, then the overlays).
+  int ColumnX(int column) const;
+  // Left edge of the zoomed cell in column `column`, centred in it.
   int CellX(int column) const;
 };
 
@@ -64,11 +66,14 @@ struct SheetLayout {
 // advance box and outline for `size`.
 void Include(CellBox* box, const Extents& glyph, int size);
 
-// `boxes[band][group]`: the cells the first pass found. Zooms per group.
+// `boxes[band][group]`: the cells the first pass found; `labels[band]
+// [group]`: the width the group's widest label needs. Zooms per group. A
+// column is as wide as the zoomed cell, its label and kMinColumn.
 SheetLayout ComputeLayout(const std::vector<int>& weights,
                           const std::vector<int>& sizes,
                           const std::vector<int>& zooms,
                           const std::vector<std::vector<CellBox>>& boxes,
+                          const std::vector<std::vector<int>>& labels,
                           int characters);
 
 }  // namespace sheet

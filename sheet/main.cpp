@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "sheet/exit_codes.h"
 #include "sheet/options.h"
 #include "sheet/run.h"
 
@@ -12,11 +13,11 @@ int main(int argc, char** argv) {
   std::string error;
   if (!sheet::ParseOptions(argc, argv, &options, &error)) {
     std::fprintf(stderr, "glyphmere-sheet: %s (see --help)\n", error.c_str());
-    return 64;
+    return sheet::kExitUsage;
   }
   if (options.help) {
     sheet::PrintUsage(stdout);
-    return 0;
+    return sheet::kExitMade;
   }
   return sheet::MakeSheet(options, nullptr);
 }

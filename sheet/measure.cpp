@@ -13,6 +13,7 @@ const char* StatusName(Status status) {
   switch (status) {
     case Status::kReference: return "reference";
     case Status::kFailed:    return "failed";
+    case Status::kOversized: return "oversized";
     case Status::kMissing:   return "missing";
     case Status::kSame:      return "same";
     case Status::kShifted:   return "shifted";
@@ -67,25 +68,29 @@ Measured Measure(const Glyph& glyph, const Glyph& reference,
     m.status = Status::kFailed;
     return m;
   }
+  if (glyph.extents.oversized) {
+    m.status = Status::kOversized;
+    return m;
+  }
   for (uint8_t v : glyph.coverage) m.ink += v;
   if (is_reference) {
     m.status = Status::kReference;
     m.has_difference = true;  // all zero, iou 1
     return m;
   }
-  // Without the reference's glyph nothing can be compared.
-  if (reference.extents.failed) {
-    m.status = Status::kDiffers;
-    return m;
-  }
-  m.has_difference = true;
-  m.difference = Compare(glyph, reference);
   const Extents& e = glyph.extents;
   const Extents& r = reference.extents;
+  // A character the font lacks is missing whatever became of the
+  // reference's glyph: its index is known before the glyph is loaded. The
+  // figures need the reference's pixels.
+  m.has_difference = r.Drawn();
+  if (m.has_difference) m.difference = Compare(glyph, reference);
   bool placed_alike =
       e.advance == r.advance && e.left == r.left && e.top == r.top;
   if (e.glyph == 0 && r.glyph != 0)
     m.status = Status::kMissing;
+  else if (!r.Drawn())
+    m.status = Status::kDiffers;
   else if (SameCoverage(glyph, reference))
     m.status = placed_alike ? Status::kSame : Status::kShifted;
   else

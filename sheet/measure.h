@@ -24,7 +24,15 @@ PlacedRect Placed(const Extents& e);
 // nothing.
 PlacedRect Union(const PlacedRect& a, const PlacedRect& b);
 
-enum class Status { kReference, kFailed, kMissing, kSame, kShifted, kDiffers };
+enum class Status {
+  kReference,
+  kFailed,
+  kOversized,
+  kMissing,
+  kSame,
+  kShifted,
+  kDiffers
+};
 const char* StatusName(Status status);
 
 // Both glyphs placed with their pen origins at one point, compared over the
@@ -57,25 +65,56 @@ struct Measured {
 // `is_reference`).
 Measured Measure(const Glyph& glyph, const Glyph& reference, bool is_reference);
 
-// Every glyph's row: [size group][band][character][source], the table's own
-// nesting.
-struct Results {
+// A glyph's place in the table's nesting: size group, band (weight),
+// character, source.
+struct GlyphKey {
+  int group = 0, band = 0, character = 0, source = 0;
+};
+
+// The nesting [size group][band][character][source] laid out flat, the
+// table's own order, and back. A cell is one character at one size and
+// weight: its three sources' glyphs, kSources in a row.
+struct GlyphGrid {
+  static constexpr int kSourcesPerCell = 3;
   int groups = 0, bands = 0, characters = 0;
+
+  size_t Cells() const {
+    return static_cast<size_t>(groups) * bands * characters;
+  }
+  size_t Glyphs() const { return Cells() * kSourcesPerCell; }
+  size_t Index(const GlyphKey& k) const {
+    return ((static_cast<size_t>(k.group) * bands + k.band) * characters +
+            k.character) *
+               kSourcesPerCell +
+           k.source;
+  }
+  GlyphKey Key(size_t index) const {
+    GlyphKey k;
+    k.source = static_cast<int>(index % kSourcesPerCell);
+    index /= kSourcesPerCell;
+    k.character = static_cast<int>(index % characters);
+    index /= characters;
+    k.band = static_cast<int>(index % bands);
+    k.group = static_cast<int>(index / bands);
+    return k;
+  }
+  // The key of a cell's first source.
+  GlyphKey CellKey(size_t cell) const { return Key(cell * kSourcesPerCell); }
+};
+
+// Every glyph's row, in the grid's order.
+struct Results {
+  GlyphGrid grid;
   std::vector<Measured> rows;
-  void Resize(int g, int b, int c) {
-    groups = g;
-    bands = b;
-    characters = c;
-    rows.assign(static_cast<size_t>(g) * b * c * 3, Measured());
+  void Resize(const GlyphGrid& g) {
+    grid = g;
+    rows.assign(grid.Glyphs(), Measured());
   }
   Measured& At(int group, int band, int character, int source) {
-    return rows[((static_cast<size_t>(group) * bands + band) * characters +
-                 character) *
-                    3 +
-                source];
+    return rows[grid.Index({group, band, character, source})];
   }
   const Measured& At(int group, int band, int character, int source) const {
-    return const_cast<Results*>(this)->At(group, band, character, source);
+    return rows[grid.Index({group, band, character, source})];
   }
 };
 

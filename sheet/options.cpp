@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "sheet/outputs.h"
+
 namespace sheet {
 
 const char* const kSourceNames[kSources] = {"Win", "Ros", "Wine"};
@@ -85,31 +87,46 @@ struct Argument {
   bool has_value = false;
 };
 
-bool Apply(const Argument& argument, Options* options, std::string* error) {
-  const std::string& name = argument.name;
-  const std::string& value = argument.value;
-  bool ok = true;
-  // clang-format off
-  if (name == "--sizes") return ParseSizes(value, &options->sizes, error);
-  else if (name == "--weight") ok = ParseWeight(value, &options->weights);
-  else if (name == "--reference") ok = ParseReference(value, &options->reference);
-  else if (name == "--out") ok = !value.empty() && (options->out = value, true);
-  else if (name == "--csv") ok = !value.empty() && (options->csv = value, true);
-  else if (name == "--zoom") ok = ParseInt(value, 1, kMaxZoom, &options->zoom);
-  else if (name == "--fail-over") ok = options->gate = ParseThreshold(value, &options->fail_over);
-  else if (name == "--jobs") ok = ParseInt(value, 1, 1024, &options->jobs);
-  else if (name == "--dir") ok = !value.empty() && (options->dir = value, true);
-  // clang-format on
-  if (!ok) *error = "bad value '" + value + "' for " + name;
-  return ok;
+bool ParseText(const std::string& text, std::string* value) {
+  if (text.empty()) return false;
+  *value = text;
+  return true;
 }
 
-bool TakesValue(const std::string& name) {
-  static const char* const names[] = {"--sizes",     "--weight", "--reference",
-                                      "--out",       "--csv",    "--zoom",
-                                      "--fail-over", "--jobs",   "--dir"};
-  for (const char* known : names)
-    if (name == known) return true;
+// The options, each with what it does with its value: the one list that
+// both recognises an option and applies it.
+struct OptionRule {
+  const char* name;
+  bool (*apply)(const std::string& value, Options* options);
+};
+
+// clang-format off
+const OptionRule kOptionRules[] = {
+    {"--weight",    [](const std::string& v, Options* o) { return ParseWeight(v, &o->weights); }},
+    {"--reference", [](const std::string& v, Options* o) { return ParseReference(v, &o->reference); }},
+    {"--out",       [](const std::string& v, Options* o) { return ParseText(v, &o->out); }},
+    {"--csv",       [](const std::string& v, Options* o) { return ParseText(v, &o->csv); }},
+    {"--zoom",      [](const std::string& v, Options* o) { return ParseInt(v, 1, kMaxZoom, &o->zoom); }},
+    {"--fail-over", [](const std::string& v, Options* o) { return o->gate = ParseThreshold(v, &o->fail_over); }},
+    {"--jobs",      [](const std::string& v, Options* o) { return ParseInt(v, 1, 1024, &o->jobs); }},
+    {"--dir",       [](const std::string& v, Options* o) { return ParseText(v, &o->dir); }},
+    // --sizes has messages of its own (ParseSizes).
+    {"--sizes",     nullptr},
+};
+// clang-format on
+
+const OptionRule* FindRule(const std::string& name) {
+  for (const OptionRule& rule : kOptionRules)
+    if (name == rule.name) return &rule;
+  return nullptr;
+}
+
+bool Apply(const OptionRule& rule, const Argument& argument, Options* options,
+           std::string* error) {
+  if (rule.apply == nullptr)
+    return ParseSizes(argument.value, &options->sizes, error);
+  if (rule.apply(argument.value, options)) return true;
+  *error = "bad value '" + argument.value + "' for " + argument.name;
   return false;
 }
 
@@ -149,7 +166,8 @@ bool ParseOptions(int argc, const char* const* argv, Options* options,
       argument.name.resize(equals);
       argument.has_value = true;
     }
-    if (!TakesValue(argument.name)) {
+    const OptionRule* rule = FindRule(argument.name);
+    if (rule == nullptr) {
       *error = "unknown argument '" + std::string(argv[i]) + "'";
       return false;
     }
@@ -160,7 +178,12 @@ bool ParseOptions(int argc, const char* const* argv, Options* options,
       }
       argument.value = argv[++i];
     }
-    if (!Apply(argument, options, error)) return false;
+    if (!Apply(*rule, argument, options, error)) return false;
+  }
+  // Two outputs in one file would be written over each other.
+  if (!options->csv.empty() && SameFile(options->out, options->csv)) {
+    *error = "--out and --csv name the same file '" + options->csv + "'";
+    return false;
   }
   return true;
 }

@@ -1,15 +1,19 @@
 // PNG output through libpng. libpng reports errors by a long jump, so each
 // call into it sits alone in a function with its own setjmp and nothing
 // with a destructor in between; a failure is remembered and every later
-// call does nothing. Pieces are raw deflate streams, each flushed to a byte
-// boundary, so that written one after the other behind the zlib header they
-// are one stream; its Adler-32 is combined from theirs.
+// call does nothing. libpng's messages come to the writer, never to
+// standard error: the run reports one line for a failure, with the reason.
+// Pieces are raw deflate streams, each flushed to a byte boundary, so that
+// written one after the other behind the zlib header they are one stream; its
+// Adler-32 is combined from theirs.
 #include "sheet/png_writer.h"
 
 #include <png.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace sheet {
 
@@ -26,27 +30,63 @@ PngWriter::~PngWriter() {
     png_infop info = Info(info_);
     png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
   }
-  if (file_ != nullptr) std::fclose(file_);
 }
 
-bool PngWriter::Open(const std::string& path) {
-  file_ = std::fopen(path.c_str(), "wb");
-  return file_ != nullptr;
-}
+struct PngCallbacks {
+  static void Error(png_structp png, png_const_charp message) {
+    PngWriter* writer = static_cast<PngWriter*>(png_get_error_ptr(png));
+    // A write error has its reason already.
+    if (writer->error_.empty()) writer->error_ = message;
+    png_longjmp(png, 1);
+  }
 
-bool PngWriter::Start(int width, int height, const PngSettings& settings) {
-  if (file_ == nullptr || failed_) return false;
+  // The warnings libpng gives concern nothing the sheet writes; they are
+  // dropped rather than printed raw.
+  static void Warning(png_structp, png_const_charp) {}
+
+  static void Write(png_structp png, png_bytep data, size_t length) {
+    PngWriter* writer = static_cast<PngWriter*>(png_get_io_ptr(png));
+    errno = 0;
+    if (std::fwrite(data, 1, length, writer->file_) != length) {
+      writer->error_ = std::strerror(errno != 0 ? errno : EIO);
+      png_error(png, "write error");
+    }
+  }
+
+  static void Flush(png_structp png) {
+    PngWriter* writer = static_cast<PngWriter*>(png_get_io_ptr(png));
+    if (std::fflush(writer->file_) != 0) {
+      writer->error_ = std::strerror(errno);
+      png_error(png, "write error");
+    }
+  }
+};
+
+bool PngWriter::Start(std::FILE* file, int width, int height,
+                      const PngSettings& settings) {
+  if (file == nullptr || failed_) return false;
+  file_ = file;
   png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) return !(failed_ = true);
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, this, &PngCallbacks::Error,
+                              &PngCallbacks::Warning);
+  if (png == nullptr) {
+    error_ = "libpng cannot start";
+    return !(failed_ = true);
+  }
   png_infop info = png_create_info_struct(png);
   png_ = png;
   info_ = info;
-  if (info == nullptr) return !(failed_ = true);
+  if (info == nullptr) {
+    error_ = "out of memory";
+    return !(failed_ = true);
+  }
   if (setjmp(png_jmpbuf(png)) != 0) return !(failed_ = true);
   pieces_ = settings.pieces;
   level_ = settings.level;
-  png_init_io(png, file_);
+  png_set_write_fn(png, this, &PngCallbacks::Write, &PngCallbacks::Flush);
+  // The picture's size is checked before it is drawn (kMaxPictureSide);
+  // libpng's own limit would refuse it only here.
+  png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
   png_set_compression_level(png, settings.level);
   png_set_compression_strategy(png, settings.strategy);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, settings.filters);
@@ -80,7 +120,10 @@ bool PngWriter::Chunk(const char* name, const unsigned char* data,
 }
 
 bool PngWriter::WritePiece(const PngPiece& piece) {
-  if (!piece.ok) return !(failed_ = true);
+  if (!piece.ok) {
+    if (error_.empty()) error_ = "compression failed";
+    return !(failed_ = true);
+  }
   if (first_piece_) {
     // The zlib header: deflate with a 32 KiB window, no dictionary, the
     // level's class in the check bits.
@@ -157,7 +200,10 @@ bool PngWriter::Finish() {
                                   static_cast<unsigned char>(adler_ >> 16),
                                   static_cast<unsigned char>(adler_ >> 8),
                                   static_cast<unsigned char>(adler_)};
-    if (first_piece_) failed_ = true;
+    if (first_piece_) {
+      error_ = "no image data";
+      failed_ = true;
+    }
     Chunk("IDAT", end, sizeof(end));
     Chunk("IEND", nullptr, 0);
   } else if (png_ != nullptr && !failed_) {
@@ -169,10 +215,9 @@ bool PngWriter::Finish() {
     }
   }
   bool ok = png_ != nullptr && !failed_;
-  if (file_ != nullptr) {
-    ok = std::fflush(file_) == 0 && ok;
-    ok = std::fclose(file_) == 0 && ok;
-    file_ = nullptr;
+  if (ok && std::fflush(file_) != 0) {
+    error_ = std::strerror(errno);
+    ok = false;
   }
   return ok;
 }

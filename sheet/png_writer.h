@@ -44,19 +44,22 @@ class PngWriter {
   PngWriter(const PngWriter&) = delete;
   PngWriter& operator=(const PngWriter&) = delete;
 
-  // Creates the file; false when it cannot be created.
-  bool Open(const std::string& path);
-  // Writes the header; the rows follow.
-  bool Start(int width, int height, const PngSettings& settings);
+  // Writes the header to `file`, which stays the caller's; the rows follow.
+  bool Start(std::FILE* file, int width, int height,
+             const PngSettings& settings);
   // One scanline of `width` pixels 0x00RRGGBB (not with pieces).
   bool WriteRow(const uint32_t* pixels);
   // The next piece of scanlines (with pieces).
   bool WritePiece(const PngPiece& piece);
-  // The end of the image, and the file closed; false on any write error.
+  // The end of the image, flushed to the file; false on any write error.
   bool Finish();
+  // Why a call failed: libpng's message, or the file system's.
+  const std::string& error() const { return error_; }
 
  private:
   bool Chunk(const char* name, const unsigned char* data, size_t length);
+  // libpng's error, warning, write and flush callbacks.
+  friend struct PngCallbacks;
 
   std::FILE* file_ = nullptr;
   void* png_ = nullptr;
@@ -66,6 +69,7 @@ class PngWriter {
   bool first_piece_ = true;
   unsigned long adler_ = 1;
   int level_ = 1;
+  std::string error_;
 };
 
 }  // namespace sheet

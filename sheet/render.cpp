@@ -4,7 +4,10 @@
 // that the numbers describe the pixels drawn.
 #include "sheet/render.h"
 
+#include <algorithm>
 #include <utility>
+
+#include FT_OUTLINE_H
 
 #include "engine/geometry.h"
 #include "engine/raster.h"
@@ -33,18 +36,68 @@ Glyph& Glyph::operator=(Glyph&& other) noexcept {
   return *this;
 }
 
+bool WithinBound(int size, long left, long top, long width, long rows,
+                 long advance) {
+  long across = static_cast<long>(kBoundEmsAcross) * size + kBoundSlack;
+  long up_down = static_cast<long>(kBoundEmsUpDown) * size + kBoundSlack;
+  auto within = [](long value, long bound) {
+    return value >= -bound && value <= bound;
+  };
+  return within(left, across) && within(left + width, across) &&
+         within(top, up_down) && within(top - rows, up_down) &&
+         within(advance, across);
+}
+
 namespace {
 
+// The box FreeType's renderer gives an outline: its control box rounded out
+// to whole pixels.
+void OutlineBox(const FT_Outline& outline, Extents* extents) {
+  FT_BBox box;
+  FT_Outline_Get_CBox(&outline, &box);
+  long left = box.xMin >> 6, right = (box.xMax + 63) >> 6;
+  long bottom = box.yMin >> 6, top = (box.yMax + 63) >> 6;
+  // Clamped for the table: only a bounded glyph's box is ever this large.
+  auto clamp = [](long v) {
+    return static_cast<int>(
+        std::min<long>(std::max<long>(v, -(1L << 30)), 1L << 30));
+  };
+  extents->left = clamp(left);
+  extents->top = clamp(top);
+  extents->width = clamp(right - left);
+  extents->rows = clamp(top - bottom);
+}
+
+// The dialog's chain with the bound between the load and the render: a
+// glyph past it keeps its index, advance and outline box, and is not
+// rendered.
 FT_GlyphSlot Slot(FT_Face face, int size, char16_t ch, Extents* extents) {
   SetFaceSize(face, size);
   SelectCharmap(face);
-  FT_GlyphSlot slot = CreateGlyphSlot(face, static_cast<WCHAR>(ch));
+  extents->glyph = GetGlyphIndex(face, static_cast<WCHAR>(ch));
+  FT_GlyphSlot slot = LoadGlyphSlot(face, extents->glyph);
   if (slot == nullptr) {
     extents->failed = true;
     return nullptr;
   }
-  extents->glyph = slot->glyph_index;
   extents->advance = GetAdvancePixels(slot->advance.x);
+  if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+    OutlineBox(slot->outline, extents);
+  } else {
+    extents->left = slot->bitmap_left;
+    extents->top = slot->bitmap_top;
+    extents->width = static_cast<int>(slot->bitmap.width);
+    extents->rows = static_cast<int>(slot->bitmap.rows);
+  }
+  if (!WithinBound(size, extents->left, extents->top, extents->width,
+                   extents->rows, extents->advance)) {
+    extents->oversized = true;
+    return nullptr;
+  }
+  if (RenderGlyphSlot(slot) == nullptr) {
+    extents->failed = true;
+    return nullptr;
+  }
   extents->left = slot->bitmap_left;
   extents->top = slot->bitmap_top;
   extents->width = static_cast<int>(slot->bitmap.width);

@@ -17,14 +17,34 @@ namespace sheet {
 
 // What the view places: all a glyph's cell needs but its pixels.
 struct Extents {
-  bool failed = false;  // CreateGlyphSlot gave no slot
-  unsigned glyph = 0;   // the glyph index drawn (0: the font lacks it)
-  int advance = 0;      // whole pixels
-  int left = 0;         // bitmap_left
-  int top = 0;          // bitmap_top, upward from the baseline
+  bool failed = false;     // the glyph could not be loaded or rendered
+  bool oversized = false;  // loaded, beyond GlyphBound, and not rendered
+  unsigned glyph = 0;      // the glyph index (0: the font lacks it)
+  int advance = 0;         // whole pixels
+  int left = 0;            // bitmap_left
+  int top = 0;             // bitmap_top, upward from the baseline
   int width = 0;
   int rows = 0;
+  // Rendered, so that there is a glyph to draw and measure.
+  bool Drawn() const { return !failed && !oversized; }
 };
+
+// How far from its pen origin a glyph of `size` pixels may reach before it
+// is taken for a damaged font's and left unrendered: a real font's widest
+// glyphs (wide ligatures) span up to 8 em and its tallest (marks stacked
+// with their offsets) reach 2.5 em above or below the baseline, so the
+// bound is 10 em across and 4 em up or down, for the box and the advance
+// alike, with kBoundSlack pixels for what hinting adds at small sizes. A
+// damaged glyph can be thousands of em wide: rendered, its bitmap alone
+// would take gigabytes and the sheet's cells would be made as large.
+constexpr int kBoundEmsAcross = 10;
+constexpr int kBoundEmsUpDown = 4;
+constexpr int kBoundSlack = 8;
+// True when a glyph placed at its pen origin with its bitmap box from
+// (left, top) (top upward) of width x rows and this advance lies within the
+// bound of `size`.
+bool WithinBound(int size, long left, long top, long width, long rows,
+                 long advance);
 
 // A rendered glyph. Coverage is 0..255 a pixel, width x rows, rows
 // top-down; `image` is the gray image the view copies (null when there is

@@ -1,99 +1,63 @@
-// The sheet's run. Pass 1 renders every glyph on the workers and keeps only
-// its extents, which fix each size group's cell; pass 2 goes row by row:
-// the row's glyphs rendered and measured, its cells and overlays drawn on
-// the workers, its text on this thread, its scanlines written, and the
-// strip dropped. Only the table's numbers outlive a row.
+// The sheet's run. Pass 1 renders and measures every glyph on the workers
+// and keeps only its row of the table, from which each size group's cell
+// and columns are fixed; pass 2 goes a block of rows at a time: the rows'
+// glyphs rendered again, their cells and overlays drawn on the workers,
+// their text on this thread, their scanlines written, and the strips drawn
+// on again for the next block. The outputs are put in place only when all
+// of them were written.
 #include "sheet/run.h"
 
-#include <unicode/uchar.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
+#include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "sheet/compose.h"
 #include "sheet/csv.h"
+#include "sheet/exit_codes.h"
 #include "sheet/fonts.h"
 #include "sheet/layout.h"
 #include "sheet/measure.h"
+#include "sheet/outputs.h"
 #include "sheet/png_writer.h"
 #include "sheet/pool.h"
+#include "sheet/progress.h"
 #include "sheet/render.h"
 #include "sheet/summary.h"
+#include "sheet/timing.h"
 
 namespace sheet {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Adds the time a part took to `total`.
-class Stopwatch {
- public:
-  explicit Stopwatch(double* total) : total_(total), start_(Clock::now()) {}
-  ~Stopwatch() { *total_ += Since(start_); }
-
- private:
-  double* total_;
-  Clock::time_point start_;
-};
-
 void Fail(const std::string& message) {
   std::fprintf(stderr, "glyphmere-sheet: %s\n", message.c_str());
 }
 
-// A bar on standard error, only when it is a terminal.
-class Progress {
- public:
-  explicit Progress(size_t total) : total_(total), shown_(isatty(2) != 0) {}
-  ~Progress() {
-    if (shown_) std::fputs("\r\033[K", stderr);
-  }
-  void Advance(size_t steps) {
-    done_ += steps;
-    if (!shown_) return;
-    int filled = static_cast<int>(40 * done_ / (total_ == 0 ? 1 : total_));
-    std::fprintf(stderr, "\r[%-40.*s] %3d%%", filled,
-                 "########################################",
-                 static_cast<int>(100 * done_ / (total_ == 0 ? 1 : total_)));
-    std::fflush(stderr);
-  }
+// The largest picture the sheet makes: libpng's own default limit on a
+// side, where common readers stop too; and a row's strip must fit in one
+// DIB section (under 2 GiB).
+constexpr int64_t kMaxPictureSide = 1000000;
+constexpr int64_t kMaxStripBytes = INT32_MAX;
 
- private:
-  size_t total_;
-  size_t done_ = 0;
-  bool shown_;
-};
-
-std::u16string RowLabel(char16_t ch) {
-  char name[128] = "";
-  UErrorCode error = U_ZERO_ERROR;
-  u_charName(ch, U_UNICODE_CHAR_NAME, name, sizeof(name), &error);
-  if (U_FAILURE(error)) name[0] = '\0';
-  char code[16];
-  std::snprintf(code, sizeof(code), "U+%04X ", static_cast<unsigned>(ch));
-  return Widen(std::string(code) + name);
+std::string Size(int64_t width, int64_t height) {
+  return std::to_string(width) + " x " + std::to_string(height) + " px";
 }
 
-// The text under an overlay: diff_sum and the status where it says more.
-std::u16string OverlayLabel(const Measured& m) {
-  if (m.status == Status::kFailed) return u"failed";
-  if (!m.has_difference) return u"reference failed";
-  char text[64];
-  std::snprintf(text, sizeof(text), "%.3f", m.DiffSum());
-  std::string label = text;
-  if (m.status != Status::kDiffers)
-    label += std::string(" ") + StatusName(m.status);
-  return Widen(label);
+// Why the picture of `layout` cannot be made; empty when it can.
+std::string PictureTooLarge(const SheetLayout& layout) {
+  if (layout.width > kMaxPictureSide || layout.height > kMaxPictureSide)
+    return "a picture of " + Size(layout.width, layout.height) +
+           " is too large (at most " + std::to_string(kMaxPictureSide) +
+           " px a side)";
+  for (const BandLayout& band : layout.bands)
+    if (4 * static_cast<int64_t>(layout.width) * band.row_height >
+        kMaxStripBytes)
+      return "a row of " + Size(layout.width, band.row_height) +
+             " is too large to draw";
+  return "";
 }
 
 struct Run {
@@ -104,6 +68,7 @@ struct Run {
   std::u16string characters;
   FontPaths paths;
   std::unique_ptr<WorkerPool> pool;
+  GlyphGrid grid;
   std::vector<int> zooms;
   SheetLayout layout;
   Results results;
@@ -135,79 +100,75 @@ struct Run {
     return true;
   }
 
-  int Groups() const { return static_cast<int>(options.sizes.size()); }
-  int Bands() const { return static_cast<int>(options.weights.size()); }
-  int Characters() const { return static_cast<int>(characters.size()); }
+  int Groups() const { return grid.groups; }
+  int Bands() const { return grid.bands; }
+  int Characters() const { return grid.characters; }
 
-  // Pass 1: every glyph's extents, folded into the cells.
+  // Pass 1: every glyph rendered and measured against the reference, a
+  // character at one size and weight a task; then the cells and columns
+  // that hold every glyph and label of a group.
   void FixCells() {
-    Stopwatch watch(&timings->render);
-    size_t count = static_cast<size_t>(Groups()) * Bands() * Characters() * 3;
-    std::vector<Extents> extents(count);
-    // A task is a run of characters of one face and size, so that a worker
-    // writes results of its own and not its neighbours' cache lines.
-    constexpr int kRun = 13;
-    size_t runs = (Characters() + kRun - 1) / kRun;
-    pool->Run(count / Characters() * runs, [&](const ThreadFaces& faces,
-                                               size_t task) {
-      int source = static_cast<int>(task % 3);
-      size_t rest = task / 3;
-      int first = static_cast<int>(rest % runs) * kRun;
-      rest /= runs;
-      int b = static_cast<int>(rest % Bands());
-      // The largest sizes first, so that the batch ends on small tasks.
-      int g = Groups() - 1 - static_cast<int>(rest / Bands());
-      FT_Face face = faces.face[source][options.weights[b]];
-      for (int c = first; c < std::min(first + kRun, Characters()); c++)
-        extents[((static_cast<size_t>(g) * Bands() + b) * Characters() + c) *
-                    3 +
-                source] = RenderExtents(face, options.sizes[g], characters[c]);
-    });
+    {
+      Stopwatch watch(&timings->render);
+      size_t cells = grid.Cells();
+      pool->Run(cells, [&](const ThreadFaces& faces, size_t task) {
+        // The last size first, so that the batch ends on small tasks when
+        // the sizes are given smallest first.
+        GlyphKey k = grid.CellKey(cells - 1 - task);
+        int weight = options.weights[k.band];
+        Glyph sources[kSources];
+        for (int s = 0; s < kSources; s++)
+          sources[s] =
+              RenderGlyph(faces.face[s][weight], options.sizes[k.group],
+                          characters[k.character]);
+        for (int s = 0; s < kSources; s++)
+          results.At(k.group, k.band, k.character, s) = Measure(
+              sources[s], sources[options.reference], s == options.reference);
+      });
+    }
+    Stopwatch watch(&timings->compose);
     std::vector<std::vector<CellBox>> boxes(Bands(),
                                             std::vector<CellBox>(Groups()));
-    for (size_t i = 0; i < count; i++) {
-      size_t rest = i / 3 / Characters();
-      int b = static_cast<int>(rest % Bands());
-      int g = static_cast<int>(rest / Bands());
-      if (!extents[i].failed)
-        Include(&boxes[b][g], extents[i], options.sizes[g]);
-      else
-        Include(&boxes[b][g], Extents(), options.sizes[g]);
+    for (size_t i = 0; i < results.rows.size(); i++) {
+      GlyphKey k = grid.Key(i);
+      const Extents& e = results.rows[i].extents;
+      // A glyph not drawn takes only the view's advance box of its size.
+      Include(&boxes[k.band][k.group], e.Drawn() ? e : Extents(),
+              options.sizes[k.group]);
     }
+    std::vector<std::vector<int>> labels(Bands(), std::vector<int>(Groups()));
+    for (int b = 0; b < Bands(); b++)
+      for (int g = 0; g < Groups(); g++)
+        labels[b][g] = GroupLabelWidth(results, g, b, options.reference);
     for (int size : options.sizes) zooms.push_back(ZoomFor(options, size));
-    layout = ComputeLayout(options.weights, options.sizes, zooms, boxes,
+    layout = ComputeLayout(options.weights, options.sizes, zooms, boxes, labels,
                            Characters());
   }
 
-  // Pass 2 for rows [first, first + count) of band `b`: rendered, measured
-  // and drawn a block at a time, so that the workers get batches large
-  // enough to share out.
+  // Pass 2 for rows [first, first + count) of band `b`: rendered and drawn
+  // a block at a time, so that the workers get batches large enough to
+  // share out.
   bool Block(int b, int first, int count,
              const std::vector<std::unique_ptr<Strip>>& strips,
              PngWriter* png) {
     const BandLayout& band = layout.bands[b];
     int weight = options.weights[b];
     size_t groups = static_cast<size_t>(Groups());
-    // glyphs[(row * groups + group) * 3 + source]
-    std::vector<Glyph> glyphs(count * groups * 3);
+    // glyphs[(row * groups + group) * kSources + source]
+    std::vector<Glyph> glyphs(count * groups * kSources);
     {
       Stopwatch watch(&timings->render);
-      // A task is one character at one size: its three sources rendered,
-      // then measured against the reference among them.
-      pool->Run(glyphs.size() / 3, [&](const ThreadFaces& faces, size_t task) {
-        // The last row's largest size first and its smallest last, so that
-        // the batch ends on small tasks.
-        size_t cell = glyphs.size() / 3 - 1 - task;
-        int g = static_cast<int>(cell % groups);
-        int c = first + static_cast<int>(cell / groups);
-        Glyph* sources = &glyphs[cell * 3];
-        for (int s = 0; s < kSources; s++)
-          sources[s] = RenderGlyph(faces.face[s][weight], options.sizes[g],
-                                   characters[c]);
-        for (int s = 0; s < kSources; s++)
-          results.At(g, b, c, s) = Measure(
-              sources[s], sources[options.reference], s == options.reference);
-      });
+      pool->Run(glyphs.size() / kSources,
+                [&](const ThreadFaces& faces, size_t task) {
+                  // The last row's largest size first and its smallest last, so
+                  // that the batch ends on small tasks.
+                  size_t cell = glyphs.size() / kSources - 1 - task;
+                  int g = static_cast<int>(cell % groups);
+                  int c = first + static_cast<int>(cell / groups);
+                  for (int s = 0; s < kSources; s++)
+                    glyphs[cell * kSources + s] = RenderGlyph(
+                        faces.face[s][weight], options.sizes[g], characters[c]);
+                });
     }
     {
       Stopwatch watch(&timings->compose);
@@ -221,7 +182,7 @@ struct Run {
         const GroupLayout& group = band.groups[cell % groups];
         Strip* strip = strips[cell / groups].get();
         int y = band.baseline + group.box.top * group.zoom;
-        const Glyph* row = &glyphs[cell * 3];
+        const Glyph* row = &glyphs[cell * kSources];
         if (column < kSources) {
           DrawCell(row[column], group.size, group.box, group.zoom, strip,
                    group.CellX(column), y);
@@ -233,7 +194,8 @@ struct Run {
                     strip, group.CellX(column), y);
       });
       for (int r = 0; r < count; r++)
-        DrawRowText(band, b, first + r, strips[r].get());
+        DrawRowText(strips[r].get(), band, b, first + r, characters[first + r],
+                    results, options.reference);
     }
     std::vector<const Strip*> written;
     for (int r = 0; r < count; r++) written.push_back(strips[r].get());
@@ -248,70 +210,45 @@ struct Run {
     return rows < 1 ? 1 : rows > 26 ? 26 : static_cast<int>(rows);
   }
 
-  void DrawRowText(const BandLayout& band, int b, int c, Strip* strip) {
-    // A rule between rows, so that the figures under a row's overlays are
-    // not read as the next row's.
-    strip->Fill(kMargin, 0, band.width - kMargin, 1, 0xD0D0D0);
-    DrawLabel(strip, RowLabel(characters[c]), kMargin, kRowPadding,
-              kMargin + kLabelWidth - 8, band.row_height,
-              DT_LEFT | DT_WORDBREAK);
-    int text_top = band.row_height - kRowPadding - kLineHeight;
-    for (int g = 0; g < Groups(); g++) {
-      const GroupLayout& group = band.groups[g];
-      int column = 0;
-      for (int s = 0; s < kSources; s++, column++) {
-        const Measured& m = results.At(g, b, c, s);
-        if (m.status != Status::kFailed && m.status != Status::kMissing)
-          continue;
-        int x = group.x + column * (group.column_width + kColumnGap);
-        DrawLabel(strip, Widen(StatusName(m.status)), x, text_top,
-                  x + group.column_width, text_top + kLineHeight,
-                  DT_CENTER | DT_SINGLELINE);
-      }
-      for (int s = 0; s < kSources; s++) {
-        if (s == options.reference) continue;
-        int x = group.x + column * (group.column_width + kColumnGap);
-        DrawLabel(strip, OverlayLabel(results.At(g, b, c, s)), x, text_top,
-                  x + group.column_width, text_top + kLineHeight,
-                  DT_CENTER | DT_SINGLELINE);
-        column++;
-      }
-    }
+  // A strip, or why it cannot be made.
+  std::unique_ptr<Strip> MakeStrip(int height, std::string* error) {
+    auto strip = std::make_unique<Strip>(layout.width, height);
+    if (strip->Valid()) return strip;
+    *error = "cannot make a drawing surface of " + Size(layout.width, height);
+    return nullptr;
   }
 
-  bool Picture(PngWriter* png, Progress* progress) {
-    FontName names[3][2];
-    for (int s = 0; s < 3; s++)
+  // The whole picture; false with the reason in `error` when a surface
+  // could not be made (the writer holds its own errors).
+  bool Picture(PngWriter* png, Progress* progress, std::string* error) {
+    FontName names[kSources][2];
+    for (int s = 0; s < kSources; s++)
       for (int w = 0; w < 2; w++) names[s][w] = ReadFontName(MainFace(s, w));
     {
-      Strip header(layout.width, kHeaderHeight);
-      if (!header.Valid()) return false;
+      auto header = MakeStrip(kHeaderHeight, error);
+      if (header == nullptr) return false;
       {
         Stopwatch watch(&timings->compose);
-        DrawHeader(&header, names, options.reference);
+        DrawHeader(header.get(), names, options.reference);
       }
-      if (!WriteStrips({&header}, png)) return false;
+      if (!WriteStrips({header.get()}, png)) return false;
     }
     for (int b = 0; b < Bands(); b++) {
       {
-        Strip header(layout.width, kBandHeaderHeight);
-        if (!header.Valid()) return false;
+        auto header = MakeStrip(kBandHeaderHeight, error);
+        if (header == nullptr) return false;
         {
           Stopwatch watch(&timings->compose);
-          DrawBandHeader(&header, layout.bands[b], options.reference);
+          DrawBandHeader(header.get(), layout.bands[b], options.reference);
         }
-        if (!WriteStrips({&header}, png)) return false;
+        if (!WriteStrips({header.get()}, png)) return false;
       }
       // The strips of a block, made once for the band and drawn on again.
       int block = BlockRows(layout.bands[b]);
       std::vector<std::unique_ptr<Strip>> strips;
       for (int r = 0; r < block; r++) {
-        strips.push_back(
-            std::make_unique<Strip>(layout.width, layout.bands[b].row_height));
-        if (!strips.back()->Valid()) {
-          Fail("cannot make a drawing surface");
-          return false;
-        }
+        strips.push_back(MakeStrip(layout.bands[b].row_height, error));
+        if (strips.back() == nullptr) return false;
       }
       for (int c = 0; c < Characters(); c += block) {
         int count = std::min(block, Characters() - c);
@@ -320,46 +257,14 @@ struct Run {
       }
     }
     // The margin under the last band.
-    Strip bottom(layout.width, kMargin);
-    return bottom.Valid() && WriteStrips({&bottom}, png);
-  }
-
-  bool WriteTable(std::FILE* file) {
-    std::fprintf(file, "%s\n", kCsvHeader);
-    for (int g = 0; g < Groups(); g++)
-      for (int b = 0; b < Bands(); b++)
-        for (int c = 0; c < Characters(); c++)
-          for (int s = 0; s < 3; s++)
-            std::fprintf(file, "%s\n",
-                         CsvLine(options.sizes[g], options.weights[b],
-                                 characters[c], s, results.At(g, b, c, s))
-                             .c_str());
-    return std::ferror(file) == 0;
+    auto bottom = MakeStrip(kMargin, error);
+    return bottom != nullptr && WriteStrips({bottom.get()}, png);
   }
 };
 
-// The files a run creates, removed again unless it keeps them: a run that
-// cannot write one of its outputs leaves neither behind, so that no partial
-// picture or table is taken for a result.
-class Outputs {
- public:
-  ~Outputs() {
-    if (csv_ != nullptr) std::fclose(csv_);
-    if (!keep_)
-      for (const std::string& path : created_) std::remove(path.c_str());
-  }
-  void Created(const std::string& path) { created_.push_back(path); }
-  void Keep() { keep_ = true; }
-  std::FILE* csv_ = nullptr;
-
- private:
-  std::vector<std::string> created_;
-  bool keep_ = false;
-};
-
-int CannotWrite(const std::string& path) {
-  Fail("cannot write " + path);
-  return 73;
+int CannotWrite(const std::string& path, const std::string& reason) {
+  Fail("cannot write " + path + ": " + reason);
+  return kExitCannotWrite;
 }
 
 int Make(Run* run, bool quiet) {
@@ -370,52 +275,80 @@ int Make(Run* run, bool quiet) {
   int code = OpenFontSet(options.dir, &run->paths);
   if (code != 0) return code;
 
-  Outputs outputs;
-  PngWriter png;
-  if (!png.Open(options.out)) return CannotWrite(options.out);
-  outputs.Created(options.out);
+  std::string error;
+  OutputFile picture(options.out);
+  if (!picture.Open(&error)) return CannotWrite(options.out, error);
+  std::unique_ptr<OutputFile> table;
   if (!options.csv.empty()) {
-    outputs.csv_ = std::fopen(options.csv.c_str(), "w");
-    if (outputs.csv_ == nullptr) return CannotWrite(options.csv);
-    outputs.Created(options.csv);
+    table = std::make_unique<OutputFile>(options.csv);
+    if (!table->Open(&error)) return CannotWrite(options.csv, error);
   }
 
   run->pool = std::make_unique<WorkerPool>(options.jobs, run->paths);
   if (!run->pool->Ready()) {
     Fail("a worker thread could not open the fonts with FreeType");
-    return 70;
+    return kExitSoftware;
   }
   timings->start = Since(start);
 
-  Progress progress(static_cast<size_t>(run->Bands()) * run->Characters());
-  run->results.Resize(run->Groups(), run->Bands(), run->Characters());
+  run->grid = {static_cast<int>(options.sizes.size()),
+               static_cast<int>(options.weights.size()),
+               static_cast<int>(run->characters.size())};
+  run->results.Resize(run->grid);
   run->FixCells();
   timings->width = run->layout.width;
   timings->height = run->layout.height;
-  bool written =
-      png.Start(run->layout.width, run->layout.height, options.png) &&
-      run->Picture(&png, &progress);
-  {
+
+  // A picture too large to make is reported, and the table is still made:
+  // its rows are all there.
+  std::string too_large = PictureTooLarge(run->layout);
+  bool drawn = false;
+  if (too_large.empty()) {
+    Progress progress(static_cast<size_t>(run->Bands()) * run->Characters());
+    PngWriter png;
+    drawn = png.Start(picture.stream(), run->layout.width, run->layout.height,
+                      options.png) &&
+            run->Picture(&png, &progress, &error);
     Stopwatch watch(&timings->png);
-    written = png.Finish() && written;
+    drawn = png.Finish() && drawn;
+    if (!drawn && error.empty()) error = png.error();
   }
   run->pool.reset();
-  if (!written) return CannotWrite(options.out);
-  if (outputs.csv_ != nullptr) {
-    bool table = run->WriteTable(outputs.csv_);
-    table = std::fclose(outputs.csv_) == 0 && table;
-    outputs.csv_ = nullptr;
-    if (!table) return CannotWrite(options.csv);
+  if (drawn && !picture.Close(&error)) drawn = false;
+
+  if (table != nullptr) {
+    bool written = WriteTable(table->stream(), run->results, options.sizes,
+                              options.weights, run->characters);
+    std::string reason;
+    if (!table->Close(&reason) || !written) {
+      if (reason.empty()) reason = "a write failed";
+      if (drawn) return CannotWrite(options.csv, reason);
+      // The picture's failure is the one reported.
+    } else if (!too_large.empty() && !table->Commit(&reason)) {
+      return CannotWrite(options.csv, reason);
+    }
   }
-  outputs.Keep();
+  if (!too_large.empty()) {
+    Fail("cannot make the picture " + options.out + ": " + too_large);
+    if (!quiet)
+      PrintSummary(stdout, run->results, options.sizes, options.weights,
+                   run->characters, options.reference);
+    std::fflush(stdout);
+    return kExitCannotWrite;
+  }
+  if (!drawn) return CannotWrite(options.out, error);
+  if (!picture.Commit(&error)) return CannotWrite(options.out, error);
+  if (table != nullptr && !table->Commit(&error))
+    return CannotWrite(options.csv, error);
+
   if (!quiet)
     PrintSummary(stdout, run->results, options.sizes, options.weights,
                  run->characters, options.reference);
   std::fflush(stdout);
   if (options.gate &&
       GateFails(run->results, options.reference, options.fail_over))
-    return 1;
-  return 0;
+    return kExitGateFailed;
+  return kExitMade;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The summary on standard output: one line per weight, size and source
 // other than the reference, with the status counts and the three largest
-// diff_sum figures (ties in list order).
+// diff_sum figures (ties in list order); then a line for each glyph left
+// undrawn as oversized.
 #include "sheet/summary.h"
 
 #include <algorithm>
@@ -15,13 +16,13 @@ void PrintSummary(std::FILE* stream, const Results& results,
                   const std::u16string& characters, int reference) {
   const Status kinds[] = {Status::kSame, Status::kShifted, Status::kDiffers,
                           Status::kMissing, Status::kFailed};
-  for (int b = 0; b < results.bands; b++) {
-    for (int g = 0; g < results.groups; g++) {
+  for (int b = 0; b < results.grid.bands; b++) {
+    for (int g = 0; g < results.grid.groups; g++) {
       for (int s = 0; s < kSources; s++) {
         if (s == reference) continue;
         int counts[5] = {};
         std::vector<int> order;
-        for (int c = 0; c < results.characters; c++) {
+        for (int c = 0; c < results.grid.characters; c++) {
           const Measured& m = results.At(g, b, c, s);
           for (int k = 0; k < 5; k++)
             if (m.status == kinds[k]) counts[k]++;
@@ -45,13 +46,30 @@ void PrintSummary(std::FILE* stream, const Results& results,
       }
     }
   }
+  // Glyphs past the bound, of every source, named one a line: each is a
+  // damaged font's, and none of them is drawn.
+  for (int b = 0; b < results.grid.bands; b++)
+    for (int g = 0; g < results.grid.groups; g++)
+      for (int c = 0; c < results.grid.characters; c++)
+        for (int s = 0; s < kSources; s++) {
+          const Measured& m = results.At(g, b, c, s);
+          if (m.status != Status::kOversized) continue;
+          const Extents& e = m.extents;
+          std::fprintf(stream,
+                       "%-7s %3d px  %-4s U+%04X oversized, not drawn: glyph "
+                       "%u is %d x %d px with an advance of %d px\n",
+                       kWeightNames[weights[b]], sizes[g], kSourceNames[s],
+                       static_cast<unsigned>(characters[c]), e.glyph, e.width,
+                       e.rows, e.advance);
+        }
 }
 
 bool GateFails(const Results& results, int reference, double threshold) {
   for (size_t i = 0; i < results.rows.size(); i++) {
-    if (static_cast<int>(i % 3) == reference) continue;
+    if (results.grid.Key(i).source == reference) continue;
     const Measured& m = results.rows[i];
-    if (m.status == Status::kMissing || m.status == Status::kFailed)
+    if (m.status == Status::kMissing || m.status == Status::kFailed ||
+        m.status == Status::kOversized)
       return true;
     if (m.has_difference && m.DiffSum() > threshold) return true;
   }

@@ -18,7 +18,7 @@ void PrintSummary(std::FILE* stream, const Results& results,
                   const std::u16string& characters, int reference);
 
 // True when a glyph of a source other than the reference has a diff_sum
-// over `threshold`, or is missing or failed.
+// over `threshold`, or is missing, failed or oversized.
 bool GateFails(const Results& results, int reference, double threshold);
 
 }  // namespace sheet

@@ -86,7 +86,9 @@ QFont FontOf(const TextFont& font) {
 
 int DrawTextOnSurface(const PixelSurface& surface, const WCHAR* text,
                       int length, const RECT& rect, UINT format,
-                      const TextFont& font, const TextPaint& paint) {
+                      const TextFont& font, const TextPaint& paint,
+                      RECT* extent) {
+  if (extent != nullptr) *extent = {rect.left, rect.top, rect.left, rect.top};
   if (text == nullptr || length <= 0) return 0;
   // Fonts and layouts need the application object: text drawn before any
   // window starts the toolkit, headless when there is no display.
@@ -122,6 +124,7 @@ int DrawTextOnSurface(const PixelSurface& surface, const WCHAR* text,
 
   std::vector<std::unique_ptr<QTextLayout>> layouts;
   int lines = 0;
+  qreal widest = 0;
   for (const Paragraph& paragraph : paragraphs) {
     auto layout = std::make_unique<QTextLayout>(paragraph.text, qfont, &image);
     layout->setTextOption(option);
@@ -138,6 +141,7 @@ int DrawTextOnSurface(const PixelSurface& surface, const WCHAR* text,
       QTextLine line = layout->createLine();
       if (!line.isValid()) break;
       line.setLineWidth(line_width);
+      widest = std::max(widest, line.naturalTextWidth());
       int64_t x = 0;
       if ((format & DT_CENTER) != 0) {
         int64_t text_width =
@@ -156,6 +160,14 @@ int DrawTextOnSurface(const PixelSurface& surface, const WCHAR* text,
   if (single && (format & DT_VCENTER) != 0)
     top += (static_cast<int64_t>(rect.bottom) - rect.top - line_height) / 2;
   int64_t height = static_cast<int64_t>(lines) * line_height;
+  if (extent != nullptr) {
+    // The whole pixels the widest line covers, and the lines' height.
+    int64_t right = rect.left + static_cast<int64_t>(std::ceil(widest));
+    int64_t bottom = rect.top + height;
+    extent->right = static_cast<LONG>(std::min<int64_t>(right, INT32_MAX));
+    extent->bottom = static_cast<LONG>(std::min<int64_t>(bottom, INT32_MAX));
+    return static_cast<int>(std::clamp<int64_t>(height, INT_MIN, INT_MAX));
+  }
 
   // The rectangle's part inside the image (right and bottom exclusive).
   int64_t clip_left = std::max<int64_t>(rect.left, 0);

@@ -107,9 +107,12 @@ struct TextPaint {
 // (headless without a display), so the first call must come from the
 // thread that runs the toolkit, the main one; text is drawn on that thread
 // only. An empty surface (no pixels) is laid out but not drawn on.
+// With `extent`, nothing is drawn: it gets the laid-out text's rectangle
+// from the rectangle's top-left corner (DT_CALCRECT).
 int DrawTextOnSurface(const PixelSurface& surface, const WCHAR* text,
                       int length, const RECT& rect, UINT format,
-                      const TextFont& font, const TextPaint& paint);
+                      const TextFont& font, const TextPaint& paint,
+                      RECT* extent = nullptr);
 
 }  // namespace glyphmere
 

@@ -225,6 +225,15 @@ int WINAPI DrawTextW(HDC handle, LPCWSTR text, int length, LPRECT rect,
     length = 0;
     while (text[length] != 0) length++;
   }
+  if ((format & DT_CALCRECT) != 0) {
+    // Laid out only: the rectangle becomes the text's own, nothing is drawn.
+    RECT extent;
+    int height =
+        glyphmere::DrawTextOnSurface(glyphmere::PixelSurface(), text, length,
+                                     *rect, format, dc.font, dc.paint, &extent);
+    *rect = extent;
+    return height;
+  }
   return glyphmere::DrawTextOnTarget(dc.target, text, length, *rect, format,
                                      dc.font, dc.paint);
 }

@@ -51,6 +51,9 @@ const TableCase kTableCases[] = {
     {"OneJob",             "Variants",     "--sizes 8,12 --jobs 1",                    {8, 12},               {0, 1},  0},
     {"ManyJobs",           "Variants",     "--sizes 8,12 --jobs 15",                   {8, 12},               {0, 1},  0},
     {"ZoomGiven",          "FailedStrike", "--sizes 10 --zoom 3",                      {10},                  {0, 1},  0},
+    {"MissingUnderFailed", "MissingUnderFailedReference", "--sizes 8,10",           {8, 10},               {0, 1},  0},
+    {"BoundBothSides",     "Bound",        "--sizes 1,10,20",                          {1, 10, 20},           {0, 1},  0},
+    {"BoundAsReference",   "Bound",        "--sizes 10 --reference Ros",               {10},                  {0, 1},  1},
 };
 // clang-format on
 

@@ -160,6 +160,18 @@ Rendered Renderer::Render(const std::string& path, int size,
   out.top = slot->bitmap_top;
   out.width = static_cast<int>(bitmap.width);
   out.rows = static_cast<int>(bitmap.rows);
+  // The sheet's bound on how far a glyph of `size` pixels reaches from its
+  // pen origin: 10 em and 8 px across (box and advance), 4 em and 8 px up
+  // or down. Past it, the glyph keeps its box and advance and no pixels.
+  const long across = 10L * size + 8, up_down = 4L * size + 8;
+  auto within = [](long v, long bound) { return -bound <= v && v <= bound; };
+  if (!within(out.left, across) || !within(out.left + out.width, across) ||
+      !within(out.top, up_down) || !within(out.top - out.rows, up_down) ||
+      !within(out.advance, across)) {
+    out.oversized = true;
+    out.failed = false;
+    return out;
+  }
   out.coverage.assign(static_cast<size_t>(out.width) * out.rows, 0);
   for (int r = 0; r < out.rows && bitmap.buffer != nullptr; r++) {
     // A negative pitch stores the rows bottom up.
@@ -203,7 +215,14 @@ std::vector<ExpectedRow> ExpectedTable(Renderer& renderer,
           f[1] = kWeights[weight];
           f[2] = code;
           f[3] = kSources[source];
-          if (!own.failed) {
+          if (own.oversized) {
+            f[4] = Number(own.glyph);
+            f[5] = Number(own.advance);
+            f[6] = Number(own.left);
+            f[7] = Number(own.top);
+            f[8] = Number(own.width);
+            f[9] = Number(own.rows);
+          } else if (!own.failed) {
             long ink = 0;
             for (uint8_t value : own.coverage) ink += value;
             f[4] = Number(own.glyph);
@@ -215,7 +234,10 @@ std::vector<ExpectedRow> ExpectedTable(Renderer& renderer,
             f[10] = Decimals(ink);
           }
           bool measured = false;
-          if (source == reference) {
+          const bool base_drawn = !base.failed && !base.oversized;
+          if (own.oversized) {
+            f[11] = "oversized";
+          } else if (source == reference) {
             f[11] = "reference";
             row.failed_reference = own.failed;
             f[12] = "0";
@@ -225,8 +247,8 @@ std::vector<ExpectedRow> ExpectedTable(Renderer& renderer,
             f[11] = "failed";
           } else if (own.glyph == 0 && base.glyph != 0) {
             f[11] = "missing";
-            measured = !base.failed;
-          } else if (base.failed) {
+            measured = base_drawn;
+          } else if (!base_drawn) {
             f[11] = "differs";
           } else {
             f[11] = CompareStatus(base, own);
@@ -300,6 +322,8 @@ const FontSet& FindFontSet(const std::string& name) {
       {"Variants",     {"base",     "base",   "same",     "differs", "shifted",   "missing"}},
       {"FailedStrike", {"base",     "failed", "failed",   "strike",  "strike",    "symbol"}},
       {"Differs",      {"base",     "base",   "differs",  "base",    "base",      "base"}},
+      {"MissingUnderFailedReference", {"failed-dalet", "failed-dalet", "missing", "missing", "base", "base"}},
+      {"Bound",        {"base",     "base",   "bound",    "bound",   "base",      "base"}},
   };
   // clang-format on
   for (const FontSet& set : sets)

@@ -28,7 +28,8 @@ extern const char* const kWeights[2];
 struct Rendered {
   unsigned glyph = 0;  // after the +0xF000 retry
   bool failed = false;
-  int advance = 0;  // whole pixels, floored
+  bool oversized = false;  // past the sheet's bound: no coverage
+  int advance = 0;         // whole pixels, floored
   int left = 0;
   int top = 0;
   int width = 0;

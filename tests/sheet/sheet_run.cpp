@@ -33,8 +33,11 @@ ProgramRun RunSheet(const std::vector<std::string>& arguments,
                     const fs::path& current, const fs::path& windows,
                     RunOptions options) {
   options.environment.push_back({"WINDIR", windows.string()});
-  // As on a build server: no session, so no runtime folder.
-  options.environment.push_back({"XDG_RUNTIME_DIR", std::nullopt});
+  // As on a build server: no session, so no runtime folder, and no display
+  // (the program then starts its toolkit headless by itself).
+  for (const char* name :
+       {"XDG_RUNTIME_DIR", "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+    options.environment.push_back({name, std::nullopt});
   // Sanitizer builds are slow on the largest runs; the limit only stops a
   // hang.
   options.limit = std::chrono::seconds(300);

@@ -73,6 +73,18 @@ const StatusCase kStatusCases[] = {
     {"SymbolSubtableIsSame",     "FailedStrike", "Win",    "bold",    10,  0x05D1,   "Wine", "same",      1},
     {"StrikeAgainstFailedRef",   "FailedStrike", "Win",    "bold",    12,  0x05D0,   "Ros",  "differs",   1},
     {"FailedAgainstStrikeRef",   "FailedStrike", "Wine",   "regular", 12,  0x05D2,   "Ros",  "failed",    0},
+    {"MissingWhereReferenceFailed","MissingUnderFailedReference","Win","regular",10,0x05D3,"Ros","missing",  0},
+    {"PresentWhereReferenceFailed","MissingUnderFailedReference","Win","regular",10,0x05D3,"Wine","differs", 0},
+    // The bound at 10 px: 108 px across, 48 px up or down.
+    {"OnTheBoundAcrossIsDrawn",  "Bound",        "Win",    "regular", 10,  0x05D0,   "Ros",  "differs",   1},
+    {"PastTheBoundAcross",       "Bound",        "Win",    "regular", 10,  0x05D1,   "Ros",  "oversized", 0},
+    {"OnTheBoundUpIsDrawn",      "Bound",        "Win",    "regular", 10,  0x05D2,   "Ros",  "differs",   1},
+    {"PastTheBoundUp",           "Bound",        "Win",    "regular", 10,  0x05D3,   "Ros",  "oversized", 0},
+    {"AdvancePastTheBound",      "Bound",        "Win",    "regular", 10,  0x05D4,   "Ros",  "oversized", 0},
+    {"PastTheBoundAt20Too",      "Bound",        "Win",    "bold",    20,  0x05D1,   "Ros",  "oversized", 0},
+    {"OnTheBoundAt1IsDrawn",     "Bound",        "Win",    "regular", 1,   0x05D1,   "Ros",  "differs",   1},
+    {"ReferencePastTheBound",    "Bound",        "Ros",    "regular", 10,  0x05D1,   "Win",  "differs",   0},
+    {"ReferenceOwnRowOversized", "Bound",        "Ros",    "regular", 10,  0x05D1,   "Ros",  "oversized", 0},
 };
 // clang-format on
 
@@ -161,6 +173,8 @@ const GateCase kGateCases[] = {
     {"FailedOverAnyThreshold",     "FailedStrike", "--sizes 10 --fail-over 1000000 --weight regular",  1},
     {"FailedReferenceNotCounted",  "FailedStrike", "--sizes 10 --fail-over 1000000 --weight bold",     0},
     {"NoGateNoFailure",            "Variants",     "--sizes 10",                                       0},
+    {"MissingUnderFailedReference","MissingUnderFailedReference", "--sizes 10 --fail-over 1000000 --weight regular", 1},
+    {"OversizedOverAnyThreshold",  "Bound",        "--sizes 10 --fail-over 1000000 --weight regular",  1},
 };
 // clang-format on
 
@@ -196,6 +210,27 @@ TEST(SheetGate, LargestDifferenceOfTheDifferingFont) {
        ExpectedTable(renderer, paths, {10, 20}, {0, 1}, 0))
     largest = std::max(largest, row.diff_sum);
   EXPECT_EQ(largest, 8.0);
+}
+
+// The summary names each glyph past the bound, of every source, with the
+// box that put it there.
+TEST(SheetBound, SummaryNamesEveryOversizedGlyph) {
+  SheetFolder folder(FindFontSet("Bound").fixtures);
+  const ProgramRun run = RunSheet({"--sizes", "10", "--weight", "regular"},
+                                  folder.fonts(), folder.windows());
+  ASSERT_TRUE(run.exited) << run.err;
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  // bet 108 x 6 px (left 1, right 109), dalet 4 x 49, he an advance of 109.
+  for (const char* line :
+       {"regular  10 px  Ros  U+05D1 oversized, not drawn: glyph 2 is 108 x 6 "
+        "px with an advance of 6 px\n",
+        "regular  10 px  Ros  U+05D3 oversized, not drawn: glyph 4 is 4 x 49 "
+        "px with an advance of 6 px\n",
+        "regular  10 px  Ros  U+05D4 oversized, not drawn: glyph 5 is 4 x 6 "
+        "px with an advance of 109 px\n"})
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
+  EXPECT_EQ(run.out.find("U+05D0 oversized"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("U+05D2 oversized"), std::string::npos) << run.out;
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -110,11 +112,26 @@ struct WriteCase {
   std::vector<int> pieces;  // scanlines a piece, in order; unused for rows
 };
 
+bool Write(std::FILE* file, const WriteCase& c,
+           const std::vector<uint32_t>& pixels, std::string* error);
+
 bool Write(const std::string& path, const WriteCase& c,
            const std::vector<uint32_t>& pixels) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  bool written = Write(file, c, pixels, nullptr);
+  return std::fclose(file) == 0 && written;
+}
+
+// The same into an open file, which stays open; `error` gets the writer's
+// reason for a failure.
+bool Write(std::FILE* file, const WriteCase& c,
+           const std::vector<uint32_t>& pixels, std::string* error) {
   sheet::PngWriter writer;
-  if (!writer.Open(path) || !writer.Start(kWidth, kHeight, c.settings))
+  if (!writer.Start(file, kWidth, kHeight, c.settings)) {
+    if (error != nullptr) *error = writer.error();
     return false;
+  }
   bool ok = true;
   if (!c.settings.pieces) {
     for (int y = 0; y < kHeight; y++)
@@ -130,7 +147,9 @@ bool Write(const std::string& path, const WriteCase& c,
       y += count;
     }
   }
-  return writer.Finish() && ok;
+  ok = writer.Finish() && ok;
+  if (error != nullptr) *error = writer.error();
+  return ok;
 }
 
 TEST(SheetPng, EveryPixelComesBack) {
@@ -162,19 +181,30 @@ TEST(SheetPng, EveryPixelComesBack) {
   }
 }
 
+// A write error is the writer's to report: its reason comes back, and
+// nothing of libpng's reaches standard error.
 TEST(SheetPng, AFullDeviceFailsAtTheEnd) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   const std::vector<uint32_t> pixels = Picture();
   for (bool pieces : {false, true}) {
     SCOPED_TRACE(pieces ? "pieces" : "libpng rows");
     WriteCase c = {"full", {1, 0, 0x08, pieces}, {kHeight}};
-    EXPECT_FALSE(Write("/dev/full", c, pixels));
+    std::FILE* full = std::fopen("/dev/full", "wb");
+    ASSERT_NE(full, nullptr);
+    // Unbuffered, so that libpng's own writes meet the error.
+    std::setvbuf(full, nullptr, _IONBF, 0);
+    std::string error;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(Write(full, c, pixels, &error));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(error, std::strerror(ENOSPC));
+    std::fclose(full);
   }
 }
 
-TEST(SheetPng, AFileInAMissingFolderCannotBeOpened) {
+TEST(SheetPng, NoFileNoPicture) {
   sheet::PngWriter writer;
-  EXPECT_FALSE(writer.Open(TempFile("no/such/folder/x")));
+  EXPECT_FALSE(writer.Start(nullptr, kWidth, kHeight, sheet::PngSettings()));
   EXPECT_FALSE(writer.Finish());
 }
 

@@ -55,9 +55,14 @@ ProgramRun RunProgram(const fs::path& program, const fs::path& directory,
       changed = changed || text.rfind(change.first + "=", 0) == 0;
     if (!changed) environment.push_back(text);
   }
-  for (const auto& change : changes)
-    if (change.second)
-      environment.push_back(change.first + "=" + *change.second);
+  // A later change of a name overrides an earlier one (a removal too).
+  for (size_t i = 0; i < changes.size(); i++) {
+    bool overridden = false;
+    for (size_t j = i + 1; j < changes.size(); j++)
+      overridden = overridden || changes[j].first == changes[i].first;
+    if (changes[i].second && !overridden)
+      environment.push_back(changes[i].first + "=" + *changes[i].second);
+  }
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);

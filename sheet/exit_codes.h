@@ -1,0 +1,19 @@
+// The sheet's exit codes, as its usage and manual page give them: sysexits
+// where one fits, the dialog program's own codes for the font files.
+#ifndef GLYPHMERE_SHEET_EXIT_CODES_H
+#define GLYPHMERE_SHEET_EXIT_CODES_H
+
+namespace sheet {
+
+enum ExitCode {
+  kExitMade = 0,        // the sheet was made, within the gate
+  kExitGateFailed = 1,  // --fail-over: a glyph over it, missing or failed
+  // 2 to 7: a font file could not be opened, the dialog program's codes
+  kExitUsage = 64,       // EX_USAGE: bad arguments
+  kExitSoftware = 70,    // EX_SOFTWARE: FreeType cannot start
+  kExitCannotWrite = 73  // EX_CANTCREAT: an output cannot be made
+};
+
+}  // namespace sheet
+
+#endif  // GLYPHMERE_SHEET_EXIT_CODES_H
