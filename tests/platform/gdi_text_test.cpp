@@ -52,6 +52,47 @@ class DrawTextWithToolkit : public ::testing::Test {
   HFONT font_ = nullptr;
 };
 
+// DT_CALCRECT lays the text out without drawing and gives its rectangle:
+// the text drawn in exactly that rectangle has every pixel it has in one
+// with room to spare, and a one-line text's rectangle is a line high.
+TEST_F(DrawTextWithToolkit, CalculatedRectangleHoldsTheWholeText) {
+  const char16_t* texts[] = {u"7.180 missing", u"67.333 missing", u"W",
+                             u"Ros \u2206 Win"};
+  const UINT line = DT_CENTER | DT_SINGLELINE | DT_NOPREFIX;
+  for (const char16_t* text : texts) {
+    SCOPED_TRACE(::testing::PrintToString(std::u16string(text)));
+    Canvas untouched(200, 40, kWhite);
+    RECT calc = {20, 10, 20, 10};
+    int height = Draw(untouched.dc(), text, calc, line | DT_CALCRECT);
+    HGDIOBJ previous = SelectObject(untouched.dc(), font_);
+    DrawTextW(untouched.dc(), text, -1, &calc, line | DT_CALCRECT);
+    SelectObject(untouched.dc(), previous);
+    for (int y = 0; y < untouched.height(); y++)
+      for (int x = 0; x < untouched.width(); x++)
+        ASSERT_EQ(untouched.at(x, y), kWhite) << "drawn at " << x << ", " << y;
+    EXPECT_EQ(calc.left, 20);
+    EXPECT_EQ(calc.top, 10);
+    EXPECT_GT(calc.right, calc.left);
+    EXPECT_EQ(calc.bottom - calc.top, height);
+
+    // The same text centred in a rectangle of its own width, and left-aligned
+    // at the same place in a wide one, draw the same pixels.
+    Canvas fitted(200, 40, kWhite), wide(200, 40, kWhite);
+    SetBkMode(fitted.dc(), TRANSPARENT);
+    SetBkMode(wide.dc(), TRANSPARENT);
+    Draw(fitted.dc(), text, calc, line);
+    Draw(wide.dc(), text, {calc.left, calc.top, 200, calc.bottom},
+         DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+    int dark = 0;
+    for (int y = 0; y < fitted.height(); y++)
+      for (int x = 0; x < fitted.width(); x++) {
+        ASSERT_EQ(fitted.at(x, y), wide.at(x, y)) << x << ", " << y;
+        dark += IsDark(fitted.at(x, y));
+      }
+    EXPECT_GT(dark, 0);
+  }
+}
+
 TEST_F(DrawTextWithToolkit, DrawsDarkTextInsideTheRectangleOnly) {
   struct Case {
     const char* name;

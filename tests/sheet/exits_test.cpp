@@ -284,5 +284,28 @@ TEST(SheetOutput, ZoomEnlargesThePicture) {
   EXPECT_GT(png[1].height, png[0].height);
 }
 
+// A picture past the largest the sheet makes (a million pixels a side) is
+// refused with its size before anything is drawn; the table is still made,
+// whole.
+TEST(SheetOutput, PictureTooLargeStillGivesTheTable) {
+  SheetFolder folder(FindFontSet("Identical").fixtures);
+  std::ofstream(folder.fonts() / "sheet.png") << "the user's own file\n";
+  const ProgramRun run =
+      RunSheet({"--sizes", "200-256", "--zoom", "16", "--weight", "regular",
+                "--out", "sheet.png", "--csv", "table.csv"},
+               folder.fonts(), folder.windows());
+  ASSERT_TRUE(run.exited) << run.err;
+  EXPECT_EQ(run.exit_code, 73) << run.err;
+  EXPECT_TRUE(IsOneLine(run.err)) << run.err;
+  EXPECT_NE(run.err.find("too large"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(" px"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadFile(folder.fonts() / "sheet.png"), "the user's own file\n");
+  const auto table = ReadCsv(folder.fonts() / "table.csv");
+  // The header, then 57 sizes x 52 characters x 3 sources.
+  ASSERT_EQ(table.size(), 1u + 57 * 52 * 3);
+  EXPECT_EQ(table.back()[0], "256");
+  EXPECT_EQ(table.back()[3], "Wine");
+}
+
 }  // namespace
 }  // namespace glyphmere_test
