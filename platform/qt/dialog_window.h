@@ -18,8 +18,8 @@
 #include "controls.h"
 #include "dialog_template.h"
 #include "driver.h"
-#include "gdi_surface.h"
 #include "layer_testing.h"
+#include "surface_dc.h"
 
 class QEventLoop;
 class QKeyEvent;

@@ -9,10 +9,11 @@
 #include <cstring>
 #include <memory>
 
+#include "counters.h"
 #include "gdi_objects.h"
 
 using glyphmere::Bitmap;
-using glyphmere::testing::GdiFault;
+using glyphmere::GdiCreation;
 
 extern "C" {
 
@@ -40,7 +41,7 @@ int WINAPI GetObjectW(HANDLE handle, int size, LPVOID buffer) {
 HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage,
                                 void** bits, HANDLE section, DWORD) {
   if (bits != nullptr) *bits = nullptr;
-  if (glyphmere::Faulted(GdiFault::kCreateDIBSection)) return nullptr;
+  if (glyphmere::CreationFails(GdiCreation::kCreateDIBSection)) return nullptr;
   if (info == nullptr || usage != DIB_RGB_COLORS || section != nullptr)
     return nullptr;
   const BITMAPINFOHEADER& header = info->bmiHeader;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../src/gdi_surface.h"
+#include "surface_dc.h"
 
 // Virtual-key codes of the keys the tests press, with the platform's values.
 #define VK_BACK 0x08
@@ -50,7 +50,7 @@ void FailGdiCreation(GdiFault fault);
 void ClearGdiFaults();
 
 // What a font object was created with: glyphmere::GetFontAttributes
-// (gdi_surface.h).
+// (surface_dc.h).
 
 // ---------------------------------------------------------------------------
 // Windows.

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "platform/extensions/surface_dc.h"
 #include "test_procedure.h"
 
 namespace dialog_test {

@@ -12,6 +12,7 @@
 
 #include "layer_testing.h"
 #include "platform/canvas.h"
+#include "surface_dc.h"
 
 namespace glyphmere_test {
 namespace {
