@@ -263,7 +263,7 @@ RECT WorkArea() {
   return qt::FromQRect(screen->availableGeometry());
 }
 
-HWND GetFocus() {
+HWND WaitForFocus() {
   if (!WaitUntil(qt::OursActive)) return nullptr;
   return qt::HandleOfWidget(QApplication::focusWidget());
 }

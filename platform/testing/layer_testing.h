@@ -98,10 +98,10 @@ bool GetWindowInfo(HWND window, WindowInfo* info);
 // panels), in pixels.
 RECT WorkArea();
 
-// The window that has the keyboard focus, once the dialog holding it is
-// the active window (waiting for that up to the usual timeout); null when
-// no window of ours has it.
-HWND GetFocus();
+// Waits until a dialog of ours is the active window (up to the usual
+// timeout), then gives the window that has the keyboard focus; null when
+// none of ours has it by then.
+HWND WaitForFocus();
 
 // ---------------------------------------------------------------------------
 // Input, as a user gives it. Each call returns once the toolkit has handled
