@@ -100,7 +100,6 @@ class DialogWindow : public Dialog, public ControlHost {
   std::unique_ptr<DialogWidget> widget_;
   std::vector<std::unique_ptr<ControlWindow>> controls_;
   std::unordered_map<const QObject*, ControlWindow*> control_of_object_;
-  ControlWindow* default_button_ = nullptr;
 
   QFont qfont_;
   HFONT font_ = nullptr;

@@ -389,6 +389,11 @@ TEST_F(GdiObjects, CreateDIBSectionRefusesWhatItCannotHold) {
        false},
       {"core header size", [](DibInfo* i) { i->header.biSize = 12; },
        DIB_RGB_COLORS, false},
+      // The longer header forms carry fields this subset does not read.
+      {"V4 header size", [](DibInfo* i) { i->header.biSize = 108; },
+       DIB_RGB_COLORS, false},
+      {"V5 header size", [](DibInfo* i) { i->header.biSize = 124; },
+       DIB_RGB_COLORS, false},
       // A header size no header form has would put the colour table
       // anywhere.
       {"unknown header size", [](DibInfo* i) { i->header.biSize = 0x10000; },
