@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/geometry.h"
+#include "platform/extensions/surface_dc.h"
 #include "support/support.h"
 #include "tools/fuzz_paint_input.h"
 

@@ -29,6 +29,7 @@
 
 #include "Glyphmere.h"
 #include "dialog/dialog.h"
+#include "platform/extensions/surface_dc.h"
 #include "support/support.h"
 
 namespace {

@@ -14,6 +14,7 @@
 
 #include "fuzz_paint_input.h"
 #include "layer_testing.h"
+#include "surface_dc.h"
 
 namespace {
 

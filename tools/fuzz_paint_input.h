@@ -15,6 +15,7 @@
 #include "engine/geometry.h"
 #include "engine/raster.h"
 #include "layer_testing.h"
+#include "surface_dc.h"
 
 namespace glyphmere_fuzz {
 

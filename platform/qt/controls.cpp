@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QValidator>
@@ -65,17 +64,10 @@ class CheckBoxControl : public ControlWindow {
   CheckBoxControl(ControlHost* host, const DialogItemTemplate& item,
                   QCheckBox* box)
       : ControlWindow(host, item, box), box_(box) {
-    bool automatic = (item.style & 0x0F) == BS_AUTOCHECKBOX;
     box->setText(TitleOf(item));
     // `clicked` comes after the box toggled: BN_CLICKED sees the new state.
-    // A plain BS_CHECKBOX does not toggle itself; its owner checks it.
-    QObject::connect(box, &QCheckBox::clicked, box, [this, automatic] {
-      if (!automatic) {
-        QSignalBlocker blocker(box_);
-        box_->setChecked(!box_->isChecked());
-      }
-      this->host()->Notify(id(), BN_CLICKED, this);
-    });
+    QObject::connect(box, &QCheckBox::clicked, box,
+                     [this] { this->host()->Notify(id(), BN_CLICKED, this); });
   }
 
   bool SetText(const std::u16string& text) override {
@@ -222,7 +214,6 @@ class ComboBoxControl : public ControlWindow {
       : ControlWindow(host, item, combo), combo_(combo) {
     combo->setEditable(false);
     combo->setInsertPolicy(QComboBox::NoInsert);
-    sorted_ = (item.style & CBS_SORT) != 0;
     // The template height is the height with the list dropped down; the
     // list shows as many entries as fit under the closed box.
     int closed = combo->height();
@@ -338,19 +329,11 @@ class ComboBoxControl : public ControlWindow {
     if (text == nullptr) return CB_ERR;
     std::u16string entry;
     for (size_t i = 0; text[i] != 0; i++) entry.push_back(text[i]);
-    QString item = ToQString(entry);
     int index = combo_->count();
-    if (sorted_) {
-      index = 0;
-      while (index < combo_->count() &&
-             QString::compare(combo_->itemText(index), item,
-                              Qt::CaseInsensitive) <= 0)
-        index++;
-    }
     // Qt selects the first entry added to an empty box; the platform keeps
     // it without a selection until one is made.
     int selected = combo_->currentIndex();
-    combo_->insertItem(index, item);
+    combo_->insertItem(index, ToQString(entry));
     if (selected < 0) Select(-1);
     return index;
   }
@@ -397,7 +380,6 @@ class ComboBoxControl : public ControlWindow {
   }
 
   QComboBox* combo_;
-  bool sorted_ = false;
   int selection_ = -1;
 };
 
@@ -516,8 +498,7 @@ std::unique_ptr<ControlWindow> CreateControlWindow(
   QRect geometry = ToQRect(rect);
   switch (item.control_class) {
     case ControlClass::kButton: {
-      DWORD kind = item.style & 0x0F;
-      if (kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX) {
+      if ((item.style & 0x0F) == BS_AUTOCHECKBOX) {
         auto* box = new QCheckBox(parent);
         box->setGeometry(geometry);
         return std::make_unique<CheckBoxControl>(host, item, box);

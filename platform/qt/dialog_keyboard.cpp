@@ -1,6 +1,6 @@
 // The dialog keyboard, ahead of the controls: Escape is IDCANCEL, Enter
-// clicks a focused push button or else the default one (IDOK), Alt+F4 is
-// WM_CLOSE. Tab follows the template order, set when the controls are made.
+// clicks a focused push button or else is IDOK, Alt+F4 is WM_CLOSE. Tab
+// follows the template order, set when the controls are made.
 #include <QKeyEvent>
 
 #include "dialog_window.h"
@@ -32,8 +32,8 @@ bool DialogWindow::FilterKey(QObject* target, QKeyEvent* event) {
       control->Click();
       return true;
     }
-    int id = default_button_ != nullptr ? default_button_->id() : IDOK;
-    Notify(id, BN_CLICKED, Control(id));
+    // Our templates name no default push button: Enter is IDOK.
+    Notify(IDOK, BN_CLICKED, Control(IDOK));
     return true;
   }
   return control != nullptr && control->Key(target, event);

@@ -160,9 +160,6 @@ void DialogWindow::CreateControls() {
       control_of_object_[target] = control.get();
       target->installEventFilter(widget_.get());
     }
-    if (item.control_class == ControlClass::kButton &&
-        (item.style & 0x0F) == BS_DEFPUSHBUTTON && default_button_ == nullptr)
-      default_button_ = control.get();
     // Template order is the tab order.
     if (widget->focusPolicy() != Qt::NoFocus) {
       if (previous != nullptr) QWidget::setTabOrder(previous, widget);

@@ -18,8 +18,8 @@
 #include "controls.h"
 #include "dialog_template.h"
 #include "driver.h"
-#include "gdi_surface.h"
 #include "layer_testing.h"
+#include "surface_dc.h"
 
 class QEventLoop;
 class QKeyEvent;
@@ -100,7 +100,6 @@ class DialogWindow : public Dialog, public ControlHost {
   std::unique_ptr<DialogWidget> widget_;
   std::vector<std::unique_ptr<ControlWindow>> controls_;
   std::unordered_map<const QObject*, ControlWindow*> control_of_object_;
-  ControlWindow* default_button_ = nullptr;
 
   QFont qfont_;
   HFONT font_ = nullptr;

@@ -1,7 +1,8 @@
 // The window half of the testing interface on the toolkit: input given to
 // window handles as a user gives it, what windows look like and show, the
-// message loop run until a change has arrived, and the message log, which
-// dialogs keep only while a test holds a MessageLog.
+// live window count, the message loop run until a change has arrived, and
+// the message log, which dialogs keep only while a test holds a MessageLog.
+// The graphics half is testing_gdi.cpp.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
@@ -17,6 +18,7 @@
 
 #include "application.h"
 #include "convert.h"
+#include "counters.h"
 #include "dialog_window.h"
 #include "layer_testing.h"
 
@@ -209,6 +211,8 @@ void StartToolkit() { qt::EnsureApplication(); }
 // ---------------------------------------------------------------------------
 // Dialogs.
 
+int LiveWindows() { return LiveWindowCount(); }
+
 void RunInNextDialog(std::function<void(HWND dialog)> hook) {
   qt::NextHook() = std::move(hook);
 }
@@ -259,7 +263,7 @@ RECT WorkArea() {
   return qt::FromQRect(screen->availableGeometry());
 }
 
-HWND GetFocus() {
+HWND WaitForFocus() {
   if (!WaitUntil(qt::OursActive)) return nullptr;
   return qt::HandleOfWidget(QApplication::focusWidget());
 }

@@ -1,9 +1,9 @@
 // What the toolkit supplies to the Win32 subset: the windows of the dialog
 // manager, the modal loop that runs them, and text drawn on a pixel surface.
 // The services in this folder call only what is declared here; the toolkit
-// driver (platform/qt) implements it, together with the window half of the
-// testing interface (platform/testing/layer_testing.h). No toolkit type
-// appears here.
+// driver (platform/qt) implements it, together with the testing interface
+// (platform/testing/layer_testing.h), which it builds on this header and the
+// services' counters (counters.h). No toolkit type appears here.
 #ifndef GLYPHMERE_PLATFORM_DRIVER_H
 #define GLYPHMERE_PLATFORM_DRIVER_H
 
@@ -12,7 +12,7 @@
 #include <string>
 
 #include "dialog_template.h"
-#include "gdi_surface.h"
+#include "surface_dc.h"
 
 namespace glyphmere {
 

@@ -9,10 +9,11 @@
 #include <cstring>
 #include <memory>
 
+#include "counters.h"
 #include "gdi_objects.h"
 
 using glyphmere::Bitmap;
-using glyphmere::testing::GdiFault;
+using glyphmere::GdiCreation;
 
 extern "C" {
 
@@ -40,17 +41,16 @@ int WINAPI GetObjectW(HANDLE handle, int size, LPVOID buffer) {
 HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage,
                                 void** bits, HANDLE section, DWORD) {
   if (bits != nullptr) *bits = nullptr;
-  if (glyphmere::Faulted(GdiFault::kCreateDIBSection)) return nullptr;
+  if (glyphmere::CreationFails(GdiCreation::kCreateDIBSection)) return nullptr;
   if (info == nullptr || usage != DIB_RGB_COLORS || section != nullptr)
     return nullptr;
   const BITMAPINFOHEADER& header = info->bmiHeader;
-  // The colour table follows the header, so its size must be one of the
-  // header forms (plain, V4, V5): any other value would send the table read
-  // outside the caller's memory.
-  if ((header.biSize != 40 && header.biSize != 108 && header.biSize != 124) ||
-      header.biWidth <= 0 || header.biHeight == 0 ||
-      header.biHeight == INT32_MIN || header.biPlanes != 1 ||
-      header.biCompression != BI_RGB)
+  // The colour table follows the header, so its size must be the plain
+  // header's, the one form our code makes: any other value would send the
+  // table read outside the caller's memory.
+  if (header.biSize != sizeof(BITMAPINFOHEADER) || header.biWidth <= 0 ||
+      header.biHeight == 0 || header.biHeight == INT32_MIN ||
+      header.biPlanes != 1 || header.biCompression != BI_RGB)
     return nullptr;
   int bpp = header.biBitCount;
   if (bpp != glyphmere::kDepth1 && bpp != glyphmere::kDepth8 &&
@@ -76,8 +76,7 @@ HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage,
   bitmap->stride = static_cast<int32_t>(stride);
   bitmap->bits = memory;
   if (bpp <= glyphmere::kDepth8) {
-    // biClrUsed 0 means a full table; the table follows the header, which
-    // may be longer than BITMAPINFOHEADER.
+    // biClrUsed 0 means a full table; the table follows the header.
     uint32_t full = 1u << bpp;
     uint32_t count =
         header.biClrUsed == 0 ? full : std::min(header.biClrUsed, full);

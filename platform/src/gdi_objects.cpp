@@ -1,15 +1,17 @@
 // Graphics objects of the Win32 subset: the handle registry, the stock
 // objects, device contexts (memory ones and those on window surfaces),
 // pens, fonts, selection and deletion with GDI's rules (an object refuses
-// deletion while selected), and the testing interface's object count and
-// fault switches. Handles are keys into the registry, so a stale or foreign
-// handle is refused, never followed.
+// deletion while selected), and the live object count and creation fault
+// switches of counters.h. Handles are keys into the registry, so a stale or
+// foreign handle is refused, never followed.
 #include "gdi_objects.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <unordered_map>
 #include <utility>
+
+#include "counters.h"
 
 namespace glyphmere {
 namespace {
@@ -35,7 +37,7 @@ struct Registry {
   uint64_t created = 0;  // handles given out so far
   int stock_count = 0;
   uint8_t default_bits[2] = {0, 0};
-  std::atomic<bool> faults[3] = {};
+  std::atomic<bool> faults[kGdiCreationCalls] = {};
 };
 
 Registry& GetRegistry();
@@ -183,10 +185,6 @@ uintptr_t Register(std::shared_ptr<Object> object) {
   return Enter(&GetRegistry(), std::move(object));
 }
 
-bool Faulted(testing::GdiFault fault) {
-  return GetRegistry().faults[static_cast<int>(fault)].load();
-}
-
 Target TargetOf(const DeviceContext& dc) {
   Target target;
   if (!dc.memory) {
@@ -258,23 +256,29 @@ bool GetFontAttributes(HFONT handle, FontAttributes* attributes) {
   return true;
 }
 
-namespace testing {
+// ---------------------------------------------------------------------------
+// The counters.
 
-int LiveGdiObjects() {
+int LiveGdiObjectCount() {
   auto lock = LockObjects();
   Registry& registry = GetRegistry();
   return static_cast<int>(registry.objects.size()) - registry.stock_count;
 }
 
-void FailGdiCreation(GdiFault fault) {
-  GetRegistry().faults[static_cast<int>(fault)] = true;
+// The switches are atomic rather than under the lock: CreatePen and
+// CreateDIBSection read theirs before they take it.
+void FailCreation(GdiCreation call) {
+  GetRegistry().faults[static_cast<int>(call)] = true;
 }
 
-void ClearGdiFaults() {
+void ClearCreationFaults() {
   for (std::atomic<bool>& fault : GetRegistry().faults) fault = false;
 }
 
-}  // namespace testing
+bool CreationFails(GdiCreation call) {
+  return GetRegistry().faults[static_cast<int>(call)].load();
+}
+
 }  // namespace glyphmere
 
 // ---------------------------------------------------------------------------
@@ -285,11 +289,11 @@ using glyphmere::Brush;
 using glyphmere::DeviceContext;
 using glyphmere::FindAs;
 using glyphmere::Font;
+using glyphmere::GdiCreation;
 using glyphmere::Kind;
 using glyphmere::LockObjects;
 using glyphmere::Object;
 using glyphmere::Pen;
-using glyphmere::testing::GdiFault;
 
 extern "C" {
 
@@ -297,7 +301,8 @@ HDC WINAPI CreateCompatibleDC(HDC dc) {
   auto lock = LockObjects();
   // NULL means "compatible with the screen"; anything else must be a DC.
   if (dc != nullptr && FindAs<DeviceContext>(dc) == nullptr) return nullptr;
-  if (glyphmere::Faulted(GdiFault::kCreateCompatibleDC)) return nullptr;
+  if (glyphmere::CreationFails(GdiCreation::kCreateCompatibleDC))
+    return nullptr;
   return glyphmere::NewDC(true, glyphmere::PixelSurface());
 }
 
@@ -313,7 +318,7 @@ BOOL WINAPI DeleteDC(HDC handle) {
 }
 
 HPEN WINAPI CreatePen(int style, int width, COLORREF color) {
-  if (glyphmere::Faulted(GdiFault::kCreatePen)) return nullptr;
+  if (glyphmere::CreationFails(GdiCreation::kCreatePen)) return nullptr;
   // Only solid pens are drawn by this subset.
   if (style != PS_SOLID) return nullptr;
   auto pen = std::make_shared<Pen>();

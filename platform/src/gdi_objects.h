@@ -1,7 +1,7 @@
 // The graphics subset's objects: pens, brushes, fonts, bitmaps and device
-// contexts, the registry that turns handles into them, the stock objects and
-// the creation fault switches. Other gdi_*.cpp files reach objects only
-// through what is declared here.
+// contexts, the registry that turns handles into them and the stock objects.
+// Other gdi_*.cpp files reach objects only through what is declared here
+// (the creation fault switches are in counters.h).
 #ifndef GLYPHMERE_PLATFORM_GDI_OBJECTS_H
 #define GLYPHMERE_PLATFORM_GDI_OBJECTS_H
 
@@ -13,8 +13,7 @@
 #include <string>
 
 #include "gdi_pixels.h"
-#include "gdi_surface.h"
-#include "layer_testing.h"
+#include "surface_dc.h"
 
 namespace glyphmere {
 
@@ -91,7 +90,7 @@ struct DeviceContext : Object {
   int background_mode = OPAQUE;
 };
 
-// Every object, handle and fault switch is reached while holding this lock:
+// Every object and handle is reached while holding this lock:
 // GDI objects may be created, selected, used and deleted from any thread.
 // A drawing call takes what it needs under the lock (a Target that keeps
 // the pixels alive, the colours) and draws after releasing it.
@@ -110,9 +109,6 @@ T* FindAs(const void* handle) {
 // Gives `object` a new handle and enters it; returns the handle. Under the
 // lock.
 uintptr_t Register(std::shared_ptr<Object> object);
-
-// Whether a test has made this creation call fail.
-bool Faulted(testing::GdiFault fault);
 
 // What a device context draws on. Under the lock.
 Target TargetOf(const DeviceContext& dc);

@@ -1,13 +1,9 @@
 // Kernel services: string helpers, the Windows directory, the debugger
-// channel (the terminal's standard error on Linux), the process's command
-// line, and the place where the program's Windows paths reach the file
-// system.
+// channel (the terminal's standard error on Linux) and the process's command
+// line.
 #include "kernel.h"
 
 #include <windows.h>
-
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
 #include <cstdio>
 #include <cstdlib>
@@ -66,25 +62,3 @@ void glyphmere::SetProcessArguments(int argc, char** argv) {
 int& glyphmere::ProcessArgc() { return process_argc; }
 
 char** glyphmere::ProcessArgv() { return process_argv; }
-
-std::string glyphmere::NativePath(const char* path) {
-  std::string native(path);
-  for (char& c : native)
-    if (c == '\\') c = '/';
-  return native;
-}
-
-// The program names its fonts as Windows paths (".\\win-tahoma.ttf",
-// "<dir>\\Fonts\\tahoma.ttf") and hands them to FreeType, which opens the
-// file itself. The link wraps FT_New_Face with this one (-Wl,--wrap, see
-// platform/CMakeLists.txt), which gives FreeType the same path with '/' for
-// every '\\'.
-extern "C" FT_Error __real_FT_New_Face(FT_Library library, const char* path,
-                                       FT_Long index, FT_Face* face);
-
-extern "C" FT_Error __wrap_FT_New_Face(FT_Library library, const char* path,
-                                       FT_Long index, FT_Face* face) {
-  if (path == nullptr) return __real_FT_New_Face(library, path, index, face);
-  return __real_FT_New_Face(library, glyphmere::NativePath(path).c_str(), index,
-                            face);
-}

@@ -9,10 +9,10 @@
 #include <string>
 #include <unordered_map>
 
+#include "counters.h"
 #include "dialog_numbers.h"
 #include "dialog_template.h"
 #include "driver.h"
-#include "layer_testing.h"
 #include "resources.h"
 
 namespace glyphmere {
@@ -73,11 +73,8 @@ Window* WindowFromHandle(HWND handle) {
   return it == table.windows.end() ? nullptr : it->second;
 }
 
-namespace testing {
+int LiveWindowCount() { return static_cast<int>(Handles().windows.size()); }
 
-int LiveWindows() { return static_cast<int>(Handles().windows.size()); }
-
-}  // namespace testing
 }  // namespace glyphmere
 
 using glyphmere::Dialog;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../src/gdi_surface.h"
+#include "surface_dc.h"
 
 // Virtual-key codes of the keys the tests press, with the platform's values.
 #define VK_BACK 0x08
@@ -50,7 +50,7 @@ void FailGdiCreation(GdiFault fault);
 void ClearGdiFaults();
 
 // What a font object was created with: glyphmere::GetFontAttributes
-// (gdi_surface.h).
+// (surface_dc.h).
 
 // ---------------------------------------------------------------------------
 // Windows.
@@ -98,10 +98,10 @@ bool GetWindowInfo(HWND window, WindowInfo* info);
 // panels), in pixels.
 RECT WorkArea();
 
-// The window that has the keyboard focus, once the dialog holding it is
-// the active window (waiting for that up to the usual timeout); null when
-// no window of ours has it.
-HWND GetFocus();
+// Waits until a dialog of ours is the active window (up to the usual
+// timeout), then gives the window that has the keyboard focus; null when
+// none of ours has it by then.
+HWND WaitForFocus();
 
 // ---------------------------------------------------------------------------
 // Input, as a user gives it. Each call returns once the toolkit has handled

@@ -98,7 +98,7 @@ TEST_F(ComparisonDialogTest, StartState) {
     EXPECT_EQ(ItemText(dialog, edt1), u"351");
     EXPECT_EQ(ItemText(dialog, edt2), One(0x05B0));
     EXPECT_EQ(IsDlgButtonChecked(dialog, chx1), BST_UNCHECKED);
-    EXPECT_EQ(layer::GetFocus(), Item(dialog, cmb1));
+    EXPECT_EQ(layer::WaitForFocus(), Item(dialog, cmb1));
     Settle();
     EXPECT_EQ(Paints(dialog), 1);
     // The first paint comes after the first WM_SIZE, and so uses the
@@ -268,7 +268,7 @@ TEST_P(EnterAndEscape, FromEveryFocus) {
   INT_PTR result = Run([&](HWND dialog) {
     HWND control = Item(dialog, c.id);
     ASSERT_TRUE(layer::SetFocus(control));
-    ASSERT_EQ(layer::GetFocus(), control);
+    ASSERT_EQ(layer::WaitForFocus(), control);
     int clicks = Commands(layer::DialogMessages(dialog), c.id, BN_CLICKED);
     layer::PressKey(control, c.key, c.modifiers);
     Settle();

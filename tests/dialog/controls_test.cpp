@@ -219,7 +219,7 @@ TEST_F(DialogControlsTest, ComboBoxKeysChangeTheSelection) {
     AddSources(dialog);
     SendDlgItemMessageW(dialog, cmb1, CB_SETCURSEL, 0, 0);
     HWND combo = GetDlgItem(dialog, cmb1);
-    ASSERT_EQ(glyphmere::testing::GetFocus(), combo);
+    ASSERT_EQ(glyphmere::testing::WaitForFocus(), combo);
     struct Step {
       UINT vk;
       int selection;
@@ -284,7 +284,7 @@ TEST_F(DialogControlsTest, ButtonsNotifyClicks) {
     ASSERT_EQ(Commands(log, psh2, BN_CLICKED), 1);
     EXPECT_EQ(log.back().lparam, reinterpret_cast<LPARAM>(next));
     // A click gives a push button the focus.
-    EXPECT_EQ(glyphmere::testing::GetFocus(), next);
+    EXPECT_EQ(glyphmere::testing::WaitForFocus(), next);
     // Space toggles the check box; BN_CLICKED sees the new state.
     HWND bold = GetDlgItem(dialog, chx1);
     PressKey(bold, VK_SPACE);

@@ -11,23 +11,23 @@
 namespace dialog_test {
 namespace {
 
-using glyphmere::testing::GetFocus;
+using glyphmere::testing::WaitForFocus;
 
 using DialogKeyboardTest = LayerTest;
 
 TEST_F(DialogKeyboardTest, TabFollowsTemplateOrderFromTheFirstTabStop) {
   RunDialog(TestProc, [](HWND dialog) {
-    ASSERT_EQ(GetFocus(), GetDlgItem(dialog, cmb1));
+    ASSERT_EQ(WaitForFocus(), GetDlgItem(dialog, cmb1));
     // The character box comes after ">" in the template, so Tab goes
     // "<", ">", then back to the box between them.
     for (int id : {edt1, psh1, psh2, edt2, chx1, cmb1}) {
-      ASSERT_TRUE(PressKey(GetFocus(), VK_TAB));
-      EXPECT_EQ(GetFocus(), GetDlgItem(dialog, id)) << id;
+      ASSERT_TRUE(PressKey(WaitForFocus(), VK_TAB));
+      EXPECT_EQ(WaitForFocus(), GetDlgItem(dialog, id)) << id;
     }
     // Shift+Tab goes the other way round.
     for (int id : {chx1, edt2, psh2}) {
-      ASSERT_TRUE(PressKey(GetFocus(), VK_TAB, glyphmere::testing::kShift));
-      EXPECT_EQ(GetFocus(), GetDlgItem(dialog, id)) << id;
+      ASSERT_TRUE(PressKey(WaitForFocus(), VK_TAB, glyphmere::testing::kShift));
+      EXPECT_EQ(WaitForFocus(), GetDlgItem(dialog, id)) << id;
     }
   });
 }

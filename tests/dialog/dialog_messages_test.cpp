@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/extensions/surface_dc.h"
 #include "template_bytes.h"
 #include "test_procedure.h"
 

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "platform/extensions/surface_dc.h"
 #include "test_procedure.h"
 
 namespace dialog_test {
@@ -29,7 +30,7 @@ TEST_F(DialogPaintTest, InvalidationsBeforeAPaintMakeOnePaint) {
     // Focus changes and the caret make the toolkit repaint the window, and
     // showing it again presents the surface, but neither is a WM_PAINT.
     for (int i = 0; i < 6; i++) {
-      glyphmere::testing::PressKey(glyphmere::testing::GetFocus(), VK_TAB);
+      glyphmere::testing::PressKey(glyphmere::testing::WaitForFocus(), VK_TAB);
       Settle();
     }
     glyphmere::testing::CaptureWindow(dialog);

@@ -13,6 +13,7 @@
 #include "Glyphmere.h"
 #include "dialog/dialog.h"
 #include "expected_view.h"
+#include "platform/extensions/surface_dc.h"
 #include "support/support.h"
 
 namespace {

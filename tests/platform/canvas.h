@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "layer_testing.h"
+#include "surface_dc.h"
 
 namespace glyphmere_test {
 

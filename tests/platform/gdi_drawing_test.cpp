@@ -11,6 +11,7 @@
 
 #include "layer_testing.h"
 #include "platform/canvas.h"
+#include "surface_dc.h"
 
 namespace glyphmere_test {
 namespace {

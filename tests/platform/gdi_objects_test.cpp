@@ -12,6 +12,7 @@
 
 #include "layer_testing.h"
 #include "platform/canvas.h"
+#include "surface_dc.h"
 
 namespace glyphmere_test {
 namespace {
@@ -387,6 +388,11 @@ TEST_F(GdiObjects, CreateDIBSectionRefusesWhatItCannotHold) {
       {"two planes", [](DibInfo* i) { i->header.biPlanes = 2; }, DIB_RGB_COLORS,
        false},
       {"core header size", [](DibInfo* i) { i->header.biSize = 12; },
+       DIB_RGB_COLORS, false},
+      // The longer header forms carry fields this subset does not read.
+      {"V4 header size", [](DibInfo* i) { i->header.biSize = 108; },
+       DIB_RGB_COLORS, false},
+      {"V5 header size", [](DibInfo* i) { i->header.biSize = 124; },
        DIB_RGB_COLORS, false},
       // A header size no header form has would put the colour table
       // anywhere.

@@ -1,8 +1,11 @@
-// What the dialog manager needs of the graphics subset: device contexts that
-// draw on a window's own pixel surface, the dialog font as a GDI object, and
-// the system colours the dialog paints with.
-#ifndef GLYPHMERE_PLATFORM_GDI_SURFACE_H
-#define GLYPHMERE_PLATFORM_GDI_SURFACE_H
+// The layer's own calls beyond Win32, for its toolkit driver and for the
+// programs that draw without a window (the tests, the benchmarks, the
+// tools): device contexts that draw on a pixel surface the caller owns, as a
+// window's paint does, the dialog font as a GDI object, and the system
+// colours the dialog paints with. The application never sees this header:
+// the Windows build has no such calls.
+#ifndef GLYPHMERE_PLATFORM_EXTENSIONS_SURFACE_DC_H
+#define GLYPHMERE_PLATFORM_EXTENSIONS_SURFACE_DC_H
 
 #include <windows.h>
 
@@ -45,4 +48,4 @@ COLORREF GetSystemColor(int index);
 
 }  // namespace glyphmere
 
-#endif  // GLYPHMERE_PLATFORM_GDI_SURFACE_H
+#endif  // GLYPHMERE_PLATFORM_EXTENSIONS_SURFACE_DC_H
