@@ -1,13 +1,15 @@
 // The sheet's run. Pass 1 renders and measures every glyph on the workers
-// and keeps only its row of the table, from which each size group's cell
-// and columns are fixed; pass 2 goes a block of rows at a time: the rows'
-// glyphs rendered again, their cells and overlays drawn on the workers,
-// their text on this thread, their scanlines written, and the strips drawn
-// on again for the next block. The outputs are put in place only when all
+// and keeps its row of the table, from which each size group's cell and
+// columns are fixed, and the glyph itself while memory allows; pass 2 goes
+// a block of rows at a time: the rows' glyphs taken from pass 1 or rendered
+// again, their cells and overlays drawn on the workers, their text on this
+// thread, their scanlines written, and the strips drawn on again for the
+// next block. The outputs are put in place only when all
 // of them were written.
 #include "sheet/run.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -72,6 +74,23 @@ struct Run {
   std::vector<int> zooms;
   SheetLayout layout;
   Results results;
+  // Glyphs of pass 1 kept for pass 2 while they fit in kKeptBytes, in the
+  // grid's order; the rest are rendered again. A glyph's load can cost far
+  // more than its pixels (a damaged font's bytecode running to FreeType's
+  // limit on every size request), so each is rendered once where memory
+  // allows.
+  static constexpr size_t kKeptBytes = 256u << 20;
+  std::vector<Glyph> kept;
+  std::vector<uint8_t> is_kept;
+  std::atomic<size_t> kept_bytes{0};
+
+  void Keep(size_t index, Glyph* glyph) {
+    // The coverage and the gray image, about the same size each.
+    size_t bytes = 2 * glyph->coverage.size() + 256;
+    if (kept_bytes.fetch_add(bytes) + bytes > kKeptBytes) return;
+    kept[index] = std::move(*glyph);
+    is_kept[index] = 1;
+  }
 
   // Writes strips' scanlines to the picture: through libpng one by one, or
   // compressed in pieces of up to 64 scanlines on the workers.
@@ -124,6 +143,8 @@ struct Run {
         for (int s = 0; s < kSources; s++)
           results.At(k.group, k.band, k.character, s) = Measure(
               sources[s], sources[options.reference], s == options.reference);
+        for (int s = 0; s < kSources; s++)
+          Keep(grid.Index({k.group, k.band, k.character, s}), &sources[s]);
       });
     }
     Stopwatch watch(&timings->compose);
@@ -158,17 +179,21 @@ struct Run {
     std::vector<Glyph> glyphs(count * groups * kSources);
     {
       Stopwatch watch(&timings->render);
-      pool->Run(glyphs.size() / kSources,
-                [&](const ThreadFaces& faces, size_t task) {
-                  // The last row's largest size first and its smallest last, so
-                  // that the batch ends on small tasks.
-                  size_t cell = glyphs.size() / kSources - 1 - task;
-                  int g = static_cast<int>(cell % groups);
-                  int c = first + static_cast<int>(cell / groups);
-                  for (int s = 0; s < kSources; s++)
-                    glyphs[cell * kSources + s] = RenderGlyph(
-                        faces.face[s][weight], options.sizes[g], characters[c]);
-                });
+      pool->Run(
+          glyphs.size() / kSources, [&](const ThreadFaces& faces, size_t task) {
+            // The last row's largest size first and its smallest last, so
+            // that the batch ends on small tasks.
+            size_t cell = glyphs.size() / kSources - 1 - task;
+            int g = static_cast<int>(cell % groups);
+            int c = first + static_cast<int>(cell / groups);
+            for (int s = 0; s < kSources; s++) {
+              size_t index = grid.Index({g, b, c, s});
+              glyphs[cell * kSources + s] =
+                  is_kept[index] ? std::move(kept[index])
+                                 : RenderGlyph(faces.face[s][weight],
+                                               options.sizes[g], characters[c]);
+            }
+          });
     }
     {
       Stopwatch watch(&timings->compose);
@@ -295,6 +320,8 @@ int Make(Run* run, bool quiet) {
                static_cast<int>(options.weights.size()),
                static_cast<int>(run->characters.size())};
   run->results.Resize(run->grid);
+  run->kept.resize(run->grid.Glyphs());
+  run->is_kept.assign(run->grid.Glyphs(), 0);
   run->FixCells();
   timings->width = run->layout.width;
   timings->height = run->layout.height;
