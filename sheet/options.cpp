@@ -206,8 +206,8 @@ void PrintUsage(std::FILE* stream) {
       "  --zoom N           magnify every cell N times, 1 to 16 (default:\n"
       "                     each size enough for about 48 pixels)\n"
       "  --fail-over X      exit 1 when a glyph of another source than the\n"
-      "                     reference has a diff_sum over X, or is missing\n"
-      "                     or failed\n"
+      "                     reference has a diff_sum over X, or is missing,\n"
+      "                     failed or oversized\n"
       "  --jobs N           worker threads (default: the machine's cores)\n"
       "  --dir DIR          the folder of the six font files (default: the\n"
       "                     current one); the Win files fall back to the\n"
@@ -216,12 +216,16 @@ void PrintUsage(std::FILE* stream) {
       "\n"
       "Standard output carries the summary and, for a glyph FreeType cannot\n"
       "load or render, the name of the failed call (FT_Load_Glyph or\n"
-      "FT_Render_Glyph). Errors go to standard error, one line each.\n"
+      "FT_Render_Glyph), and each glyph left undrawn as oversized (reaching\n"
+      "more than 10 em across or 4 em up or down from its pen origin).\n"
+      "Errors go to standard error, one line each. Outputs are put in place\n"
+      "only when the whole run succeeded.\n"
       "\n"
       "Exit codes: 0 the sheet was made; 1 the --fail-over gate failed;\n"
       "2 to 7 a font file could not be opened (2 Win, 3 Ros, 4 Wine,\n"
       "5 to 7 the bold files); 64 bad arguments; 70 FreeType cannot start;\n"
-      "73 an output file cannot be written.\n",
+      "73 an output file cannot be written, or the picture would be over\n"
+      "1000000 px a side (the table is still written).\n",
       stream);
 }
 
