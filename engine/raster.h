@@ -20,6 +20,9 @@ extern "C" {
 void SetFaceSize(FT_Face face, int size);
 void SelectCharmap(FT_Face face);
 FT_GlyphSlot CreateGlyphSlot(FT_Face face, WCHAR ch);
+// One character as the view asks for it: SetFaceSize, SelectCharmap, then
+// CreateGlyphSlot (NULL when the glyph cannot be loaded or rendered).
+FT_GlyphSlot RenderGlyphAt(FT_Face face, int size, WCHAR ch);
 HBITMAP ConvertToGrayscaleBitmap(FT_Bitmap bitmap);
 
 #ifdef __cplusplus

@@ -1,12 +1,12 @@
-// One glyph through the engine exactly as the dialog asks for it: the size
-// set before every glyph and the charmap chosen again, then the load and
-// render; the coverage is taken from the gray image the view would copy, so
-// that the numbers describe the pixels drawn.
+// One glyph through the engine exactly as the dialog asks for it
+// (RenderGlyphAt) and placed as the dialog places it; the coverage is taken
+// from the gray image the view would copy, so that the numbers describe the
+// pixels drawn.
 #include "sheet/render.h"
 
 #include <utility>
 
-#include "engine/geometry.h"
+#include "engine/draw.h"
 #include "engine/raster.h"
 
 namespace sheet {
@@ -36,19 +36,18 @@ Glyph& Glyph::operator=(Glyph&& other) noexcept {
 namespace {
 
 FT_GlyphSlot Slot(FT_Face face, int size, char16_t ch, Extents* extents) {
-  SetFaceSize(face, size);
-  SelectCharmap(face);
-  FT_GlyphSlot slot = CreateGlyphSlot(face, static_cast<WCHAR>(ch));
+  FT_GlyphSlot slot = RenderGlyphAt(face, size, static_cast<WCHAR>(ch));
   if (slot == nullptr) {
     extents->failed = true;
     return nullptr;
   }
+  GlyphImage placed = GetGlyphPlacement(slot);
   extents->glyph = slot->glyph_index;
-  extents->advance = GetAdvancePixels(slot->advance.x);
-  extents->left = slot->bitmap_left;
-  extents->top = slot->bitmap_top;
-  extents->width = static_cast<int>(slot->bitmap.width);
-  extents->rows = static_cast<int>(slot->bitmap.rows);
+  extents->advance = placed.advance;
+  extents->left = placed.left;
+  extents->top = placed.top;
+  extents->width = placed.width;
+  extents->rows = placed.rows;
   return slot;
 }
 
