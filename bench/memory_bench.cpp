@@ -17,16 +17,17 @@
 #include <string>
 #include <vector>
 
+#include "dialog/dialog.h"
 #include "engine/geometry.h"
 #include "platform/extensions/surface_dc.h"
 #include "support/support.h"
-#include "tools/fuzz_paint_input.h"
 
 namespace {
 
 constexpr int kWidth = 3840;
 constexpr int kHeight = 2160;
 constexpr WCHAR kLamed = 0x05DC;
+constexpr int kLargestSize = 9999;  // the size box's limit
 
 // A /proc/self/status field in kB.
 long StatusKb(const char* field) {
@@ -63,8 +64,9 @@ Figures Measure(const std::string& font, int size) {
   glyphmere::PixelSurface surface{pixels.data(), kWidth, kHeight, kWidth};
   HDC hdc = glyphmere::CreateSurfaceDC(surface);
   figures.before_kb = StatusKb("VmRSS");
+  RECT client = {0, 0, kWidth, kHeight};
   figures.painted =
-      glyphmere_fuzz::PaintOnDC(hdc, face, size, kLamed, kWidth, kHeight);
+      PaintGlyphView(hdc, &client, face, size, kLamed, NULL) != FALSE;
   figures.peak_kb = StatusKb("VmHWM");
   glyphmere::DeleteSurfaceDC(hdc);
 
@@ -128,7 +130,7 @@ int main(int argc, char** argv) {
   RECT area = GetDrawingArea(&client);
   int fitted = GetFittedSize(&area);
   std::printf("%s, lamed, %d x %d window\n", font.c_str(), kWidth, kHeight);
-  bool ok = Run(font, "largest size", glyphmere_fuzz::kLargestSize);
+  bool ok = Run(font, "largest size", kLargestSize);
   ok = Run(font, "fitted size", fitted) && ok;
   return ok ? 0 : 1;
 }

@@ -19,7 +19,24 @@ void OnPsh1(HWND hwnd);
 void OnPsh2(HWND hwnd);
 void OnPaint(HWND hwnd);
 void DoPaint(HWND hwnd, HDC hdc);
-void DrawGlyph(HDC hdc, HDC memory, HPEN pen, FT_GlyphSlot slot, POINT origin,
-               int size);
+
+// C linkage, as the engine's calls: the tests and the benchmark, built with
+// the compiler's own wchar_t, call it with a WCHAR of char16_t.
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// The glyph view of a face, size and character on any DC whose client area
+// is `client`: the glyph at the pen origin, or the notice when FreeType
+// cannot load or render it. The notice is drawn in the font of `hwnd`, the
+// window whose view this is; without a window (NULL) there is nobody to
+// tell, and the notice is left out. FALSE when the pen or the memory DC
+// cannot be made (nothing is drawn then); every object made is released.
+BOOL PaintGlyphView(HDC hdc, const RECT* client, FT_Face face, int size,
+                    WCHAR ch, HWND hwnd);
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif  // GLYPHMERE_DIALOG_H

@@ -60,6 +60,22 @@ FT_GlyphSlot CreateGlyphSlot(FT_Face face, WCHAR ch) {
   return slot != NULL ? RenderGlyphSlot(slot) : NULL;
 }
 
+// The size is set and the charmap chosen again before every glyph, as the
+// view has always done: the face may have been used at another size since,
+// and nothing is assumed of what its last user left.
+FT_GlyphSlot LoadGlyphAt(FT_Face face, int size, WCHAR ch, FT_UInt* index) {
+  SetFaceSize(face, size);
+  SelectCharmap(face);
+  *index = GetGlyphIndex(face, ch);
+  return LoadGlyphSlot(face, *index);
+}
+
+FT_GlyphSlot RenderGlyphAt(FT_Face face, int size, WCHAR ch) {
+  SetFaceSize(face, size);
+  SelectCharmap(face);
+  return CreateGlyphSlot(face, ch);
+}
+
 // Writes one image row of 8-bit coverage: its complement (ink dark, no ink
 // white). Eight pixels at a time, since this runs over every row of every
 // glyph on every paint.

@@ -23,6 +23,14 @@ void SelectCharmap(FT_Face face);
 // loaded and rendered. The steps are also callable one by one, for callers
 // that look at a glyph's outline before they render it.
 FT_GlyphSlot CreateGlyphSlot(FT_Face face, WCHAR ch);
+// One character as the view asks for it: SetFaceSize, SelectCharmap, then
+// CreateGlyphSlot (NULL when the glyph cannot be loaded or rendered).
+FT_GlyphSlot RenderGlyphAt(FT_Face face, int size, WCHAR ch);
+// The same steps up to the glyph's load, for callers that look at a
+// glyph's outline before they render it with RenderGlyphSlot: `index` gets
+// the glyph index (also when the load fails). CreateGlyphSlot is
+// GetGlyphIndex, LoadGlyphSlot and RenderGlyphSlot in turn.
+FT_GlyphSlot LoadGlyphAt(FT_Face face, int size, WCHAR ch, FT_UInt* index);
 FT_UInt GetGlyphIndex(FT_Face face, WCHAR ch);
 FT_GlyphSlot LoadGlyphSlot(FT_Face face, FT_UInt index);
 FT_GlyphSlot RenderGlyphSlot(FT_GlyphSlot slot);

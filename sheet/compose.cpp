@@ -1,5 +1,5 @@
-// The sheet's pixels: each cell is drawn through the layer with the calls
-// and geometry of the dialog's view, then magnified by whole pixels into the
+// The sheet's pixels: each cell is drawn through the layer by the dialog
+// view's own DrawGlyph, then magnified by whole pixels into the
 // row's strip; overlays are written into the strip pixel by pixel; text goes
 // through DrawTextW on the strip's memory DC.
 #include "sheet/compose.h"
@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/geometry.h"
+#include "engine/draw.h"
 #include "sheet/measure.h"
 #include "sheet/options.h"
 
@@ -108,8 +108,8 @@ namespace {
 
 // A thread's objects for drawing cells, kept from one cell to the next so
 // that a cell costs only the view's own drawing calls: the cell surface
-// (made larger when a cell does not fit), with the blue pen and the hollow
-// brush selected, and a memory DC for the glyph images.
+// (made larger when a cell does not fit) with the hollow brush selected, the
+// blue pen, and a memory DC for the glyph images.
 class CellCanvas {
  public:
   ~CellCanvas() { Release(); }
@@ -127,15 +127,14 @@ class CellCanvas {
     }
     width_ = width;
     height_ = height;
-    pen_ = CreatePen(PS_SOLID, 1, RGB(0, 0, 255));
+    pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 255));
     images = CreateCompatibleDC(dc);
-    if (pen_ == nullptr || images == nullptr) {
+    if (pen == nullptr || images == nullptr) {
       Release();
       return false;
     }
     // The outline is drawn by Rectangle, which must not fill.
     previous_brush_ = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    previous_pen_ = SelectObject(dc, pen_);
     return true;
   }
 
@@ -143,27 +142,25 @@ class CellCanvas {
 
   HDC dc = nullptr;
   HDC images = nullptr;
+  HPEN pen = nullptr;
   uint32_t* bits = nullptr;
 
  private:
   void Release() {
-    if (dc != nullptr && pen_ != nullptr) {
-      SelectObject(dc, previous_pen_);
+    if (dc != nullptr && previous_brush_ != nullptr)
       SelectObject(dc, previous_brush_);
-    }
-    if (pen_ != nullptr) DeleteObject(pen_);
+    previous_brush_ = nullptr;
+    if (pen != nullptr) DeleteObject(pen);
     if (images != nullptr) DeleteDC(images);
     ReleaseSurface(dc, surface_, previous_surface_);
     dc = images = nullptr;
-    pen_ = nullptr;
+    pen = nullptr;
     surface_ = nullptr;
     bits = nullptr;
   }
 
   HBITMAP surface_ = nullptr;
   HGDIOBJ previous_surface_ = nullptr;
-  HPEN pen_ = nullptr;
-  HGDIOBJ previous_pen_ = nullptr;
   HGDIOBJ previous_brush_ = nullptr;
   int width_ = 0;
   int height_ = 0;
@@ -182,18 +179,8 @@ bool DrawCell(const Glyph& glyph, int size, const CellBox& box, int zoom,
   if (glyph.extents.Drawn()) {
     POINT origin = {-box.left, -box.top};
     const Extents& e = glyph.extents;
-    // The view's steps: the box, the glyph image over it, the outline.
-    RECT advance = GetAdvanceBox(origin, size, e.advance);
-    FillRect(cell, &advance, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    if (glyph.image != nullptr) {
-      POINT corner = GetGlyphImageOrigin(origin, e.left, e.top);
-      HGDIOBJ before = SelectObject(canvas.images, glyph.image);
-      BitBlt(cell, corner.x, corner.y, e.width, e.rows, canvas.images, 0, 0,
-             SRCCOPY);
-      SelectObject(canvas.images, before);
-    }
-    RECT outline = GetOutlineRect(origin, size, e.advance);
-    Rectangle(cell, outline.left, outline.top, outline.right, outline.bottom);
+    GlyphImage drawn = {e.advance, e.left, e.top, e.width, e.rows, glyph.image};
+    DrawGlyph(cell, canvas.images, canvas.pen, &drawn, origin, size);
   }
   Magnify(canvas.bits, canvas.stride(), box.Width(), box.Height(), zoom, strip,
           x, y);

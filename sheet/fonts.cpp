@@ -1,10 +1,10 @@
-// The six font files with the dialog program's own table, messages and exit
-// codes, faces per thread (FreeType objects never cross threads), the
-// character list, and the fonts' names decoded from their name tables.
+// The six font files opened by the dialog program's own rule, with its
+// table, messages and exit codes, faces per thread (FreeType objects never
+// cross threads), the character list, and the fonts' names decoded from their
+// name tables.
 #include "sheet/fonts.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include FT_SFNT_NAMES_H
 #include FT_TRUETYPE_IDS_H
@@ -13,40 +13,6 @@
 
 namespace sheet {
 
-namespace {
-
-FT_Face* const kGlobalFaces[3][2] = {{&win_face, &win_bold_face},
-                                     {&ros_face, &ros_bold_face},
-                                     {&wine_face, &wine_bold_face}};
-
-// Where the table's face pointer belongs in [source][bold].
-bool SlotOf(FT_Face* face, int* source, int* bold) {
-  for (int s = 0; s < 3; s++)
-    for (int b = 0; b < 2; b++)
-      if (kGlobalFaces[s][b] == face) {
-        *source = s;
-        *bold = b;
-        return true;
-      }
-  return false;
-}
-
-// A table name such as ".\\win-tahoma.ttf" taken in `dir` instead of the
-// current directory.
-std::string LocalPath(const std::string& dir, const char* local) {
-  if (dir.empty()) return local;
-  const char* name = std::strncmp(local, ".\\", 2) == 0 ? local + 2 : local;
-  return dir + "/" + name;
-}
-
-bool Open(const std::string& path, std::string* opened, FT_Face* face) {
-  if (LoadFace(face, path.c_str()) != 0) return false;
-  *opened = path;
-  return true;
-}
-
-}  // namespace
-
 int OpenFontSet(const std::string& dir, FontPaths* paths) {
   if (FT_Init_FreeType(&freetype) != 0) {
     std::fputs("glyphmere-sheet: FreeType cannot start (FT_Init_FreeType)\n",
@@ -54,31 +20,30 @@ int OpenFontSet(const std::string& dir, FontPaths* paths) {
     freetype = nullptr;
     return 70;
   }
-  for (const FontFile& file : font_files) {
-    int source = 0, bold = 0;
-    SlotOf(file.face, &source, &bold);
-    std::string* opened = &paths->path[source][bold];
-    if (Open(LocalPath(dir, file.local), opened, file.face)) continue;
-    if (file.fallback != nullptr) {
-      const char* folder_copy = GetFontPath(file.fallback);
-      if (folder_copy != nullptr && Open(folder_copy, opened, file.face))
-        continue;
-    }
-    std::fputs(file.message, stderr);
+  // The program's own rule, messages and exit codes; its debugger channel
+  // is standard error here.
+  FontFilePaths found;
+  int code = OpenFontFiles(dir.empty() ? "." : dir.c_str(), &found);
+  if (code != 0) {
     CloseFontSet();
-    return file.exit_code;
+    return code;
   }
+  for (int source = 0; source < 3; source++)
+    for (int bold = 0; bold < 2; bold++)
+      paths->path[source][bold] =
+          found.path[GetFontFileIndex(source, bold ? TRUE : FALSE)];
   return 0;
 }
 
 void CloseFontSet() {
   if (freetype != nullptr) FT_Done_FreeType(freetype);
   freetype = nullptr;
-  for (auto& row : kGlobalFaces)
-    for (FT_Face* face : row) *face = nullptr;
+  for (const FontFile& file : font_files) *file.face = nullptr;
 }
 
-FT_Face MainFace(int source, int bold) { return *kGlobalFaces[source][bold]; }
+FT_Face MainFace(int source, int bold) {
+  return GetSourceFace(source, bold ? TRUE : FALSE);
+}
 
 bool OpenThreadFaces(const FontPaths& paths, ThreadFaces* faces) {
   if (FT_Init_FreeType(&faces->library) != 0) {

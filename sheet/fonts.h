@@ -20,11 +20,11 @@ struct FontPaths {
   std::string path[3][2];
 };
 
-// Starts FreeType and opens the six faces into the program's globals in the
-// table's order, local file first, then the fonts folder copy where the
-// table names one. The local names are taken in `dir` when it is not empty.
-// Returns 0, or the exit code after printing the one-line message: 70 when
-// FreeType cannot start, the table's code and message for a face.
+// Starts FreeType and opens the six faces into the program's globals as
+// WinMain does (OpenFontFiles), from `dir`, or the current directory when
+// it is empty. Returns 0, or the exit code after printing the one-line
+// message: 70 when FreeType cannot start, the table's code and message for
+// a face.
 int OpenFontSet(const std::string& dir, FontPaths* paths);
 // Ends FreeType, closing the six faces.
 void CloseFontSet();

@@ -1,7 +1,7 @@
-// One glyph through the engine exactly as the dialog asks for it: the size
-// set before every glyph and the charmap chosen again, then the load and
-// render; the coverage is taken from the gray image the view would copy, so
-// that the numbers describe the pixels drawn.
+// One glyph through the engine exactly as the dialog asks for it
+// (RenderGlyphAt) and placed as the dialog places it; the coverage is taken
+// from the gray image the view would copy, so that the numbers describe the
+// pixels drawn.
 #include "sheet/render.h"
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 
 #include FT_OUTLINE_H
 
+#include "engine/draw.h"
 #include "engine/geometry.h"
 #include "engine/raster.h"
 
@@ -72,10 +73,8 @@ void OutlineBox(const FT_Outline& outline, Extents* extents) {
 // glyph past it keeps its index, advance and outline box, and is not
 // rendered.
 FT_GlyphSlot Slot(FT_Face face, int size, char16_t ch, Extents* extents) {
-  SetFaceSize(face, size);
-  SelectCharmap(face);
-  extents->glyph = GetGlyphIndex(face, static_cast<WCHAR>(ch));
-  FT_GlyphSlot slot = LoadGlyphSlot(face, extents->glyph);
+  FT_GlyphSlot slot =
+      LoadGlyphAt(face, size, static_cast<WCHAR>(ch), &extents->glyph);
   if (slot == nullptr) {
     extents->failed = true;
     return nullptr;

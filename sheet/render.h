@@ -1,5 +1,5 @@
-// One glyph through the dialog's own chain (SetFaceSize, SelectCharmap,
-// CreateGlyphSlot, ConvertToGrayscaleBitmap): its metrics in whole pixels,
+// One glyph through the dialog's own chain (RenderGlyphAt,
+// ConvertToGrayscaleBitmap): its metrics in whole pixels,
 // its coverage read back from the gray image, and the image itself, which
 // the cell copies as the view does.
 #ifndef GLYPHMERE_SHEET_RENDER_H

@@ -2,42 +2,74 @@
 // code that runs the dialog or the painter without starting the program, and
 // the font sets they come from: the demo set of scripts/demo-fonts.txt, a
 // folder's six files, or one file for all six.
-#include <fstream>
-#include <sstream>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <system_error>
 
 #include "Glyphmere.h"
+#include "support/font_list.h"
 #include "support/support.h"
 
 namespace support {
 
-const FontSet& LocalNames() {
-  // The names WinMain opens from its current directory.
-  static const FontSet names = {{{"win-tahoma.ttf", "win-tahomabd.ttf"},
-                                 {"ros-tahoma.ttf", "ros-tahomabd.ttf"},
-                                 {"wine-tahoma.ttf", "wine-tahomabd.ttf"}}};
-  return names;
-}
+namespace fs = std::filesystem;
 
 namespace {
 
-// Lines of "local-name font-file package"; '#' starts a comment line.
+// The names WinMain opens, from the program's own table.
+FontSet ReadLocalNames() {
+  FontSet names;
+  for (int source = 0; source < 3; source++)
+    for (int bold = 0; bold < 2; bold++)
+      names.files[source][bold] =
+          font_files[GetFontFileIndex(source, bold ? TRUE : FALSE)].local;
+  return names;
+}
+
 FontSet ReadDemoFonts() {
   FontSet fonts;
-  std::ifstream file(GLYPHMERE_SOURCE_DIR "/scripts/demo-fonts.txt");
-  std::string line;
-  while (std::getline(file, line)) {
-    std::istringstream fields(line);
-    std::string name, path;
-    if (!(fields >> name >> path) || name[0] == '#') continue;
+  for (const ListedFont& font :
+       ReadFontList(GLYPHMERE_SOURCE_DIR "/scripts/demo-fonts.txt"))
     for (int source = 0; source < 3; source++)
       for (int bold = 0; bold < 2; bold++)
-        if (LocalNames().files[source][bold] == name)
-          fonts.files[source][bold] = path;
-  }
+        if (LocalNames().files[source][bold] == font.name)
+          fonts.files[source][bold] = font.path;
   return fonts;
 }
 
+// A new folder holding the six files of `fonts` under their local names, as
+// links, so that the faces are opened by the program's own rule; "" when
+// it cannot be made.
+fs::path LinkFolder(const FontSet& fonts) {
+  static std::atomic<int> serial{0};
+  std::error_code error;
+  fs::path folder = fs::temp_directory_path(error) /
+                    ("glyphmere-faces-" + std::to_string(getpid()) + "-" +
+                     std::to_string(serial++));
+  if (error || !fs::create_directory(folder, error)) return fs::path();
+  for (int source = 0; source < 3; source++)
+    for (int bold = 0; bold < 2; bold++) {
+      const std::string& file = fonts.files[source][bold];
+      // An empty path stays missing, as a file that is not there.
+      if (file.empty()) continue;
+      fs::create_symlink(fs::absolute(file, error),
+                         folder / LocalNames().files[source][bold], error);
+      if (error) {
+        fs::remove_all(folder, error);
+        return fs::path();
+      }
+    }
+  return folder;
+}
+
 }  // namespace
+
+const FontSet& LocalNames() {
+  static const FontSet names = ReadLocalNames();
+  return names;
+}
 
 const FontSet& DemoFonts() {
   static const FontSet fonts = ReadDemoFonts();
@@ -59,16 +91,15 @@ FontSet OneFont(const std::string& file) {
 
 bool OpenFaces(const FontSet& fonts) {
   if (FT_Init_FreeType(&freetype) != 0) return false;
-  FT_Face* faces[3][2] = {{&win_face, &win_bold_face},
-                          {&ros_face, &ros_bold_face},
-                          {&wine_face, &wine_bold_face}};
-  for (int source = 0; source < 3; source++)
-    for (int bold = 0; bold < 2; bold++)
-      if (LoadFace(faces[source][bold], fonts.files[source][bold].c_str()) !=
-          0) {
-        CloseFaces();
-        return false;
-      }
+  fs::path folder = LinkFolder(fonts);
+  // The faces keep their files open; the links can go at once.
+  int code = folder.empty() ? -1 : OpenFontFiles(folder.c_str(), NULL);
+  std::error_code error;
+  if (!folder.empty()) fs::remove_all(folder, error);
+  if (code != 0) {
+    CloseFaces();
+    return false;
+  }
   LoadStringW(Instance(), 1, szText, 128);
   cchText = lstrlenW(szText);
   ich = 0;
@@ -78,9 +109,7 @@ bool OpenFaces(const FontSet& fonts) {
 void CloseFaces() {
   FT_Done_FreeType(freetype);
   freetype = nullptr;
-  for (FT_Face* face : {&win_face, &win_bold_face, &ros_face, &ros_bold_face,
-                        &wine_face, &wine_bold_face})
-    *face = nullptr;
+  for (const FontFile& file : font_files) *file.face = nullptr;
 }
 
 int CharacterIndex(WCHAR ch) {

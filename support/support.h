@@ -40,7 +40,8 @@ struct FontSet {
 // The demo font set of scripts/demo-fonts.txt: the Debian fonts that stand
 // in for the six files. Empty paths when the file cannot be read.
 const FontSet& DemoFonts();
-// The local names of the six files, [source][bold] ("win-tahoma.ttf", ...).
+// The local names of the six files, [source][bold] ("win-tahoma.ttf", ...),
+// from the program's table.
 const FontSet& LocalNames();
 // The six files of a folder, under their local names.
 FontSet FontsIn(const std::string& folder);
@@ -49,8 +50,11 @@ FontSet OneFont(const std::string& file);
 
 // Starts FreeType, opens the six faces into the program's globals, loads the
 // character list from the resources and puts the current character at 0,
-// as WinMain does. False if FreeType cannot start or a face cannot be
-// opened (nothing stays open then).
+// as WinMain does. The faces are opened by the program's own rule
+// (OpenFontFiles) from a folder of links to the six files under their local
+// names, made for the call and removed after it. False if FreeType cannot
+// start or a face cannot be opened (nothing stays open then; the program's
+// message is on standard error).
 bool OpenFaces(const FontSet& fonts);
 // Ends FreeType, which closes the faces.
 void CloseFaces();

@@ -1,8 +1,9 @@
 // fuzz_paint: a libFuzzer target for the whole glyph view. Each input is a
 // font file and a few bytes choosing the size, the character of the list and
 // the client size (tools/fuzz_paint_input.h); the face is opened from memory
-// and painted as DoPaint paints it, through the layer, on a surface of that
-// client size. The live graphics objects must be back where they started.
+// and painted by the dialog's own painter, PaintGlyphView, through the
+// layer, on a surface of that client size. The live graphics objects must be
+// back where they started.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -12,6 +13,7 @@
 #include FT_FREETYPE_H
 #include FT_MODULE_H
 
+#include "dialog/dialog.h"
 #include "fuzz_paint_input.h"
 #include "layer_testing.h"
 #include "surface_dc.h"
@@ -88,8 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                   choice.width};
   HDC hdc = glyphmere::CreateSurfaceDC(surface);
   if (hdc == NULL) abort();
-  glyphmere_fuzz::PaintOnDC(hdc, face, choice.size, list[choice.character],
-                            choice.width, choice.height);
+  // No window: a glyph that fails leaves the view empty, without the
+  // notice's text.
+  RECT client = {0, 0, choice.width, choice.height};
+  PaintGlyphView(hdc, &client, face, choice.size, list[choice.character], NULL);
   glyphmere::DeleteSurfaceDC(hdc);
   if (glyphmere::testing::LiveGdiObjects() != live) {
     fprintf(stderr, "fuzz_paint: %d graphics objects left behind\n",

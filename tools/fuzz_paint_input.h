@@ -1,21 +1,11 @@
-// What fuzz_paint does with one input, shared with the corpus test that
-// replays its reproducers: the trailing bytes that choose the size, the
-// character and the client size, and a paint's chain on a pixel surface of
-// that size through the layer, releasing everything it creates.
+// How fuzz_paint reads one input, shared with the corpus test that replays
+// its reproducers: the trailing bytes that choose the size, the character
+// and the client size; what comes before them is the font file.
 #ifndef GLYPHMERE_TOOLS_FUZZ_PAINT_INPUT_H
 #define GLYPHMERE_TOOLS_FUZZ_PAINT_INPUT_H
 
-#include <windows.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-
-#include "dialog/dialog.h"
-#include "engine/geometry.h"
-#include "engine/raster.h"
-#include "layer_testing.h"
-#include "surface_dc.h"
 
 namespace glyphmere_fuzz {
 
@@ -58,52 +48,6 @@ inline bool SplitInput(const uint8_t* data, size_t size, size_t* font_size,
   choice->height = (c[4] << 4) | (c[5] >> 4);
   *font_size = size - kChoiceBytes;
   return true;
-}
-
-// DoPaint's chain on `hdc`, whose client is width x height: the engine's
-// calls, the placement, FillRect, BitBlt and Rectangle. Every object it
-// creates is released before it returns; false when a creation call failed.
-inline bool PaintOnDC(HDC hdc, FT_Face face, int size, WCHAR ch, int width,
-                      int height) {
-  RECT client = {0, 0, width, height};
-  RECT area = GetDrawingArea(&client);
-  POINT origin = GetPenOrigin(&area, size);
-  HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 255));
-  if (pen == NULL) return false;
-  // The outline is drawn by Rectangle, which must not fill.
-  SelectObject(hdc, GetStockObject(NULL_BRUSH));
-  HDC memory = CreateCompatibleDC(hdc);
-  if (memory == NULL) {
-    DeleteObject(pen);
-    return false;
-  }
-  SetFaceSize(face, size);
-  SelectCharmap(face);
-  FT_GlyphSlot slot = CreateGlyphSlot(face, ch);
-  if (slot != NULL) DrawGlyph(hdc, memory, pen, slot, origin, size);
-  DeleteDC(memory);
-  DeleteObject(pen);
-  return true;
-}
-
-// The same on a surface of its own standing in for a window of that client
-// size, released afterwards.
-inline bool PaintOnSurface(FT_Face face, int size, WCHAR ch, int width,
-                           int height) {
-  // calloc: a large surface's untouched pages are never written.
-  uint32_t* pixels = static_cast<uint32_t*>(
-      std::calloc(static_cast<size_t>(width) * height + 1, sizeof(uint32_t)));
-  if (pixels == nullptr) return false;
-  glyphmere::PixelSurface surface;
-  surface.pixels = pixels;
-  surface.width = width;
-  surface.height = height;
-  surface.stride = width;
-  HDC hdc = glyphmere::CreateSurfaceDC(surface);
-  bool painted = hdc != NULL && PaintOnDC(hdc, face, size, ch, width, height);
-  if (hdc != NULL) glyphmere::DeleteSurfaceDC(hdc);
-  std::free(pixels);
-  return painted;
 }
 
 }  // namespace glyphmere_fuzz

@@ -4,7 +4,7 @@
 // image) at a few sizes. Nothing may crash, hang or leak, and the engine
 // keeps its contract: a null slot always comes with exactly one message.
 // The fuzz targets' reproducers (tests/fuzz/regressions/) are replayed as
-// the targets ran them: through the engine and the painter's whole chain.
+// the targets ran them: through the engine and the dialog's painter.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog/dialog.h"
 #include "engine/raster.h"
 #include "engine_test.h"
 #include "layer_testing.h"
@@ -148,6 +149,24 @@ TEST_F(EngineTest, FuzzCorpusFacesSurviveEveryStep) {
   alarm(0);
 }
 
+// The dialog's painter on a surface of its own standing in for a window of
+// that client size, as fuzz_paint paints; false when the painter or the
+// surface could not be made.
+bool PaintOnSurface(FT_Face face, int size, WCHAR ch, int width, int height) {
+  // calloc: a large surface's untouched pages are never written.
+  uint32_t* pixels = static_cast<uint32_t*>(
+      std::calloc(static_cast<size_t>(width) * height + 1, sizeof(uint32_t)));
+  if (pixels == nullptr) return false;
+  glyphmere::PixelSurface surface{pixels, width, height, width};
+  HDC hdc = glyphmere::CreateSurfaceDC(surface);
+  RECT client = {0, 0, width, height};
+  bool painted = hdc != NULL &&
+                 PaintGlyphView(hdc, &client, face, size, ch, NULL) != FALSE;
+  if (hdc != NULL) glyphmere::DeleteSurfaceDC(hdc);
+  std::free(pixels);
+  return painted;
+}
+
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)),
@@ -155,10 +174,10 @@ std::string ReadFile(const fs::path& path) {
 }
 
 // Each reproducer of fuzz_paint, split as the target splits it, opened from
-// memory and painted on a surface of its client size: the paint finishes,
-// releases every object it made and prints nothing but at most one glyph
-// message. The character list comes from the program's resources, as the
-// target takes it.
+// memory and painted by the dialog's painter on a surface of its client
+// size: the paint finishes, releases every object it made and prints nothing
+// but at most one glyph message. The character list comes from the
+// program's resources, as the target takes it.
 TEST_F(EngineTest, PaintReproducersReplayThroughThePaintersChain) {
   WCHAR list[128];
   ASSERT_EQ(LoadStringW(NULL, 1, list, 128), glyphmere_fuzz::kListLength);
@@ -187,9 +206,8 @@ TEST_F(EngineTest, PaintReproducersReplayThroughThePaintersChain) {
     int live = glyphmere::testing::LiveGdiObjects();
     bool painted = false;
     std::string printed = StdoutOf([&] {
-      painted = glyphmere_fuzz::PaintOnSurface(face, choice.size,
-                                               list[choice.character],
-                                               choice.width, choice.height);
+      painted = PaintOnSurface(face, choice.size, list[choice.character],
+                               choice.width, choice.height);
     });
     EXPECT_TRUE(painted);
     EXPECT_EQ(glyphmere::testing::LiveGdiObjects(), live);

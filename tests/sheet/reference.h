@@ -19,7 +19,7 @@ namespace glyphmere_test {
 const std::vector<uint32_t>& SheetCharacters();
 
 // The sources in table order. The six local file names are the start-up
-// tests' kLocalNames, source * 2 + weight (0 regular, 1 bold).
+// tests' LocalName, source * 2 + weight (0 regular, 1 bold).
 extern const char* const kSources[3];
 extern const char* const kWeights[2];
 
@@ -82,7 +82,7 @@ struct ExpectedRow {
   double diff_sum = 0;  // as a number, for the gate and the summary
 };
 
-// The six font paths in kLocalNames order; the sizes as the run gives them.
+// The six font paths in LocalName order; the sizes as the run gives them.
 std::vector<ExpectedRow> ExpectedTable(Renderer& renderer,
                                        const std::array<std::string, 6>& fonts,
                                        const std::vector<int>& sizes,
@@ -98,7 +98,7 @@ std::vector<std::string> Mismatches(
     const std::vector<std::vector<std::string>>& rows,
     const std::vector<ExpectedRow>& expected);
 
-// The named font sets of the tests: fixture names in kLocalNames order.
+// The named font sets of the tests: fixture names in LocalName order.
 struct FontSet {
   const char* name;
   std::array<std::string, 6> fixtures;

@@ -25,7 +25,7 @@ SheetFolder::SheetFolder(const std::array<std::string, 6>& fixtures)
     : SheetFolder() {
   for (size_t i = 0; i < fixtures.size(); i++) {
     paths_[i] = FixturePath(fixtures[i]);
-    fs::copy_file(paths_[i], fonts_ / kLocalNames[i]);
+    fs::copy_file(paths_[i], fonts_ / LocalName(static_cast<int>(i)));
   }
 }
 

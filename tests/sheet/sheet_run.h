@@ -19,7 +19,7 @@ namespace glyphmere_test {
 // that no fallback font is found.
 class SheetFolder {
  public:
-  // Fixture names in the order of kLocalNames.
+  // Fixture names in the order of LocalName.
   explicit SheetFolder(const std::array<std::string, 6>& fixtures);
   SheetFolder();  // nothing in it
   const std::filesystem::path& fonts() const { return fonts_; }

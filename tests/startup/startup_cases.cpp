@@ -9,6 +9,9 @@
 #include <set>
 #include <sstream>
 
+#include "Glyphmere.h"
+#include "support/font_list.h"
+
 namespace glyphmere_test {
 
 namespace {
@@ -113,22 +116,16 @@ std::vector<StartupCase> ReadStartupCases(const std::string& path) {
 
 std::map<std::string, std::string> ReadFontList(const std::string& path) {
   std::map<std::string, std::string> fonts;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream columns(line);
-    std::string name, file;
-    if (!(columns >> name >> file) || name[0] == '#') continue;
-    fonts[name] = file;
-  }
+  for (const support::ListedFont& font : support::ReadFontList(path))
+    fonts[font.name] = font.path;
   return fonts;
 }
 
 namespace fs = std::filesystem;
 
-const char* const kLocalNames[kLocalFiles] = {
-    "win-tahoma.ttf",   "win-tahomabd.ttf", "ros-tahoma.ttf",
-    "ros-tahomabd.ttf", "wine-tahoma.ttf",  "wine-tahomabd.ttf"};
+static_assert(kLocalFiles == FONT_FILES, "one local file a face");
+
+const char* LocalName(int i) { return font_files[i].local; }
 
 const std::map<std::string, std::string>& DemoFonts() {
   static const auto fonts = ReadFontList(GLYPHMERE_DEMO_FONTS);
@@ -161,13 +158,13 @@ void CopyFont(const std::map<std::string, std::string>& fonts,
 // Fills the current folder as the local column says.
 void PrepareLocal(const fs::path& folder, const std::string& letters) {
   for (int i = 0; i < kLocalFiles; i++) {
-    const fs::path target = folder / kLocalNames[i];
+    const fs::path target = folder / LocalName(i);
     switch (letters[i]) {
       case 'f':
-        CopyFont(DemoFonts(), kLocalNames[i], target);
+        CopyFont(DemoFonts(), LocalName(i), target);
         break;
       case 'u':
-        CopyFont(DemoFonts(), kLocalNames[i], target);
+        CopyFont(DemoFonts(), LocalName(i), target);
         fs::permissions(target, fs::perms::none);
         break;
       case 't':

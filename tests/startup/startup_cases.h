@@ -41,8 +41,10 @@ std::vector<StartupCase> ReadStartupCases(const std::string& path);
 // to its path; empty if the file cannot be read.
 std::map<std::string, std::string> ReadFontList(const std::string& path);
 
-// The six local file names, in the order of the table's local column.
-extern const char* const kLocalNames[kLocalFiles];
+// The local file name `i` (0 to 5) in the order of the table's local
+// column, which is the order the program opens them in: the program's own
+// table (font_files).
+const char* LocalName(int i);
 
 // The demo font set and the fonts folder copies, read once from their lists
 // (GLYPHMERE_DEMO_FONTS, GLYPHMERE_FOLDER_FONTS).

@@ -14,9 +14,12 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "Glyphmere.h"
 #include "program_run.h"
 #include "startup_cases.h"
+#include "support/font_list.h"
 
 namespace glyphmere_test {
 namespace {
@@ -128,7 +131,7 @@ TEST_P(StartupCaseTest, ExitCodeAndMessage) {
   OpenToAll(root.path());
   if (c.local.find('u') != std::string::npos && options.launcher.empty()) {
     const int unreadable = static_cast<int>(c.local.find('u'));
-    if (std::ifstream(current / kLocalNames[unreadable]).good())
+    if (std::ifstream(current / LocalName(unreadable)).good())
       GTEST_SKIP() << "a file without permissions is still readable by this "
                       "user (not root, yet privileged)";
   }
@@ -225,6 +228,32 @@ TEST(Startup, FontsFolderOnlyForWhatFailedLocally) {
     EXPECT_EQ(run.exit_code, 3);
     EXPECT_EQ(run.err, "FT_New_Face (ROS)\n");
     EXPECT_EQ(watch.Opened(), r.opened) << "local files " << r.local;
+  }
+}
+
+// The font lists that the scripts and the Windows program's suite read name
+// the files the program opens: the demo list its six local files in the
+// order of its table, the fonts folder list the fallbacks of its table, in
+// the same order. A file renamed on one side only fails here, not as a
+// start-up case that copies a font to a name the program never opens.
+TEST(FontLists, NameTheFilesOfTheProgramsTable) {
+  std::vector<std::string> locals, fallbacks;
+  for (const FontFile& file : font_files) {
+    locals.push_back(file.local);
+    if (file.fallback != nullptr) fallbacks.push_back(file.fallback);
+  }
+  const struct {
+    const char* list;
+    std::vector<std::string> names;
+  } lists[] = {
+      {GLYPHMERE_DEMO_FONTS, locals},
+      {GLYPHMERE_FOLDER_FONTS, fallbacks},
+  };
+  for (const auto& l : lists) {
+    std::vector<std::string> listed;
+    for (const support::ListedFont& font : support::ReadFontList(l.list))
+      listed.push_back(font.name);
+    EXPECT_EQ(listed, l.names) << l.list;
   }
 }
 

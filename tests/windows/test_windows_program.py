@@ -50,11 +50,11 @@ EXIT_TIMEOUT = 30.0
 VIEW_DEADLINE = 30.0  # longest wait for a picture
 VIEW_HOLD = 3.0  # a wrong picture unchanged this long is taken as final
 
-# The six local files in the order the program opens them, as the case
-# table's local column lists them.
-LOCAL_FONTS = ("win-tahoma.ttf", "win-tahomabd.ttf", "ros-tahoma.ttf",
-               "ros-tahomabd.ttf", "wine-tahoma.ttf", "wine-tahomabd.ttf")
 CASE_TABLE = os.path.join("tests", "startup", "cases.txt")
+# The demo font set names the six local files in the order the program opens
+# them, the order of the case table's local column (a C++ test holds it to
+# the program's own table).
+DEMO_FONTS = os.path.join("scripts", "demo-fonts.txt")
 FOLDER_FONTS = os.path.join("tests", "startup", "folder-fonts.txt")
 
 WHITE = b"\xff\xff\xff"
@@ -118,7 +118,7 @@ def read_startup_cases(path):
 
 def read_font_list(path):
     """A font list in the format of scripts/demo-fonts.txt ("name path
-    package" lines): a mapping from name to path."""
+    package" lines): a mapping from name to path, in the list's order."""
     fonts = {}
     with open(path) as listing:
         for line in listing:
@@ -153,6 +153,8 @@ class Session:
         self.prefix = None
         self.timings = {}
         self.fonts = os.path.join(self.work, "fonts")
+        self.local_fonts = tuple(read_font_list(
+            os.path.join(config.source_dir, DEMO_FONTS)))
         # The fonts folder copies differ from the local files, so that a
         # picture shows which of the two was opened.
         self.fallback = read_font_list(
@@ -383,9 +385,9 @@ class StartupTest(ProgramTestCase):
                     print(f"\nstart-up case {case.name} not run here: "
                           f"{reason}", file=sys.stderr)
                     self.skipTest(reason)
-                self.assertEqual(len(case.local), len(LOCAL_FONTS))
+                self.assertEqual(len(case.local), len(session.local_fonts))
                 files = {}
-                for name, letter in zip(LOCAL_FONTS, case.local):
+                for name, letter in zip(session.local_fonts, case.local):
                     if letter == "f":
                         files[name] = os.path.join(session.fonts, name)
                     elif letter != "-":
@@ -499,7 +501,8 @@ class DialogTest(ProgramTestCase):
             {name: path for name, path in session.fallback.items()})
         self.folder = session.case_folder(
             slug(self.id().rsplit(".", 1)[-1]),
-            {name: os.path.join(session.fonts, name) for name in LOCAL_FONTS})
+            {name: os.path.join(session.fonts, name)
+             for name in session.local_fonts})
         self.focus = SOURCE_LIST  # the first tab stop has it at the start
 
     def send(self, run, focus, what):
