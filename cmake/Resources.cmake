@@ -1,7 +1,8 @@
 # Compiling the resource script with a real resource compiler.
 #
-# glyphmere_compile_resources(TARGET RC_FILE) on Linux compiles RC_FILE to the
-# standard 32-bit .res form and embeds those bytes in an object library TARGET,
+# glyphmere_compile_resources(TARGET RC_FILE [INPUT...]) on Linux compiles
+# RC_FILE (which names the INPUT files) to the standard 32-bit .res form and
+# embeds those bytes in an object library TARGET,
 # where the layer's resource loader finds them. The preprocessor sees our own
 # platform headers, so no Windows headers are needed on the system, and the
 # generated version header (GLYPHMERE_GENERATED_DIR).
@@ -16,7 +17,8 @@ function(glyphmere_compile_resources target rc_file)
   set(embed_file ${CMAKE_CURRENT_BINARY_DIR}/${rc_name}_res.cpp)
   set(include_dir ${PROJECT_SOURCE_DIR}/platform/include)
   set(version_header ${GLYPHMERE_GENERATED_DIR}/glyphmere_version.h)
-  file(GLOB rc_inputs ${rc_dir}/*)
+  # The script and the files it names (further arguments).
+  set(rc_inputs ${rc_file} ${ARGN})
   if(GLYPHMERE_WINDRES)
     add_custom_command(
       OUTPUT ${res_file}
