@@ -114,12 +114,14 @@ def rectangle(box):
     return rectangles([box] if box is not None else [])
 
 
-def font_builder(order, subtables, outlines, metrics, names):
+def font_builder(order, subtables, outlines, metrics, names,
+                 units_per_em=UNITS_PER_EM):
     """What every fixture font shares: fixed timestamps, the cmap subtables
     in the record order given, an em of 800 above and 200 below the
-    baseline, and no glyph names (FreeType would otherwise make up a Unicode
-    charmap from them for the fonts that have none)."""
-    fb = FontBuilder(UNITS_PER_EM, isTTF=True)
+    baseline (in thousandths of the em), and no glyph names (FreeType would
+    otherwise make up a Unicode charmap from them for the fonts that have
+    none)."""
+    fb = FontBuilder(units_per_em, isTTF=True)
     fb.updateHead(created=3786825600, modified=3786825600)  # 2024-01-01
     fb.font.recalcTimestamp = False
     fb.setupGlyphOrder(order)
@@ -127,10 +129,12 @@ def font_builder(order, subtables, outlines, metrics, names):
     fb.font["cmap"].tables = RecordOrder(subtables)
     fb.setupGlyf(outlines)
     fb.setupHorizontalMetrics(metrics)
-    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    ascent = units_per_em * 8 // 10
+    descent = units_per_em - ascent
+    fb.setupHorizontalHeader(ascent=ascent, descent=-descent)
     fb.setupNameTable(names)
-    fb.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800,
-                usWinDescent=200)
+    fb.setupOS2(sTypoAscender=ascent, sTypoDescender=-descent,
+                usWinAscent=ascent, usWinDescent=descent)
     fb.setupPost(keepGlyphNames=False)
     return fb
 
@@ -275,20 +279,48 @@ def rectangles(boxes):
     return pen.glyph()
 
 
-def build_sheet(name, glyphs, subtable_list):
+def build_sheet(name, glyphs, subtable_list, units_per_em=UNITS_PER_EM):
     fb = font_builder(
         SHEET_ORDER, subtable_list,
         {g: rectangles(boxes) for g, (_, boxes) in glyphs.items()},
         {g: (adv, min((b[0] for b in boxes), default=0))
          for g, (adv, boxes) in glyphs.items()},
         {"familyName": "Glyphmere Sheet " + name.capitalize(),
-         "styleName": "Regular", "version": "Version 1.000"})
+         "styleName": "Regular", "version": "Version 1.000"},
+        units_per_em)
     # A control value program that does nothing (PUSHB[0] 0, POP): FreeType
     # takes a font without any bytecode for unhinted and runs its
     # auto-hinter, which would move the edges; with it the outlines are only
     # scaled.
     fb.font["prep"] = raw_table("prep", bytes([0xB0, 0x00, 0x21]))
     return fb
+
+
+# Fonts for what whole-pixel edges cannot show.
+#   edges   1024 units per em, so that at 16 px one unit is 1/64 px, the
+#           rasteriser's own step, and an edge lies exactly where it is
+#           written. Alef is two rectangles: the first ends half-way across
+#           its last column (coverage 128 there), the second covers 34/64 of
+#           its last column and 60/64 of its top row, which leaves 127 in
+#           that corner pixel. The other glyphs keep the base's numbers.
+#   ranked  the base with alef moved 3 units right (at 10 px two 64ths: a
+#           little gray on 14 pixels) and one, two and three whole pixels
+#           added to bet, gimel and dalet at 10 px: ordered by the pixels
+#           that differ alef comes first, by the sum of the differences
+#           last.
+#   named   the base with its family and version also in German, in records
+#           that come before the English (United States) ones.
+EDGE_UNITS_PER_EM = 1024
+SHEET_EDGE_CHANGES = {
+    "alef": (448, [(64, 0, 160, 192), (256, 0, 354, 188)]),
+}
+SHEET_RANKED_CHANGES = {
+    "alef": (700, [(103, 0, 603, 700)]),
+    "bet": (600, [(100, 0, 500, 600), (700, 0, 800, 100)]),
+    "gimel": (500, [(100, 0, 400, 700), (600, 0, 700, 200)]),
+    "dalet": (600, [(100, 0, 500, 500), (700, 0, 800, 300)]),
+}
+WINDOWS_GERMAN = 0x0407
 
 
 def write_sheet_fonts(outdir):
@@ -321,6 +353,19 @@ def write_sheet_fonts(outdir):
 
     at_f000 = {c + SYMBOL_OFFSET: g for c, g in SHEET_CMAP.items()}
     save(build_sheet("symbol", SHEET_GLYPHS, [symbol(at_f000)]), path("symbol"))
+
+    save(build_sheet("edges", {**SHEET_GLYPHS, **SHEET_EDGE_CHANGES},
+                     [unicode_bmp(SHEET_CMAP)], EDGE_UNITS_PER_EM),
+         path("edges"))
+    save(build_sheet("ranked", {**SHEET_GLYPHS, **SHEET_RANKED_CHANGES},
+                     [unicode_bmp(SHEET_CMAP)]), path("ranked"))
+
+    fb = build_sheet("named", SHEET_GLYPHS, [unicode_bmp(SHEET_CMAP)])
+    # The table's records are sorted by language when written: 0x0407 lands
+    # before 0x0409.
+    fb.font["name"].setName("Glyphmere Blatt Benannt", 1, 3, 1, WINDOWS_GERMAN)
+    fb.font["name"].setName("Fassung 1.000", 5, 3, 1, WINDOWS_GERMAN)
+    save(fb, path("named"))
 
 
 def main(argv):

@@ -324,6 +324,8 @@ const FontSet& FindFontSet(const std::string& name) {
       {"Differs",      {"base",     "base",   "differs",  "base",    "base",      "base"}},
       {"MissingUnderFailedReference", {"failed-dalet", "failed-dalet", "missing", "missing", "base", "base"}},
       {"Bound",        {"base",     "base",   "bound",    "bound",   "base",      "base"}},
+      {"Threshold",    {"edges",    "edges",  "base",     "base",    "edges",     "edges"}},
+      {"Ranked",       {"base",     "base",   "ranked",   "ranked",  "base",      "base"}},
   };
   // clang-format on
   for (const FontSet& set : sets)
