@@ -175,9 +175,7 @@ const PictureCase kRegular10 =        {"Regular10",        "Variants",  {"--size
 const PictureCase kBold10 =           {"Bold10",           "Variants",  {"--sizes", "10", "--weight", "bold"},                      {10}, {1}, 0, 0};
 const PictureCase kBold10AgainstRos = {"Bold10AgainstRos", "Variants",  {"--sizes", "10", "--weight", "bold", "--reference", "Ros"}, {10}, {1}, 1, 0};
 const PictureCase kThreshold16 =      {"Threshold16",      "Threshold", {"--sizes", "16", "--weight", "regular"},                   {16}, {0}, 0, 0};
-// clang-format on
 
-// clang-format off
 const CountCase kCountCases[] = {
     // name                      run                 codepoint other   orange blue gray white
     // Gimel 3 x 7 moved one right and one up: 4 x 8 in all.
