@@ -10,6 +10,7 @@
 #include FT_TRUETYPE_IDS_H
 
 #include "Glyphmere.h"
+#include "sheet/exit_codes.h"
 
 namespace sheet {
 
@@ -18,7 +19,7 @@ int OpenFontSet(const std::string& dir, FontPaths* paths) {
     std::fputs("glyphmere-sheet: FreeType cannot start (FT_Init_FreeType)\n",
                stderr);
     freetype = nullptr;
-    return 70;
+    return kExitSoftware;
   }
   // The program's own rule, messages and exit codes; its debugger channel
   // is standard error here.

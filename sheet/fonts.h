@@ -23,8 +23,8 @@ struct FontPaths {
 // Starts FreeType and opens the six faces into the program's globals as
 // WinMain does (OpenFontFiles), from `dir`, or the current directory when
 // it is empty. Returns 0, or the exit code after printing the one-line
-// message: 70 when FreeType cannot start, the table's code and message for
-// a face.
+// message: kExitSoftware when FreeType cannot start, the table's code and
+// message for a face.
 int OpenFontSet(const std::string& dir, FontPaths* paths);
 // Ends FreeType, closing the six faces.
 void CloseFontSet();
