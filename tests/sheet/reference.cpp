@@ -215,22 +215,18 @@ std::vector<ExpectedRow> ExpectedTable(Renderer& renderer,
           f[1] = kWeights[weight];
           f[2] = code;
           f[3] = kSources[source];
-          if (own.oversized) {
+          // A glyph past the bound has its box and no pixels to count.
+          if (own.oversized || !own.failed) {
             f[4] = Number(own.glyph);
             f[5] = Number(own.advance);
             f[6] = Number(own.left);
             f[7] = Number(own.top);
             f[8] = Number(own.width);
             f[9] = Number(own.rows);
-          } else if (!own.failed) {
+          }
+          if (!own.oversized && !own.failed) {
             long ink = 0;
             for (uint8_t value : own.coverage) ink += value;
-            f[4] = Number(own.glyph);
-            f[5] = Number(own.advance);
-            f[6] = Number(own.left);
-            f[7] = Number(own.top);
-            f[8] = Number(own.width);
-            f[9] = Number(own.rows);
             f[10] = Decimals(ink);
           }
           bool measured = false;
