@@ -287,24 +287,39 @@ int LabelWidth(const std::u16string& text) {
   return LabelMeasure().Width(text);
 }
 
-int GroupLabelWidth(const Results& results, int group, int band,
-                    int reference) {
+int GroupLabelWidth(const Results& results, int group, int band, int reference,
+                    int room) {
   LabelMeasure measure;
-  // Labels repeat (the status words, equal figures): each is laid out once.
+  // A label is laid out only when the sum of its characters' widths (each
+  // laid out alone and rounded up, so no less than the label's own width
+  // but for kerning, which kLabelSlack covers) leaves it short of `room`:
+  // most labels are far narrower than their column, and laying out every
+  // one would cost more than drawing them.
+  constexpr int kLabelSlack = 2;
+  std::unordered_map<char16_t, int> characters;
   std::unordered_map<std::u16string, int> widths;
-  auto width = [&](const std::u16string& text) {
-    auto found = widths.find(text);
-    if (found != widths.end()) return found->second;
-    return widths[text] = measure.Width(text);
-  };
   int widest = 0;
+  auto include = [&](const std::u16string& text) {
+    if (text.empty()) return;
+    int estimate = kLabelSlack;
+    for (char16_t c : text) {
+      auto found = characters.find(c);
+      estimate += found != characters.end()
+                      ? found->second
+                      : (characters[c] = measure.Width(std::u16string(1, c)));
+    }
+    if (estimate <= room) return;
+    auto found = widths.find(text);
+    int width = found != widths.end() ? found->second
+                                      : (widths[text] = measure.Width(text));
+    widest = std::max(widest, width);
+  };
   for (int c = 0; c < results.grid.characters; c++) {
     const Measured& base = results.At(group, band, c, reference);
     for (int s = 0; s < kSources; s++) {
       const Measured& m = results.At(group, band, c, s);
-      widest = std::max(widest, width(CellLabel(m)));
-      if (s != reference)
-        widest = std::max(widest, width(OverlayLabel(m, base)));
+      include(CellLabel(m));
+      if (s != reference) include(OverlayLabel(m, base));
     }
   }
   return widest;

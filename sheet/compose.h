@@ -77,9 +77,11 @@ std::u16string CellLabel(const Measured& m);
 std::u16string OverlayLabel(const Measured& m, const Measured& reference);
 // The width a label takes in the label font (main thread).
 int LabelWidth(const std::u16string& text);
-// The width the widest label of a group needs: its cells' and overlays'
-// labels in every row (main thread).
-int GroupLabelWidth(const Results& results, int group, int band, int reference);
+// The width the widest label of a group needs, of its cells' and overlays'
+// labels in every row; 0 when every one fits in `room` pixels (main
+// thread).
+int GroupLabelWidth(const Results& results, int group, int band, int reference,
+                    int room);
 
 // A row's text: the rule above it, the character's code point and name,
 // and the labels under its cells and overlays.

@@ -157,11 +157,13 @@ struct Run {
       Include(&boxes[k.band][k.group], e.Drawn() ? e : Extents(),
               options.sizes[k.group]);
     }
+    for (int size : options.sizes) zooms.push_back(ZoomFor(options, size));
     std::vector<std::vector<int>> labels(Bands(), std::vector<int>(Groups()));
     for (int b = 0; b < Bands(); b++)
       for (int g = 0; g < Groups(); g++)
-        labels[b][g] = GroupLabelWidth(results, g, b, options.reference);
-    for (int size : options.sizes) zooms.push_back(ZoomFor(options, size));
+        labels[b][g] = GroupLabelWidth(
+            results, g, b, options.reference,
+            std::max(kMinColumn, boxes[b][g].Width() * zooms[g]));
     layout = ComputeLayout(options.weights, options.sizes, zooms, boxes, labels,
                            Characters());
   }
