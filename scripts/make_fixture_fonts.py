@@ -254,16 +254,20 @@ SHEET_CHANGES = {
 }
 
 # The glyphs of "bound", on both sides of the sheet's bound on how far a
-# glyph of a size may reach from its pen origin: 10 em and 8 px across, 4 em
-# and 8 px up or down, 108 and 48 px at 10 px (10 units a pixel). alef ends
-# on the bound across and gimel on it upward; bet, dalet and he are one
-# pixel past it, to the right, upward and in their advance.
+# glyph of a size may reach from its pen origin, each edge with 8 px more:
+# 4 em to the left, 10 em to the right, 4 em up or down; at 10 px (10 units
+# a pixel) 48 px left, 108 px right, 48 px up or down. alef ends on the
+# bound to the right, gimel on it upward and qamats on it to the left; bet,
+# dalet and he are one pixel past it, to the right, upward and in their
+# advance, and the sof pasuq's dot one pixel past it to the left.
 SHEET_BOUND = {
     "alef": (700, [(100, 0, 10800, 700)]),
     "bet": (600, [(100, 0, 10900, 600)]),
     "gimel": (500, [(100, 0, 400, 4800)]),
     "dalet": (600, [(100, 0, 500, 4900)]),
     "he": (10900, [(100, 0, 500, 600)]),
+    "qamats": (0, [(-4800, -200, -4500, -100)]),
+    "blank": (300, [(-4900, 0, -4800, 100)]),
 }
 
 

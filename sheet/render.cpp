@@ -39,14 +39,17 @@ Glyph& Glyph::operator=(Glyph&& other) noexcept {
 
 bool WithinBound(int size, long left, long top, long width, long rows,
                  long advance) {
-  long across = static_cast<long>(kBoundEmsAcross) * size + kBoundSlack;
+  long leftmost = -(static_cast<long>(kBoundEmsLeft) * size + kBoundSlack);
+  long rightmost = static_cast<long>(kBoundEmsRight) * size + kBoundSlack;
   long up_down = static_cast<long>(kBoundEmsUpDown) * size + kBoundSlack;
-  auto within = [](long value, long bound) {
-    return value >= -bound && value <= bound;
+  auto within = [](long value, long low, long high) {
+    return value >= low && value <= high;
   };
-  return within(left, across) && within(left + width, across) &&
-         within(top, up_down) && within(top - rows, up_down) &&
-         within(advance, across);
+  return within(left, leftmost, rightmost) &&
+         within(left + width, leftmost, rightmost) &&
+         within(top, -up_down, up_down) &&
+         within(top - rows, -up_down, up_down) &&
+         within(advance, leftmost, rightmost);
 }
 
 namespace {

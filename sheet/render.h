@@ -30,14 +30,16 @@ struct Extents {
 };
 
 // How far from its pen origin a glyph of `size` pixels may reach before it
-// is taken for a damaged font's and left unrendered: a real font's widest
-// glyphs (wide ligatures) span up to 8 em and its tallest (marks stacked
-// with their offsets) reach 2.5 em above or below the baseline, so the
-// bound is 10 em across and 4 em up or down, for the box and the advance
-// alike, with kBoundSlack pixels for what hinting adds at small sizes. A
-// damaged glyph can be thousands of em wide: rendered, its bitmap alone
-// would take gigabytes and the sheet's cells would be made as large.
-constexpr int kBoundEmsAcross = 10;
+// is taken for a damaged font's and left unrendered. A real font's widest
+// glyphs (wide ligatures) reach 8 em to the right, its marks at most 1.6 em
+// to the left, and its tallest glyphs (marks stacked with their offsets)
+// 2.5 em above or below the baseline; so the box and the advance must lie
+// within 4 em to the left, 10 em to the right and 4 em up or down, each
+// with kBoundSlack pixels for what hinting adds at small sizes. A damaged
+// glyph can be thousands of em wide: rendered, its bitmap alone would take
+// gigabytes, and the sheet's cells would be made as large.
+constexpr int kBoundEmsLeft = 4;
+constexpr int kBoundEmsRight = 10;
 constexpr int kBoundEmsUpDown = 4;
 constexpr int kBoundSlack = 8;
 // True when a glyph placed at its pen origin with its bitmap box from

@@ -161,13 +161,19 @@ Rendered Renderer::Render(const std::string& path, int size,
   out.width = static_cast<int>(bitmap.width);
   out.rows = static_cast<int>(bitmap.rows);
   // The sheet's bound on how far a glyph of `size` pixels reaches from its
-  // pen origin: 10 em and 8 px across (box and advance), 4 em and 8 px up
-  // or down. Past it, the glyph keeps its box and advance and no pixels.
-  const long across = 10L * size + 8, up_down = 4L * size + 8;
-  auto within = [](long v, long bound) { return -bound <= v && v <= bound; };
-  if (!within(out.left, across) || !within(out.left + out.width, across) ||
-      !within(out.top, up_down) || !within(out.top - out.rows, up_down) ||
-      !within(out.advance, across)) {
+  // pen origin, each edge with 8 px more: 4 em to the left, 10 em to the
+  // right (the box and the advance), 4 em up or down. Past it, the glyph
+  // keeps its box and advance and no pixels.
+  const long left = -(4L * size + 8), right = 10L * size + 8;
+  const long up_down = 4L * size + 8;
+  auto within = [](long v, long low, long high) {
+    return low <= v && v <= high;
+  };
+  if (!within(out.left, left, right) ||
+      !within(out.left + out.width, left, right) ||
+      !within(out.top, -up_down, up_down) ||
+      !within(out.top - out.rows, -up_down, up_down) ||
+      !within(out.advance, left, right)) {
     out.oversized = true;
     out.failed = false;
     return out;

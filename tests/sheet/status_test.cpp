@@ -75,12 +75,14 @@ const StatusCase kStatusCases[] = {
     {"FailedAgainstStrikeRef",   "FailedStrike", "Wine",   "regular", 12,  0x05D2,   "Ros",  "failed",    0},
     {"MissingWhereReferenceFailed","MissingUnderFailedReference","Win","regular",10,0x05D3,"Ros","missing",  0},
     {"PresentWhereReferenceFailed","MissingUnderFailedReference","Win","regular",10,0x05D3,"Wine","differs", 0},
-    // The bound at 10 px: 108 px across, 48 px up or down.
+    // The bound at 10 px: 48 px left, 108 px right, 48 px up or down.
     {"OnTheBoundAcrossIsDrawn",  "Bound",        "Win",    "regular", 10,  0x05D0,   "Ros",  "differs",   1},
     {"PastTheBoundAcross",       "Bound",        "Win",    "regular", 10,  0x05D1,   "Ros",  "oversized", 0},
     {"OnTheBoundUpIsDrawn",      "Bound",        "Win",    "regular", 10,  0x05D2,   "Ros",  "differs",   1},
     {"PastTheBoundUp",           "Bound",        "Win",    "regular", 10,  0x05D3,   "Ros",  "oversized", 0},
     {"AdvancePastTheBound",      "Bound",        "Win",    "regular", 10,  0x05D4,   "Ros",  "oversized", 0},
+    {"OnTheBoundLeftIsDrawn",    "Bound",        "Win",    "regular", 10,  0x05B8,   "Ros",  "shifted",   1},
+    {"PastTheBoundLeft",         "Bound",        "Win",    "regular", 10,  0x05C3,   "Ros",  "oversized", 0},
     {"PastTheBoundAt20Too",      "Bound",        "Win",    "bold",    20,  0x05D1,   "Ros",  "oversized", 0},
     {"OnTheBoundAt1IsDrawn",     "Bound",        "Win",    "regular", 1,   0x05D1,   "Ros",  "differs",   1},
     {"ReferencePastTheBound",    "Bound",        "Ros",    "regular", 10,  0x05D1,   "Win",  "differs",   0},
