@@ -79,7 +79,7 @@ struct Run {
   // more than its pixels (a damaged font's bytecode running to FreeType's
   // limit on every size request), so each is rendered once where memory
   // allows.
-  static constexpr size_t kKeptBytes = 256u << 20;
+  static constexpr size_t kKeptBytes = 64u << 20;
   std::vector<Glyph> kept;
   std::vector<uint8_t> is_kept;
   std::atomic<size_t> kept_bytes{0};
