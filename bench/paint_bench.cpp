@@ -193,6 +193,45 @@ void BM_Floor(benchmark::State& state) {
   }
 }
 
+// DoPaint and the floor glyph by glyph in turn, each timed on its own, so
+// that both see the same load: on a shared machine, runs of one and then of
+// the other can be minutes apart and move by a third. Reports the sums per
+// iteration and their ratio, which is the figure the goal is about.
+void BM_PaintFloorPairs(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  int size = int(state.range(0));
+  SetDlgItemInt(the_dialog, edt1, UINT(size), TRUE);
+  glyphmere::PixelSurface surface{pixels.data(), kWidth, kHeight, kWidth};
+  HDC dc = glyphmere::CreateSurfaceDC(surface);
+  POINT origin = Origin(size);
+  FloorPainter floor(pixels.data(), kWidth, kHeight, kWidth);
+  double paint_seconds = 0, floor_seconds = 0;
+  for (auto _ : state) {
+    for (ich = 0; ich < cchText; ich++) {
+      auto start = Clock::now();
+      DoPaint(the_dialog, dc);
+      auto middle = Clock::now();
+      if (!support::FreeTypeGlyph(win_face, size, szText[ich]) ||
+          !floor.Draw(win_face->glyph, origin, size)) {
+        state.SkipWithError("the floor cannot draw this glyph");
+        break;
+      }
+      auto end = Clock::now();
+      paint_seconds += std::chrono::duration<double>(middle - start).count();
+      floor_seconds += std::chrono::duration<double>(end - middle).count();
+    }
+    benchmark::ClobberMemory();
+  }
+  glyphmere::DeleteSurfaceDC(dc);
+  ich = 0;
+  double n = double(state.iterations());
+  if (n > 0 && floor_seconds > 0) {
+    state.counters["paint_ms"] = paint_seconds / n * 1e3;
+    state.counters["floor_ms"] = floor_seconds / n * 1e3;
+    state.counters["paint/floor"] = paint_seconds / floor_seconds;
+  }
+}
+
 // Paints every glyph at every size with DoPaint and with the floor, each on
 // a surface of the dialog's colour, and reports the glyphs whose pictures
 // differ: a floor that draws less than the paint would flatter it.
@@ -258,29 +297,33 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       std::string name = run.run_name.function_name + "/" + run.run_name.args;
-      if (run.run_type == Run::RT_Iteration && medians_.count(name) == 0)
+      auto pair = run.counters.find("paint/floor");
+      bool median =
+          run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (median ||
+          (run.run_type == Run::RT_Iteration && medians_.count(name) == 0)) {
         times_[name] = run.GetAdjustedRealTime();
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        times_[name] = run.GetAdjustedRealTime();
-        medians_.insert(name);
+        if (pair != run.counters.end()) pairs_[name] = pair->second;
       }
+      if (median) medians_.insert(name);
     }
     ConsoleReporter::ReportRuns(runs);
   }
   void PrintRatios() const {
     std::printf(
-        "\n            DoPaint /  DoPaint /    Floor /\n"
-        "             FreeType      Floor   FreeType   (goal: DoPaint / "
-        "Floor 1.2 or less)\n");
+        "\n            DoPaint /  DoPaint /    Floor /  DoPaint / Floor\n"
+        "             FreeType      Floor   FreeType  glyph by glyph\n");
     for (int size : kSizes) {
       double paint = Time("BM_DoPaint", size);
       double chain = Time("BM_FreeType", size);
       double floor = Time("BM_Floor", size);
-      if (paint <= 0) continue;
-      std::printf("  %5d px  %9s  %9s  %9s\n", size,
+      auto pair = pairs_.find("BM_PaintFloorPairs/px:" + std::to_string(size));
+      std::string paired = pair == pairs_.end() ? "-" : Ratio(pair->second, 1);
+      std::printf("  %5d px  %9s  %9s  %9s  %9s\n", size,
                   Ratio(paint, chain).c_str(), Ratio(paint, floor).c_str(),
-                  Ratio(floor, chain).c_str());
+                  Ratio(floor, chain).c_str(), paired.c_str());
     }
+    std::printf("(goal: DoPaint / Floor 1.2 or less)\n");
   }
 
  private:
@@ -297,6 +340,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   std::map<std::string, double> times_;
+  std::map<std::string, double> pairs_;  // paint/floor of the paired runs
   std::set<std::string> medians_;
 };
 
@@ -344,6 +388,7 @@ static void Sizes(benchmark::internal::Benchmark* benchmark) {
 BENCHMARK(BM_DoPaint)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FreeType)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintFloorPairs)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Repaint)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
