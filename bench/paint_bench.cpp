@@ -76,6 +76,12 @@ void BM_FreeType(benchmark::State& state) {
   }
 }
 
+#if defined(__GNUC__)
+#define FLOOR_LOOP __attribute__((noinline, aligned(64)))
+#else
+#define FLOOR_LOOP
+#endif
+
 // The floor's picture of the glyph in `slot` on a 32-bit surface: what
 // DrawGlyph leaves there (the white advance box, the glyph image over it,
 // the blue outline over both), each pixel inside the surface written once.
@@ -151,16 +157,27 @@ class FloorPainter {
   void Fill(int64_t a, int64_t b, uint32_t value) {
     a = std::max<int64_t>(a, 0);
     b = std::min<int64_t>(b, width_);
-    for (int64_t x = a; x < b; x++) row_[x] = value;
+    if (a < b) FillRun(row_ + a, b - a, value);
   }
   // The glyph's part of [a, b) of the current row, clipped to the surface.
   void Glyph(int64_t a, int64_t b) {
     if (coverage_ == nullptr) return;
     a = std::max<int64_t>({a, glyph_left_, 0});
     b = std::min<int64_t>({b, glyph_right_, int64_t(width_)});
-    const uint8_t* from = coverage_ - glyph_left_;
-    for (int64_t x = a; x < b; x++)
-      row_[x] = uint32_t(255 - from[x]) * 0x010101u;
+    if (a < b) GlyphRun(row_ + a, coverage_ + (a - glyph_left_), b - a);
+  }
+
+  // The two loops that do the writing, each at the start of a cache line of
+  // code of its own: otherwise where the linker happens to put them, which
+  // moves with any change to the rest of the program, moved the floor by up
+  // to a tenth.
+  FLOOR_LOOP static void FillRun(uint32_t* to, int64_t count, uint32_t value) {
+    for (int64_t x = 0; x < count; x++) to[x] = value;
+  }
+  FLOOR_LOOP static void GlyphRun(uint32_t* to, const uint8_t* coverage,
+                                  int64_t count) {
+    for (int64_t x = 0; x < count; x++)
+      to[x] = uint32_t(255 - coverage[x]) * 0x010101u;
   }
 
   uint32_t* pixels_;
