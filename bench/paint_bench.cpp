@@ -9,6 +9,8 @@
 //                   picture on the surface: each visible pixel of the box,
 //                   the glyph and the outline written once, with its final
 //                   value, straight from FreeType's bitmap
+//   PaintFloorPairs/S   DoPaint and the floor glyph by glyph in turn, each
+//                   timed on its own, and the ratio of their sums
 //   Repaint         one step to the next character in a maximised-size
 //                   window: the click, the erase, the paint and presenting
 //                   it through the toolkit (offscreen)
@@ -416,6 +418,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   RatioReporter reporter;
+  bool floor_differs = false;
   bool ran = support::WithProgramDialog([&](HWND dialog) {
     if (memory) {
       MeasureMemory(dialog);
@@ -423,11 +426,17 @@ int main(int argc, char** argv) {
     }
     the_dialog = dialog;
     support::ResizeView(dialog, kWidth, kHeight);
-    if (!FloorMatchesPaint())
+    // A floor that draws another picture makes every ratio meaningless: stop
+    // with a failure, so that the quick run in scripts/test.sh catches a
+    // floor left behind by a change to the paint.
+    floor_differs = !FloorMatchesPaint();
+    if (floor_differs) {
       std::fprintf(stderr, "the floor is not the paint's picture\n");
+      return;
+    }
     benchmark::RunSpecifiedBenchmarks(&reporter);
   });
-  if (!memory && ran) reporter.PrintRatios();
+  if (!memory && ran && !floor_differs) reporter.PrintRatios();
   support::CloseFaces();
-  return ran ? 0 : 1;
+  return ran && !floor_differs ? 0 : 1;
 }
