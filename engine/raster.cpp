@@ -192,17 +192,20 @@ HBITMAP ConvertToGrayscaleBitmap(FT_Bitmap bitmap) {
     BITMAPINFOHEADER header;
     RGBQUAD colors[256];
   } info;
-  memset(&info, 0, sizeof(info));
+  memset(&info.header, 0, sizeof(info.header));
   info.header.biSize = sizeof(BITMAPINFOHEADER);
   info.header.biWidth = (LONG)bitmap.width;
   info.header.biHeight = -(LONG)bitmap.rows;
   info.header.biPlanes = 1;
   info.header.biBitCount = 8;
   info.header.biCompression = BI_RGB;
-  for (int i = 0; i < 256; i++) {
-    info.colors[i].rgbBlue = (BYTE)i;
-    info.colors[i].rgbGreen = (BYTE)i;
-    info.colors[i].rgbRed = (BYTE)i;
+  // Entry i is (i, i, i) with a zero reserved byte: as a little-endian word,
+  // as Win32 lays out an RGBQUAD, that is i * 0x010101. Written a word at a
+  // time, since this runs on every paint.
+  static_assert(sizeof(RGBQUAD) == 4, "an RGBQUAD is one 32-bit word");
+  for (uint32_t i = 0; i < 256; i++) {
+    uint32_t quad = i * 0x010101u;
+    memcpy(&info.colors[i], &quad, sizeof(quad));
   }
 
   void* bits = NULL;

@@ -87,10 +87,12 @@ HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage,
                            (static_cast<uint32_t>(table[i].rgbGreen) << 8) |
                            table[i].rgbBlue;
     bitmap->colors = static_cast<int>(count);
-    bool gray = count == 256;
-    for (uint32_t i = 0; gray && i < 256; i++)
-      gray = bitmap->palette[i] == i * 0x010101u;
-    bitmap->gray_identity = gray;
+    // Every entry compared, without stopping at the first that differs: a
+    // loop the compiler runs several entries at a time, on every glyph image.
+    uint32_t differ = count == 256 ? 0 : 1;
+    for (uint32_t i = 0; i < 256; i++)
+      differ |= bitmap->palette[i] ^ (i * 0x010101u);
+    bitmap->gray_identity = differ == 0;
   }
   auto lock = glyphmere::LockObjects();
   HBITMAP handle = reinterpret_cast<HBITMAP>(glyphmere::Register(bitmap));

@@ -159,21 +159,32 @@ int WINAPI FillRect(HDC handle, const RECT* rect, HBRUSH brush_handle) {
 }
 
 BOOL WINAPI Rectangle(HDC handle, int left, int top, int right, int bottom) {
-  Snapshot dc = glyphmere::SnapshotOf(handle);
-  if (!dc.valid) return FALSE;
+  // Only the target and the two colours: the text state, with its font
+  // name, is no business of a rectangle's.
+  Target target;
+  COLORREF pen_color = 0, brush_color = 0;
+  bool brush_hollow = false;
+  {
+    auto lock = LockObjects();
+    DeviceContext* dc = FindAs<DeviceContext>(handle);
+    if (dc == nullptr) return FALSE;
+    target = glyphmere::TargetOf(*dc);
+    pen_color = dc->pen->color;
+    brush_color = dc->brush->color;
+    brush_hollow = dc->brush->hollow;
+  }
   // GDI takes the corners in either order; the box drawn covers
   // left..right-1 and top..bottom-1 of the normalised rectangle, so one of
   // width 1 is a vertical line and one of width 0 is nothing.
   int64_t l = std::min(left, right), r = std::max(left, right);
   int64_t t = std::min(top, bottom), b = std::max(top, bottom);
   if (l == r || t == b) return TRUE;
-  const Target& target = dc.target;
   if (target.Empty()) return TRUE;
-  if (!dc.brush_hollow)
+  if (!brush_hollow)
     glyphmere::FillBlock(target, l + 1, t + 1, r - 1, b - 1,
-                         StoredValue(target, PixelOf(dc.brush_color)));
+                         StoredValue(target, PixelOf(brush_color)));
   // The outline, one pixel wide whatever the pen's width.
-  uint32_t pen = StoredValue(target, PixelOf(dc.pen_color));
+  uint32_t pen = StoredValue(target, PixelOf(pen_color));
   glyphmere::FillBlock(target, l, t, r, t + 1, pen);
   glyphmere::FillBlock(target, l, b - 1, r, b, pen);
   glyphmere::FillBlock(target, l, t, l + 1, b, pen);

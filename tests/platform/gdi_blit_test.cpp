@@ -122,6 +122,50 @@ TEST_F(GdiBlit, EightBitPixelsGoThroughTheColourTable) {
   }
 }
 
+// A table that is the gray ramp but for one entry, or that stops short of
+// 256 entries, must go through the table: only the whole ramp may be taken
+// as its own arithmetic. The reserved byte is no part of a colour.
+TEST_F(GdiBlit, TablesThatAreAlmostTheGrayRampAreLookedUp) {
+  struct Case {
+    const char* name;
+    int entry;       // the entry changed, or -1
+    RGBQUAD colour;  // what it becomes
+    DWORD clr_used;  // biClrUsed
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"first entry off by one in blue", 0, {1, 0, 0, 0}, 0},
+      {"middle entry off in green", 128, {128, 129, 128, 0}, 0},
+      {"last entry off in red", 255, {255, 255, 254, 0}, 0},
+      {"last entry black", 255, {0, 0, 0, 0}, 0},
+      {"255 entries, the rest black", -1, {0, 0, 0, 0}, 255},
+      {"reserved byte set: still the ramp", 77, {77, 77, 77, 0xFF}, 0},
+  };
+  // clang-format on
+  const int bytes[] = {0, 1, 77, 127, 128, 129, 254, 255};
+  for (const Case& c : cases) {
+    DibInfo info = MakeDibInfo(8, -1, 8);
+    SetGrayTable(&info);
+    if (c.entry >= 0) info.colors[c.entry] = c.colour;
+    info.header.biClrUsed = c.clr_used;
+    std::string row;
+    for (int b : bytes) row += (char)b;
+    MemoryDC source(CreateByteDib(info, {row}));
+    Canvas canvas(8, 1, kBackground);
+    ASSERT_TRUE(BitBlt(canvas.dc(), 0, 0, 8, 1, source.dc(), 0, 0, SRCCOPY))
+        << c.name;
+    int used = c.clr_used == 0 ? 256 : (int)c.clr_used;
+    for (int x = 0; x < 8; x++) {
+      int b = bytes[x];
+      const RGBQUAD& q = info.colors[b];
+      uint32_t expected = b < used ? ((uint32_t)q.rgbRed << 16) |
+                                         ((uint32_t)q.rgbGreen << 8) | q.rgbBlue
+                                   : 0u;
+      EXPECT_EQ(canvas.at(x, 0), expected) << c.name << ", byte " << b;
+    }
+  }
+}
+
 TEST_F(GdiBlit, BytesPastAShortColourTableAreBlack) {
   DibInfo info = MakeDibInfo(4, -1, 8);
   info.header.biClrUsed = 2;
