@@ -24,6 +24,8 @@ const char* StatusName(Status status) {
 }
 
 PlacedRect Placed(const Extents& e) {
+  // A glyph not drawn has no bitmap, whatever its outline's box.
+  if (!e.Drawn()) return {0, 0, 0, 0};
   return {e.left, -e.top, e.left + e.width, -e.top + e.rows};
 }
 

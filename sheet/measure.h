@@ -14,7 +14,8 @@ namespace sheet {
 constexpr int kInk = 128;
 
 // A bitmap placed with its pen origin at (0, 0), y downward: column c and
-// row r lie at (left + c, -top + r). Right and bottom exclusive.
+// row r lie at (left + c, -top + r). Right and bottom exclusive; empty for
+// a glyph not drawn (failed or oversized).
 struct PlacedRect {
   int left, top, right, bottom;
   bool Empty() const { return left >= right || top >= bottom; }

@@ -93,16 +93,20 @@ std::string Narrow(const std::u16string& text) {
   return out;
 }
 
+// A glyph that failed, or one past the sheet's bound, is not drawn.
+bool NotDrawn(const Rendered& glyph) { return glyph.failed || glyph.oversized; }
+
 // The cell grows to hold a glyph at the pen origin: its bitmap, the advance
 // box (size rows above the baseline) and the outline, one column past the
-// advance; one pixel to spare all round. A failed glyph counts as an empty
-// one at the origin.
+// advance; one pixel to spare all round. A glyph not drawn counts as an
+// empty one at the origin.
 void Include(CellBox* box, const Rendered& glyph, int size) {
-  const int left = glyph.failed ? 0 : glyph.left;
-  const int top = glyph.failed ? 0 : glyph.top;
-  const int width = glyph.failed ? 0 : glyph.width;
-  const int rows = glyph.failed ? 0 : glyph.rows;
-  const int advance = glyph.failed ? 0 : glyph.advance;
+  const bool none = NotDrawn(glyph);
+  const int left = none ? 0 : glyph.left;
+  const int top = none ? 0 : glyph.top;
+  const int width = none ? 0 : glyph.width;
+  const int rows = none ? 0 : glyph.rows;
+  const int advance = none ? 0 : glyph.advance;
   box->left = std::min({box->left, left - 1, -1});
   box->right = std::max({box->right, left + width + 1, advance + 2});
   box->top = std::min({box->top, -top - 1, -size - 1});
@@ -116,7 +120,7 @@ int DefaultZoom(int size) {
 }
 
 bool Inked(const Rendered& glyph, int x, int y) {
-  if (glyph.failed) return false;
+  if (NotDrawn(glyph)) return false;
   const int column = x - glyph.left, row = y + glyph.top;
   if (column < 0 || row < 0 || column >= glyph.width || row >= glyph.rows)
     return false;
@@ -159,7 +163,7 @@ std::vector<uint32_t> DrawnCell(const Rendered& glyph, int size,
                                 const CellBox& box) {
   std::vector<uint32_t> pixels(static_cast<size_t>(box.Width()) * box.Height(),
                                kBackground);
-  if (glyph.failed) return pixels;
+  if (NotDrawn(glyph)) return pixels;
   auto put = [&](int x, int y, uint32_t pixel) {
     if (x >= box.left && x < box.right && y >= box.top && y < box.bottom)
       pixels[static_cast<size_t>(y - box.top) * box.Width() + x - box.left] =
@@ -197,7 +201,7 @@ std::vector<uint32_t> DrawnOverlay(const Rendered& reference,
   bool any = false;
   int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
   for (const Rendered* glyph : {&reference, &other}) {
-    if (glyph->failed || glyph->width <= 0 || glyph->rows <= 0) continue;
+    if (NotDrawn(*glyph) || glyph->width <= 0 || glyph->rows <= 0) continue;
     const int left = glyph->left, right = glyph->left + glyph->width;
     const int top = -glyph->top, bottom = -glyph->top + glyph->rows;
     x0 = any ? std::min(x0, left) : left;
@@ -426,15 +430,22 @@ std::vector<std::u16string> ExpectedSheet::Labels(int band, int group,
     // Under a source only the statuses that leave no glyph to compare.
     if (source == request_.reference && base.failed_reference)
       return {u"failed", u""};  // unsettled, as in the table
-    if (status == "failed" || status == "missing") {
+    if (status == "failed" || status == "missing" || status == "oversized") {
       if (base.failed_reference) return {Widen(status), u""};
       return {Widen(status)};
     }
     return {u""};
   }
-  // Under an overlay: diff_sum and the status unless it is "differs".
-  if (status == "failed") return {u"failed"};
+  // Under an overlay: the status of a glyph not drawn, or of a missing one
+  // with no reference's pixels to measure it against; "reference" and the
+  // reference's status when it has no pixels; else diff_sum and the status
+  // unless it is "differs".
+  const std::string& base_status = base.fields[11];
+  const bool base_drawn = !base.failed_reference && base_status != "oversized";
+  if (status == "failed" || status == "oversized") return {Widen(status)};
+  if (status == "missing" && !base_drawn) return {u"missing"};
   if (base.failed_reference) return {u"reference failed"};
+  if (!base_drawn) return {u"reference " + Widen(base_status)};
   std::string text = own.fields[13];
   if (status != "differs") text += " " + status;
   return {Widen(text)};

@@ -43,6 +43,8 @@ const PictureCase kPictureCases[] = {
     {"ZoomGiven",           "Variants",     {"--sizes", "10,20", "--zoom", "3", "--weight", "bold"},     {10, 20},    {1},    0, 3},
     // Coverage 127 and 128 side by side at 16 px.
     {"InkThreshold",        "Threshold",    {"--sizes", "16"},                                           {16},        {0, 1}, 0, 0},
+    {"PastTheBound",        "Bound",        {"--sizes", "10", "--weight", "regular"},                    {10},        {0},    0, 0},
+    {"PastTheBoundAsReference", "Bound",    {"--sizes", "10", "--weight", "regular", "--reference", "Ros"}, {10},     {0},    1, 0},
 };
 // clang-format on
 
@@ -129,11 +131,9 @@ TEST_P(SheetPictureTest, AdvanceBoxesOfARowEndOnOneBaseline) {
       std::string off;
       for (size_t g = 0; g < band.groups.size(); g++)
         for (int column = 0; column < 3; column++) {
-          if (sheet
-                  .Glyph(static_cast<int>(b), static_cast<int>(g), character,
-                         column)
-                  .failed)
-            continue;
+          const Rendered& glyph = sheet.Glyph(
+              static_cast<int>(b), static_cast<int>(g), character, column);
+          if (glyph.failed || glyph.oversized) continue;  // no box drawn
           const Area area = sheet.ColumnArea(
               static_cast<int>(b), static_cast<int>(g), character, column);
           int lowest = -1;
