@@ -1,6 +1,11 @@
 // Pictures of the program written to files: an image of the testing
-// interface as an 8-bit RGB PNG (the README's screenshot).
+// interface as an 8-bit RGB PNG (the README's screenshot). The picture goes
+// to a temporary file beside the target, renamed over it once it is whole,
+// so that a failed write leaves the file that was there.
 #include <png.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <vector>
@@ -9,10 +14,33 @@
 
 namespace support {
 
+namespace {
+
+bool WritePngTo(FILE* file, const Image& image);
+
+}  // namespace
+
 bool WritePng(const std::string& path, const Image& image) {
   if (image.width <= 0 || image.height <= 0) return false;
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
+  std::vector<char> temporary(path.begin(), path.end());
+  for (char c : std::string(".XXXXXX")) temporary.push_back(c);
+  temporary.push_back('\0');
+  int fd = mkstemp(temporary.data());
+  if (fd < 0) return false;
+  mode_t mask = umask(0);
+  umask(mask);
+  FILE* file = fchmod(fd, 0666 & ~mask) == 0 ? fdopen(fd, "wb") : nullptr;
+  if (file == nullptr) close(fd);
+  bool written = file != nullptr && WritePngTo(file, image);
+  if (file != nullptr) written = std::fclose(file) == 0 && written;
+  written = written && std::rename(temporary.data(), path.c_str()) == 0;
+  if (!written) unlink(temporary.data());
+  return written;
+}
+
+namespace {
+
+bool WritePngTo(FILE* file, const Image& image) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -40,7 +68,9 @@ bool WritePng(const std::string& path, const Image& image) {
     written = true;
   }
   png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
-  return std::fclose(file) == 0 && written;
+  return written;
 }
+
+}  // namespace
 
 }  // namespace support
