@@ -39,16 +39,16 @@ FT_UInt GetGlyphIndex(FT_Face face, WCHAR ch) {
 // A glyph that cannot be loaded or rendered is named on standard output with
 // puts: the view stays usable, and the name is there for whoever started
 // the program from a terminal.
-FT_GlyphSlot LoadGlyphSlot(FT_Face face, FT_UInt index) {
-  if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) {
+FT_GlyphSlot LoadGlyphSlot(FT_Face face, FT_UInt index, FT_Int32 load_flags) {
+  if (FT_Load_Glyph(face, index, load_flags) != 0) {
     puts("FT_Load_Glyph");
     return NULL;
   }
   return face->glyph;
 }
 
-FT_GlyphSlot RenderGlyphSlot(FT_GlyphSlot slot) {
-  if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) {
+FT_GlyphSlot RenderGlyphSlot(FT_GlyphSlot slot, FT_Render_Mode mode) {
+  if (FT_Render_Glyph(slot, mode) != 0) {
     puts("FT_Render_Glyph");
     return NULL;
   }
@@ -56,18 +56,20 @@ FT_GlyphSlot RenderGlyphSlot(FT_GlyphSlot slot) {
 }
 
 FT_GlyphSlot CreateGlyphSlot(FT_Face face, WCHAR ch) {
-  FT_GlyphSlot slot = LoadGlyphSlot(face, GetGlyphIndex(face, ch));
-  return slot != NULL ? RenderGlyphSlot(slot) : NULL;
+  FT_GlyphSlot slot =
+      LoadGlyphSlot(face, GetGlyphIndex(face, ch), FT_LOAD_DEFAULT);
+  return slot != NULL ? RenderGlyphSlot(slot, FT_RENDER_MODE_NORMAL) : NULL;
 }
 
 // The size is set and the charmap chosen again before every glyph, as the
 // view has always done: the face may have been used at another size since,
 // and nothing is assumed of what its last user left.
-FT_GlyphSlot LoadGlyphAt(FT_Face face, int size, WCHAR ch, FT_UInt* index) {
+FT_GlyphSlot LoadGlyphAt(FT_Face face, int size, WCHAR ch, FT_Int32 load_flags,
+                         FT_UInt* index) {
   SetFaceSize(face, size);
   SelectCharmap(face);
   *index = GetGlyphIndex(face, ch);
-  return LoadGlyphSlot(face, *index);
+  return LoadGlyphSlot(face, *index, load_flags);
 }
 
 FT_GlyphSlot RenderGlyphAt(FT_Face face, int size, WCHAR ch) {

@@ -27,13 +27,16 @@ FT_GlyphSlot CreateGlyphSlot(FT_Face face, WCHAR ch);
 // CreateGlyphSlot (NULL when the glyph cannot be loaded or rendered).
 FT_GlyphSlot RenderGlyphAt(FT_Face face, int size, WCHAR ch);
 // The same steps up to the glyph's load, for callers that look at a
-// glyph's outline before they render it with RenderGlyphSlot: `index` gets
-// the glyph index (also when the load fails). CreateGlyphSlot is
-// GetGlyphIndex, LoadGlyphSlot and RenderGlyphSlot in turn.
-FT_GlyphSlot LoadGlyphAt(FT_Face face, int size, WCHAR ch, FT_UInt* index);
+// glyph's outline before they render it with RenderGlyphSlot, or that load
+// and render with other flags than the view's: `index` gets the glyph
+// index (also when the load fails). CreateGlyphSlot is GetGlyphIndex,
+// LoadGlyphSlot with FT_LOAD_DEFAULT and RenderGlyphSlot with
+// FT_RENDER_MODE_NORMAL in turn.
+FT_GlyphSlot LoadGlyphAt(FT_Face face, int size, WCHAR ch, FT_Int32 load_flags,
+                         FT_UInt* index);
 FT_UInt GetGlyphIndex(FT_Face face, WCHAR ch);
-FT_GlyphSlot LoadGlyphSlot(FT_Face face, FT_UInt index);
-FT_GlyphSlot RenderGlyphSlot(FT_GlyphSlot slot);
+FT_GlyphSlot LoadGlyphSlot(FT_Face face, FT_UInt index, FT_Int32 load_flags);
+FT_GlyphSlot RenderGlyphSlot(FT_GlyphSlot slot, FT_Render_Mode mode);
 HBITMAP ConvertToGrayscaleBitmap(FT_Bitmap bitmap);
 
 #ifdef __cplusplus

@@ -387,7 +387,8 @@ int DrawSwatch(Strip* strip, int x, int y, uint32_t pixel,
 
 }  // namespace
 
-void DrawHeader(Strip* strip, const FontName names[3][2], int reference) {
+void DrawHeader(Strip* strip, const FontName names[3][2], int reference,
+                const std::u16string& mode) {
   int left = kMargin, right = strip->width() - kMargin;
   int y = kMargin;
   DrawLabel(strip,
@@ -407,6 +408,9 @@ void DrawHeader(Strip* strip, const FontName names[3][2], int reference) {
               DT_LEFT | DT_SINGLELINE);
     y += kLineHeight;
   }
+  DrawLabel(strip, u"Rendering: " + mode, left, y, right, y + kLineHeight,
+            DT_LEFT | DT_SINGLELINE);
+  y += kLineHeight;
   y += kLineHeight / 2;
   std::u16string ref = Widen(kSourceNames[reference]);
   DrawLabel(strip,

@@ -90,8 +90,9 @@ void DrawRowText(Strip* strip, const BandLayout& band, int band_index,
                  int reference);
 
 // The picture's header: the three sources' fonts, the reference, the
-// legend.
-void DrawHeader(Strip* strip, const FontName names[3][2], int reference);
+// rendering mode, the legend.
+void DrawHeader(Strip* strip, const FontName names[3][2], int reference,
+                const std::u16string& mode);
 // A band's header: its weight, and each group's size, zoom and columns.
 void DrawBandHeader(Strip* strip, const BandLayout& band, int reference);
 

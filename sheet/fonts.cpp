@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include FT_DRIVER_H
+#include FT_MODULE_H
 #include FT_SFNT_NAMES_H
 #include FT_TRUETYPE_IDS_H
 
@@ -46,10 +48,21 @@ FT_Face MainFace(int source, int bold) {
   return GetSourceFace(source, bold ? TRUE : FALSE);
 }
 
-bool OpenThreadFaces(const FontPaths& paths, ThreadFaces* faces) {
+bool OpenThreadFaces(const FontPaths& paths, ThreadFaces* faces,
+                     int interpreter) {
   if (FT_Init_FreeType(&faces->library) != 0) {
     faces->library = nullptr;
     return false;
+  }
+  // Set on the library before its faces are opened; without it FreeType's
+  // default and its FREETYPE_PROPERTIES stay in effect, as in the dialog.
+  if (interpreter != 0) {
+    FT_UInt version = static_cast<FT_UInt>(interpreter);
+    if (FT_Property_Set(faces->library, "truetype", "interpreter-version",
+                        &version) != 0) {
+      CloseThreadFaces(faces);
+      return false;
+    }
   }
   for (int s = 0; s < 3; s++)
     for (int b = 0; b < 2; b++)

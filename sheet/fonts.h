@@ -36,7 +36,10 @@ struct ThreadFaces {
   FT_Library library = nullptr;
   FT_Face face[3][2] = {};
 };
-bool OpenThreadFaces(const FontPaths& paths, ThreadFaces* faces);
+// `interpreter`: the TrueType interpreter version to set (35 or 40), or 0
+// for FreeType's own choice.
+bool OpenThreadFaces(const FontPaths& paths, ThreadFaces* faces,
+                     int interpreter = 0);
 void CloseThreadFaces(ThreadFaces* faces);
 
 // The character list: string resource 1.

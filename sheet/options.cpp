@@ -87,6 +87,24 @@ struct Argument {
   bool has_value = false;
 };
 
+bool ParseHinting(const std::string& text, Hinting* hinting) {
+  for (int i = 0; i < kHintings; i++)
+    if (text == kHintingNames[i]) {
+      *hinting = static_cast<Hinting>(i);
+      return true;
+    }
+  return false;
+}
+
+bool ParseInterpreter(const std::string& text, int* interpreter) {
+  // clang-format off
+  if (text == "35") *interpreter = 35;
+  else if (text == "40") *interpreter = 40;
+  else return false;
+  // clang-format on
+  return true;
+}
+
 bool ParseText(const std::string& text, std::string* value) {
   if (text.empty()) return false;
   *value = text;
@@ -110,6 +128,8 @@ const OptionRule kOptionRules[] = {
     {"--fail-over", [](const std::string& v, Options* o) { return o->gate = ParseThreshold(v, &o->fail_over); }},
     {"--jobs",      [](const std::string& v, Options* o) { return ParseInt(v, 1, 1024, &o->jobs); }},
     {"--dir",       [](const std::string& v, Options* o) { return ParseText(v, &o->dir); }},
+    {"--hinting",   [](const std::string& v, Options* o) { return ParseHinting(v, &o->hinting); }},
+    {"--interpreter", [](const std::string& v, Options* o) { return ParseInterpreter(v, &o->interpreter); }},
     // --sizes has messages of its own (ParseSizes).
     {"--sizes",     nullptr},
 };
@@ -209,6 +229,11 @@ void PrintUsage(std::FILE* stream) {
       "                     reference has a diff_sum over X, or is missing,\n"
       "                     failed or oversized\n"
       "  --jobs N           worker threads (default: the machine's cores)\n"
+      "  --hinting H        native (the dialog's, the default), none, light,\n"
+      "                     mono (one bit a pixel) or auto (FreeType's\n"
+      "                     autohinter)\n"
+      "  --interpreter V    FreeType's TrueType interpreter, 35 or 40\n"
+      "                     (default: FreeType's own, as in the dialog)\n"
       "  --dir DIR          the folder of the six font files (default: the\n"
       "                     current one); the Win files fall back to the\n"
       "                     Windows fonts folder, as in the dialog program\n"
@@ -237,6 +262,15 @@ int DefaultZoom(int size) {
 
 int ZoomFor(const Options& options, int size) {
   return options.zoom != 0 ? options.zoom : DefaultZoom(size);
+}
+
+std::string ModeName(const Options& options) {
+  std::string name = "hinting ";
+  name += kHintingNames[static_cast<int>(options.hinting)];
+  name += ", interpreter ";
+  name += options.interpreter != 0 ? std::to_string(options.interpreter)
+                                   : std::string("FreeType's default");
+  return name;
 }
 
 }  // namespace sheet

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sheet/png_writer.h"
+#include "sheet/render.h"
 
 namespace sheet {
 
@@ -31,7 +32,9 @@ struct Options {
   bool gate = false;
   double fail_over = 0;
   int jobs = 1;
-  std::string dir;  // empty: the current directory
+  Hinting hinting = Hinting::kNative;
+  int interpreter = 0;  // 35 or 40; 0: FreeType's own
+  std::string dir;      // empty: the current directory
   bool help = false;
   // Not on the command line: the benchmark compares settings.
   PngSettings png;
@@ -50,6 +53,10 @@ void PrintUsage(std::FILE* stream);
 // The zoom a size gets when none is asked for: enough for about 48 pixels.
 int DefaultZoom(int size);
 int ZoomFor(const Options& options, int size);
+
+// The rendering mode in words, for the picture's header and the summary:
+// "hinting native, interpreter FreeType's default".
+std::string ModeName(const Options& options);
 
 }  // namespace sheet
 

@@ -5,9 +5,10 @@
 
 namespace sheet {
 
-WorkerPool::WorkerPool(int jobs, const FontPaths& paths) {
+WorkerPool::WorkerPool(int jobs, const FontPaths& paths, int interpreter) {
   for (int i = 0; i < jobs; i++)
-    threads_.emplace_back([this, paths] { Work(paths); });
+    threads_.emplace_back(
+        [this, paths, interpreter] { Work(paths, interpreter); });
   std::unique_lock<std::mutex> lock(mutex_);
   finished_.wait(lock, [&] { return started_ == jobs; });
 }
@@ -33,9 +34,9 @@ void WorkerPool::Run(size_t count, const Task& task) {
   task_ = nullptr;
 }
 
-void WorkerPool::Work(const FontPaths& paths) {
+void WorkerPool::Work(const FontPaths& paths, int interpreter) {
   ThreadFaces faces;
-  bool opened = OpenThreadFaces(paths, &faces);
+  bool opened = OpenThreadFaces(paths, &faces, interpreter);
   std::unique_lock<std::mutex> lock(mutex_);
   if (!opened) ready_ = false;
   started_++;

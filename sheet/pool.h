@@ -20,7 +20,8 @@ using Task = std::function<void(const ThreadFaces& faces, size_t index)>;
 
 class WorkerPool {
  public:
-  WorkerPool(int jobs, const FontPaths& paths);
+  // `interpreter` as for OpenThreadFaces.
+  WorkerPool(int jobs, const FontPaths& paths, int interpreter = 0);
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
@@ -32,7 +33,7 @@ class WorkerPool {
   void Run(size_t count, const Task& task);
 
  private:
-  void Work(const FontPaths& paths);
+  void Work(const FontPaths& paths, int interpreter);
 
   std::vector<std::thread> threads_;
   std::mutex mutex_;

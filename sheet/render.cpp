@@ -75,9 +75,10 @@ void OutlineBox(const FT_Outline& outline, Extents* extents) {
 // The dialog's chain with the bound between the load and the render: a
 // glyph past it keeps its index, advance and outline box, and is not
 // rendered.
-FT_GlyphSlot Slot(FT_Face face, int size, char16_t ch, Extents* extents) {
-  FT_GlyphSlot slot =
-      LoadGlyphAt(face, size, static_cast<WCHAR>(ch), &extents->glyph);
+FT_GlyphSlot Slot(FT_Face face, int size, char16_t ch,
+                  const RenderingMode& mode, Extents* extents) {
+  FT_GlyphSlot slot = LoadGlyphAt(face, size, static_cast<WCHAR>(ch),
+                                  mode.load_flags, &extents->glyph);
   if (slot == nullptr) {
     extents->failed = true;
     return nullptr;
@@ -96,7 +97,7 @@ FT_GlyphSlot Slot(FT_Face face, int size, char16_t ch, Extents* extents) {
     extents->oversized = true;
     return nullptr;
   }
-  if (RenderGlyphSlot(slot) == nullptr) {
+  if (RenderGlyphSlot(slot, mode.render_mode) == nullptr) {
     extents->failed = true;
     return nullptr;
   }
@@ -109,15 +110,25 @@ FT_GlyphSlot Slot(FT_Face face, int size, char16_t ch, Extents* extents) {
 
 }  // namespace
 
-Extents RenderExtents(FT_Face face, int size, char16_t ch) {
-  Extents extents;
-  Slot(face, size, ch, &extents);
-  return extents;
-}
+// clang-format off
+const char* const kHintingNames[kHintings] = {"native", "none", "light", "mono", "auto"};
 
-Glyph RenderGlyph(FT_Face face, int size, char16_t ch) {
+RenderingMode ModeOf(Hinting hinting) {
+  switch (hinting) {
+    case Hinting::kNative: return {FT_LOAD_DEFAULT,        FT_RENDER_MODE_NORMAL};
+    case Hinting::kNone:   return {FT_LOAD_NO_HINTING,     FT_RENDER_MODE_NORMAL};
+    case Hinting::kLight:  return {FT_LOAD_TARGET_LIGHT,   FT_RENDER_MODE_LIGHT};
+    case Hinting::kMono:   return {FT_LOAD_TARGET_MONO,    FT_RENDER_MODE_MONO};
+    case Hinting::kAuto:   return {FT_LOAD_FORCE_AUTOHINT, FT_RENDER_MODE_NORMAL};
+  }
+  return {};
+}
+// clang-format on
+
+Glyph RenderGlyph(FT_Face face, int size, char16_t ch,
+                  const RenderingMode& mode) {
   Glyph glyph;
-  FT_GlyphSlot slot = Slot(face, size, ch, &glyph.extents);
+  FT_GlyphSlot slot = Slot(face, size, ch, mode, &glyph.extents);
   if (slot == nullptr) return glyph;
   const Extents& e = glyph.extents;
   glyph.coverage.assign(static_cast<size_t>(e.width) * e.rows, 0);

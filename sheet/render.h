@@ -73,10 +73,23 @@ class Glyph {
   }
 };
 
-// The extents only (no conversion): what the layout needs.
-Extents RenderExtents(FT_Face face, int size, char16_t ch);
+// How FreeType hints and renders the glyphs: `native` is the view's own
+// (FT_LOAD_DEFAULT, 256 levels), the others what a user may ask for to see
+// a font under another hinter; `mono` renders one bit a pixel, converted as
+// the engine converts a 1-bit strike.
+enum class Hinting { kNative, kNone, kLight, kMono, kAuto };
+constexpr int kHintings = 5;
+extern const char* const kHintingNames[kHintings];
+
+struct RenderingMode {
+  FT_Int32 load_flags = FT_LOAD_DEFAULT;
+  FT_Render_Mode render_mode = FT_RENDER_MODE_NORMAL;
+};
+RenderingMode ModeOf(Hinting hinting);
+
 // The whole glyph, with its coverage and gray image.
-Glyph RenderGlyph(FT_Face face, int size, char16_t ch);
+Glyph RenderGlyph(FT_Face face, int size, char16_t ch,
+                  const RenderingMode& mode = RenderingMode());
 
 }  // namespace sheet
 

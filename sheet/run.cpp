@@ -63,10 +63,12 @@ std::string PictureTooLarge(const SheetLayout& layout) {
 }
 
 struct Run {
-  Run(const Options& o, Timings* t) : options(o), timings(t) {}
+  Run(const Options& o, Timings* t)
+      : options(o), timings(t), mode(ModeOf(o.hinting)) {}
 
   const Options& options;
   Timings* timings;
+  RenderingMode mode;
   std::u16string characters;
   FontPaths paths;
   std::unique_ptr<WorkerPool> pool;
@@ -139,7 +141,7 @@ struct Run {
         for (int s = 0; s < kSources; s++)
           sources[s] =
               RenderGlyph(faces.face[s][weight], options.sizes[k.group],
-                          characters[k.character]);
+                          characters[k.character], mode);
         for (int s = 0; s < kSources; s++)
           results.At(k.group, k.band, k.character, s) = Measure(
               sources[s], sources[options.reference], s == options.reference);
@@ -191,9 +193,10 @@ struct Run {
             for (int s = 0; s < kSources; s++) {
               size_t index = grid.Index({g, b, c, s});
               glyphs[cell * kSources + s] =
-                  is_kept[index] ? std::move(kept[index])
-                                 : RenderGlyph(faces.face[s][weight],
-                                               options.sizes[g], characters[c]);
+                  is_kept[index]
+                      ? std::move(kept[index])
+                      : RenderGlyph(faces.face[s][weight], options.sizes[g],
+                                    characters[c], mode);
             }
           });
     }
@@ -256,7 +259,8 @@ struct Run {
       if (header == nullptr) return false;
       {
         Stopwatch watch(&timings->compose);
-        DrawHeader(header.get(), names, options.reference);
+        DrawHeader(header.get(), names, options.reference,
+                   Widen(ModeName(options)));
       }
       if (!WriteStrips({header.get()}, png)) return false;
     }
@@ -311,7 +315,8 @@ int Make(Run* run, bool quiet) {
     if (!table->Open(&error)) return CannotWrite(options.csv, error);
   }
 
-  run->pool = std::make_unique<WorkerPool>(options.jobs, run->paths);
+  run->pool = std::make_unique<WorkerPool>(options.jobs, run->paths,
+                                           options.interpreter);
   if (!run->pool->Ready()) {
     Fail("a worker thread could not open the fonts with FreeType");
     return kExitSoftware;
@@ -360,8 +365,8 @@ int Make(Run* run, bool quiet) {
   if (!too_large.empty()) {
     Fail("cannot make the picture " + options.out + ": " + too_large);
     if (!quiet)
-      PrintSummary(stdout, run->results, options.sizes, options.weights,
-                   run->characters, options.reference);
+      PrintSummary(stdout, ModeName(options), run->results, options.sizes,
+                   options.weights, run->characters, options.reference);
     std::fflush(stdout);
     return kExitCannotWrite;
   }
@@ -371,8 +376,8 @@ int Make(Run* run, bool quiet) {
     return CannotWrite(options.csv, error);
 
   if (!quiet)
-    PrintSummary(stdout, run->results, options.sizes, options.weights,
-                 run->characters, options.reference);
+    PrintSummary(stdout, ModeName(options), run->results, options.sizes,
+                 options.weights, run->characters, options.reference);
   std::fflush(stdout);
   if (options.gate &&
       GateFails(run->results, options.reference, options.fail_over))

@@ -10,10 +10,11 @@
 
 namespace sheet {
 
-void PrintSummary(std::FILE* stream, const Results& results,
-                  const std::vector<int>& sizes,
+void PrintSummary(std::FILE* stream, const std::string& mode,
+                  const Results& results, const std::vector<int>& sizes,
                   const std::vector<int>& weights,
                   const std::u16string& characters, int reference) {
+  std::fprintf(stream, "rendering: %s\n", mode.c_str());
   const Status kinds[] = {Status::kSame, Status::kShifted, Status::kDiffers,
                           Status::kMissing, Status::kFailed};
   for (int b = 0; b < results.grid.bands; b++) {

@@ -12,8 +12,9 @@
 
 namespace sheet {
 
-void PrintSummary(std::FILE* stream, const Results& results,
-                  const std::vector<int>& sizes,
+// `mode` names the rendering mode on the first line.
+void PrintSummary(std::FILE* stream, const std::string& mode,
+                  const Results& results, const std::vector<int>& sizes,
                   const std::vector<int>& weights,
                   const std::u16string& characters, int reference);
 

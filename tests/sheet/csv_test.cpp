@@ -3,6 +3,9 @@
 // fixture font sets with the options that change what the table holds.
 #include <gtest/gtest.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <sstream>
 
 #include "reference.h"
@@ -162,6 +165,87 @@ TEST(SheetCsv, ReferenceRulesOnHandCountedGlyphs) {
   EXPECT_EQ(one.pixels, 1);
   EXPECT_EQ(one.united, 1);
 }
+
+// The rendering modes on the demo fonts, which carry real hinting
+// bytecode: each mode's table against FreeType loading and rendering with
+// that mode's flags (the rule written out here), and the mode named first
+// in the summary. A mode that should change the glyphs must change some row,
+// or the case would show nothing.
+struct ModeCase {
+  const char* name;
+  const char* arguments;
+  int load_flags;
+  FT_Render_Mode render_mode;
+  int interpreter;
+  const char* named;  // the summary's first line
+  bool changes;       // differs from the native table
+};
+
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
+
+// clang-format off
+const ModeCase kModeCases[] = {
+    // name            arguments                          load flags              render mode            interpreter  named                                                        changes
+    {"Native",         "",                                FT_LOAD_DEFAULT,        FT_RENDER_MODE_NORMAL, 0,  "rendering: hinting native, interpreter FreeType's default", false},
+    {"NativeByName",   "--hinting native",                FT_LOAD_DEFAULT,        FT_RENDER_MODE_NORMAL, 0,  "rendering: hinting native, interpreter FreeType's default", false},
+    {"None",           "--hinting none",                  FT_LOAD_NO_HINTING,     FT_RENDER_MODE_NORMAL, 0,  "rendering: hinting none, interpreter FreeType's default",   true},
+    {"Light",          "--hinting light",                 FT_LOAD_TARGET_LIGHT,   FT_RENDER_MODE_NORMAL, 0,  "rendering: hinting light, interpreter FreeType's default",  true},
+    {"Mono",           "--hinting mono",                  FT_LOAD_TARGET_MONO,    FT_RENDER_MODE_MONO,   0,  "rendering: hinting mono, interpreter FreeType's default",   true},
+    {"Auto",           "--hinting=auto",                  FT_LOAD_FORCE_AUTOHINT, FT_RENDER_MODE_NORMAL, 0,  "rendering: hinting auto, interpreter FreeType's default",   true},
+    {"Interpreter35",  "--interpreter 35",                FT_LOAD_DEFAULT,        FT_RENDER_MODE_NORMAL, 35, "rendering: hinting native, interpreter 35",                 true},
+    {"Interpreter40",  "--interpreter 40",                FT_LOAD_DEFAULT,        FT_RENDER_MODE_NORMAL, 40, "rendering: hinting native, interpreter 40",                 false},
+    {"MonoOn35",       "--hinting mono --interpreter 35", FT_LOAD_TARGET_MONO,    FT_RENDER_MODE_MONO,   35, "rendering: hinting mono, interpreter 35",                   true},
+};
+// clang-format on
+
+class SheetModeTest : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(SheetModeTest, RowsMatchFreeTypeInThatMode) {
+  const ModeCase& c = GetParam();
+  SheetFolder folder;
+  std::array<std::string, 6> paths;
+  for (int i = 0; i < 6; i++) {
+    const auto found = DemoFonts().find(LocalName(i));
+    ASSERT_NE(found, DemoFonts().end()) << LocalName(i);
+    paths[i] = found->second;
+    fs::copy_file(paths[i], folder.fonts() / LocalName(i));
+  }
+  const std::vector<int> sizes = {9, 13};
+  Renderer renderer(c.load_flags, c.render_mode, c.interpreter);
+  ASSERT_TRUE(renderer.ok());
+  const auto expected = ExpectedTable(renderer, paths, sizes, {0, 1}, 0);
+  if (c.changes) {
+    Renderer native;
+    const auto plain = ExpectedTable(native, paths, sizes, {0, 1}, 0);
+    bool changed = false;
+    for (size_t i = 0; i < plain.size() && !changed; i++)
+      changed = plain[i].fields != expected[i].fields;
+    ASSERT_TRUE(changed) << "the demo fonts show nothing of this mode";
+  }
+
+  std::vector<std::string> arguments = Words(c.arguments);
+  arguments.insert(arguments.end(), {"--sizes", "9,13", "--csv", "table.csv",
+                                     "--out", "sheet.png"});
+  const ProgramRun run = RunSheet(arguments, folder.fonts(), folder.windows());
+  ASSERT_TRUE(run.exited) << run.err;
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n')), c.named);
+  auto lines = ReadCsv(folder.fonts() / "table.csv");
+  ASSERT_FALSE(lines.empty());
+  lines.erase(lines.begin());
+  const auto mismatches = Mismatches(lines, expected);
+  std::string report;
+  for (size_t i = 0; i < mismatches.size() && i < 20; i++)
+    report += mismatches[i] + "\n";
+  EXPECT_TRUE(mismatches.empty())
+      << mismatches.size() << " mismatches, the first:\n"
+      << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheet, SheetModeTest, ::testing::ValuesIn(kModeCases),
+                         [](const ::testing::TestParamInfo<ModeCase>& i) {
+                           return std::string(i.param.name);
+                         });
 
 }  // namespace
 }  // namespace glyphmere_test

@@ -68,6 +68,10 @@ const ArgumentCase kArgumentCases[] = {
     {"OutWithoutValue",        {"--out"},                             64},
     {"CsvWithoutValue",        {"--csv"},                             64},
     {"DirWithoutValue",        {"--dir"},                             64},
+    {"HintingUnknown",         {"--hinting", "full"},                 64},
+    {"HintingWithoutValue",    {"--hinting"},                         64},
+    {"InterpreterUnknown",     {"--interpreter", "38"},               64},
+    {"InterpreterNotANumber",  {"--interpreter", "new"},              64},
     {"BadAfterGood",           {"--sizes", "8", "--zoom", "99"},      64},
     // The edges of each range are taken.
     {"SizeOne",                {"--sizes", "1", "--weight", "regular"},  0},
@@ -239,9 +243,9 @@ TEST(SheetExit, HelpOnStandardOutput) {
   ASSERT_TRUE(run.exited) << run.err;
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.err, "");
-  for (const char* option :
-       {"--sizes", "--weight", "--reference", "--out", "--csv", "--zoom",
-        "--fail-over", "--jobs", "--dir", "--help"})
+  for (const char* option : {"--sizes", "--weight", "--reference", "--out",
+                             "--csv", "--zoom", "--fail-over", "--jobs",
+                             "--dir", "--hinting", "--interpreter", "--help"})
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   EXPECT_FALSE(fs::exists(folder.fonts() / "glyphmere-sheet.png"));
 }

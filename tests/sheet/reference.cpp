@@ -5,6 +5,8 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_DRIVER_H
+#include FT_MODULE_H
 
 #include <algorithm>
 #include <cstdio>
@@ -112,9 +114,18 @@ struct Renderer::FaceRecord {
   }
 };
 
-Renderer::Renderer() {
+Renderer::Renderer(int load_flags, int render_mode, int interpreter)
+    : load_flags_(load_flags), render_mode_(render_mode) {
   FT_Library library = nullptr;
-  if (FT_Init_FreeType(&library) == 0) library_ = library;
+  if (FT_Init_FreeType(&library) != 0) return;
+  FT_UInt version = static_cast<FT_UInt>(interpreter);
+  if (interpreter != 0 &&
+      FT_Property_Set(library, "truetype", "interpreter-version", &version) !=
+          0) {
+    FT_Done_FreeType(library);
+    return;
+  }
+  library_ = library;
 }
 
 Renderer::~Renderer() {
@@ -149,9 +160,10 @@ Rendered Renderer::Render(const std::string& path, int size,
   out.glyph = FT_Get_Char_Index(face, codepoint);
   // Symbol fonts keep their characters in the private-use page.
   if (out.glyph == 0) out.glyph = FT_Get_Char_Index(face, codepoint + 0xF000);
-  if (FT_Load_Glyph(face, out.glyph, FT_LOAD_DEFAULT) != 0) return out;
+  if (FT_Load_Glyph(face, out.glyph, load_flags_) != 0) return out;
   FT_GlyphSlot slot = face->glyph;
-  if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return out;
+  if (FT_Render_Glyph(slot, static_cast<FT_Render_Mode>(render_mode_)) != 0)
+    return out;
   const FT_Bitmap& bitmap = slot->bitmap;
   const long advance = slot->advance.x;  // 26.6, floored to whole pixels
   out.advance =

@@ -56,7 +56,10 @@ std::string CompareStatus(const Rendered& reference, const Rendered& other);
 // Renders with a FreeType library of its own; faces stay open.
 class Renderer {
  public:
-  Renderer();
+  // FreeType's load flags and render mode for every glyph, and the
+  // TrueType interpreter version set on the library (0: FreeType's own).
+  explicit Renderer(int load_flags = 0, int render_mode = 0,
+                    int interpreter = 0);
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
@@ -67,6 +70,8 @@ class Renderer {
  private:
   struct FaceRecord;
   void* library_ = nullptr;
+  int load_flags_ = 0;
+  int render_mode_ = 0;
   std::map<std::string, std::shared_ptr<FaceRecord>> faces_;
 };
 
