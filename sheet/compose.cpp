@@ -283,10 +283,6 @@ class LabelMeasure {
 
 }  // namespace
 
-int LabelWidth(const std::u16string& text) {
-  return LabelMeasure().Width(text);
-}
-
 int GroupLabelWidth(const Results& results, int group, int band, int reference,
                     int room) {
   LabelMeasure measure;

@@ -75,8 +75,6 @@ std::u16string CellLabel(const Measured& m);
 // The text under an overlay: diff_sum and the status where it says more,
 // or why there is no figure.
 std::u16string OverlayLabel(const Measured& m, const Measured& reference);
-// The width a label takes in the label font (main thread).
-int LabelWidth(const std::u16string& text);
 // The width the widest label of a group needs, of its cells' and overlays'
 // labels in every row; 0 when every one fits in `room` pixels (main
 // thread).

@@ -60,10 +60,13 @@ bool ParseWeight(const std::string& text, std::vector<int>* weights) {
   return true;
 }
 
-bool ParseReference(const std::string& text, int* reference) {
-  for (int source = 0; source < kSources; source++)
-    if (text == kSourceNames[source]) {
-      *reference = source;
+// The index of `text` among `names`.
+template <size_t N>
+bool ParseName(const std::string& text, const char* const (&names)[N],
+               int* index) {
+  for (size_t i = 0; i < N; i++)
+    if (text == names[i]) {
+      *index = static_cast<int>(i);
       return true;
     }
   return false;
@@ -88,12 +91,10 @@ struct Argument {
 };
 
 bool ParseHinting(const std::string& text, Hinting* hinting) {
-  for (int i = 0; i < kHintings; i++)
-    if (text == kHintingNames[i]) {
-      *hinting = static_cast<Hinting>(i);
-      return true;
-    }
-  return false;
+  int index = 0;
+  if (!ParseName(text, kHintingNames, &index)) return false;
+  *hinting = static_cast<Hinting>(index);
+  return true;
 }
 
 bool ParseInterpreter(const std::string& text, int* interpreter) {
@@ -121,7 +122,7 @@ struct OptionRule {
 // clang-format off
 const OptionRule kOptionRules[] = {
     {"--weight",    [](const std::string& v, Options* o) { return ParseWeight(v, &o->weights); }},
-    {"--reference", [](const std::string& v, Options* o) { return ParseReference(v, &o->reference); }},
+    {"--reference", [](const std::string& v, Options* o) { return ParseName(v, kSourceNames, &o->reference); }},
     {"--out",       [](const std::string& v, Options* o) { return ParseText(v, &o->out); }},
     {"--csv",       [](const std::string& v, Options* o) { return ParseText(v, &o->csv); }},
     {"--zoom",      [](const std::string& v, Options* o) { return ParseInt(v, 1, kMaxZoom, &o->zoom); }},

@@ -1,7 +1,8 @@
-// One glyph through the engine exactly as the dialog asks for it
-// (RenderGlyphAt) and placed as the dialog places it; the coverage is taken
-// from the gray image the view would copy, so that the numbers describe the
-// pixels drawn.
+// One glyph through the engine's chain as the dialog asks for it (the size,
+// the charmap, the load, the render), with the bound checked between the
+// load and the render, and placed as the dialog places it; the coverage is
+// taken from the gray image the view would copy, so that the numbers
+// describe the pixels drawn.
 #include "sheet/render.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include FT_OUTLINE_H
 
 #include "engine/draw.h"
-#include "engine/geometry.h"
 #include "engine/raster.h"
 
 namespace sheet {
@@ -54,6 +54,16 @@ bool WithinBound(int size, long left, long top, long width, long rows,
 
 namespace {
 
+// The advance and bitmap box of a slot, as the view places them.
+void PlaceAsDrawn(FT_GlyphSlot slot, Extents* extents) {
+  GlyphImage placed = GetGlyphPlacement(slot);
+  extents->advance = placed.advance;
+  extents->left = placed.left;
+  extents->top = placed.top;
+  extents->width = placed.width;
+  extents->rows = placed.rows;
+}
+
 // The box FreeType's renderer gives an outline: its control box rounded out
 // to whole pixels.
 void OutlineBox(const FT_Outline& outline, Extents* extents) {
@@ -83,15 +93,11 @@ FT_GlyphSlot Slot(FT_Face face, int size, char16_t ch,
     extents->failed = true;
     return nullptr;
   }
-  extents->advance = GetAdvancePixels(slot->advance.x);
-  if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+  // A bitmap glyph (a strike) is placed already; an outline is placed by
+  // its box until it is rendered.
+  PlaceAsDrawn(slot, extents);
+  if (slot->format == FT_GLYPH_FORMAT_OUTLINE)
     OutlineBox(slot->outline, extents);
-  } else {
-    extents->left = slot->bitmap_left;
-    extents->top = slot->bitmap_top;
-    extents->width = static_cast<int>(slot->bitmap.width);
-    extents->rows = static_cast<int>(slot->bitmap.rows);
-  }
   if (!WithinBound(size, extents->left, extents->top, extents->width,
                    extents->rows, extents->advance)) {
     extents->oversized = true;
@@ -101,10 +107,7 @@ FT_GlyphSlot Slot(FT_Face face, int size, char16_t ch,
     extents->failed = true;
     return nullptr;
   }
-  extents->left = slot->bitmap_left;
-  extents->top = slot->bitmap_top;
-  extents->width = static_cast<int>(slot->bitmap.width);
-  extents->rows = static_cast<int>(slot->bitmap.rows);
+  PlaceAsDrawn(slot, extents);
   return slot;
 }
 

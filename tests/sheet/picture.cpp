@@ -13,6 +13,9 @@
 #include <csetjmp>
 #include <cstdio>
 #include <utility>
+#include <vector>
+
+#include "surface_dc.h"
 
 namespace glyphmere_test {
 
@@ -229,25 +232,11 @@ const TextInk& LabelInk(const std::u16string& text, int width) {
   if (found != cache.end()) return found->second;
   TextInk& ink = cache[{text, width}];
   const int height = kLineHeight;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* memory = nullptr;
-  HBITMAP bitmap =
-      CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &memory, nullptr, 0);
-  HDC dc = CreateCompatibleDC(nullptr);
-  if (bitmap == nullptr || dc == nullptr) {
-    if (bitmap != nullptr) DeleteObject(bitmap);
-    if (dc != nullptr) DeleteDC(dc);
-    return ink;
-  }
-  HGDIOBJ previous = SelectObject(dc, bitmap);
-  uint32_t* bits = static_cast<uint32_t*>(memory);
-  std::fill(bits, bits + static_cast<size_t>(width) * height, kBackground);
+  std::vector<uint32_t> surface(static_cast<size_t>(width) * height,
+                                kBackground);
+  const uint32_t* bits = surface.data();
+  HDC dc = glyphmere::CreateSurfaceDC({surface.data(), width, height, width});
+  if (dc == nullptr) return ink;
   HGDIOBJ font = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(0, 0, 0));
@@ -272,9 +261,7 @@ const TextInk& LabelInk(const std::u16string& text, int width) {
       for (int x = left; x < right; x++)
         ink.pixels.push_back(bits[y * width + x] & 0xFFFFFF);
   }
-  SelectObject(dc, previous);
-  DeleteDC(dc);
-  DeleteObject(bitmap);
+  glyphmere::DeleteSurfaceDC(dc);
   return ink;
 }
 

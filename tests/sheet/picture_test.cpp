@@ -83,6 +83,24 @@ class SheetPictureTest : public ::testing::TestWithParam<PictureCase> {
     ASSERT_TRUE(made_->run.exited) << made_->run.err;
     ASSERT_EQ(made_->run.exit_code, 0) << made_->run.err;
   }
+  // The sheet this case should have made, placed on its picture; null,
+  // with the reason reported, when the picture cannot be read or placed.
+  std::unique_ptr<ExpectedSheet> PlacedSheet() const {
+    if (!made_->picture.error.empty()) {
+      ADD_FAILURE() << made_->picture.error;
+      return nullptr;
+    }
+    Renderer renderer;
+    auto sheet = std::make_unique<ExpectedSheet>(
+        renderer, RequestOf(GetParam(), *made_->folder));
+    const std::string placed = sheet->Place(made_->picture);
+    if (!placed.empty()) {
+      ADD_FAILURE() << placed;
+      return nullptr;
+    }
+    return sheet;
+  }
+
   const Made* made_ = nullptr;
 };
 
@@ -95,12 +113,10 @@ TEST_P(SheetPictureTest, DecodesToTheLastRow) {
 }
 
 TEST_P(SheetPictureTest, EveryCellIsItsDrawingAtItsPlace) {
-  const PictureCase& c = GetParam();
   const Picture& picture = made_->picture;
-  ASSERT_EQ(picture.error, "");
-  Renderer renderer;
-  ExpectedSheet sheet(renderer, RequestOf(c, *made_->folder));
-  ASSERT_EQ(sheet.Place(picture), "");
+  const auto placed = PlacedSheet();
+  ASSERT_NE(placed, nullptr);
+  const ExpectedSheet& sheet = *placed;
   std::vector<std::string> faults;
   const size_t limit = 12;
   for (size_t b = 0; b < sheet.bands().size(); b++)
@@ -117,10 +133,9 @@ TEST_P(SheetPictureTest, EveryCellIsItsDrawingAtItsPlace) {
 TEST_P(SheetPictureTest, AdvanceBoxesOfARowEndOnOneBaseline) {
   const PictureCase& c = GetParam();
   const Picture& picture = made_->picture;
-  ASSERT_EQ(picture.error, "");
-  Renderer renderer;
-  ExpectedSheet sheet(renderer, RequestOf(c, *made_->folder));
-  ASSERT_EQ(sheet.Place(picture), "");
+  const auto placed = PlacedSheet();
+  ASSERT_NE(placed, nullptr);
+  const ExpectedSheet& sheet = *placed;
   // The outline's lowest row is the last row of the advance box, the one
   // just above the baseline; nothing else in a source's column is that
   // blue.
