@@ -65,7 +65,10 @@ done
 
 # ---- The programs are stripped (no symbol table left).
 for program in glyphmere glyphmere-sheet; do
-  if readelf -S "$root/usr/bin/$program" | grep -q '\.symtab'; then
+  # Each producer's output is read whole before it is searched: under
+  # pipefail, a grep -q that stops early makes its producer die of SIGPIPE.
+  sections=$(readelf -S "$root/usr/bin/$program")
+  if grep -q '\.symtab' <<<"$sections"; then
     fail "$program is not stripped"
   fi
 done
@@ -83,16 +86,18 @@ done
 for page in glyphmere glyphmere-sheet; do
   manual=$root/usr/share/man/man1/$page.1.gz
   [ -f "$manual" ] || continue
-  warnings=$(zcat "$manual" | groff -man -Tutf8 -ww -z 2>&1)
+  text=$(zcat "$manual")
+  warnings=$(groff -man -Tutf8 -ww -z <<<"$text" 2>&1)
   [ -z "$warnings" ] || fail "$page.1: groff warns: $warnings"
   for section in NAME SYNOPSIS DESCRIPTION FILES "EXIT STATUS" "SEE ALSO"; do
-    zcat "$manual" | grep -q "^\.SH \"\?$section\"\?$" || fail "$page.1 has no $section section"
+    grep -q "^\.SH \"\?$section\"\?$" <<<"$text" || fail "$page.1 has no $section section"
   done
 done
 # Every option the sheet's --help lists has an entry in its manual page.
 help=$("$root/usr/bin/glyphmere-sheet" --help 2>/dev/null)
+entries=$(zcat "$root/usr/share/man/man1/glyphmere-sheet.1.gz" | sed 's/\\-/-/g')
 for option in $(grep -oE '^  --[a-z-]+' <<<"$help"); do
-  zcat "$root/usr/share/man/man1/glyphmere-sheet.1.gz" | sed 's/\\-/-/g' | grep -q "^\.BI\? $option" ||
+  grep -q "^\.BI\? $option" <<<"$entries" ||
     fail "glyphmere-sheet.1 does not describe $option"
 done
 changelog=$(zcat "$root/$doc/changelog.gz" | dpkg-parsechangelog -l- -SVersion 2>&1)
