@@ -4,6 +4,8 @@
 // name tables.
 #include "sheet/fonts.h"
 
+#include "sheet/text.h"
+
 #include <cstdio>
 
 #include FT_DRIVER_H
@@ -64,6 +66,7 @@ bool OpenThreadFaces(const FontPaths& paths, ThreadFaces* faces,
       return false;
     }
   }
+  faces->shapers = new ThreadShapers();
   for (int s = 0; s < 3; s++)
     for (int b = 0; b < 2; b++)
       if (FT_New_Face(faces->library, paths.path[s][b].c_str(), 0,
@@ -75,6 +78,8 @@ bool OpenThreadFaces(const FontPaths& paths, ThreadFaces* faces,
 }
 
 void CloseThreadFaces(ThreadFaces* faces) {
+  // The HarfBuzz fonts hold references to the faces.
+  if (faces->shapers != nullptr) DestroyShapers(faces->shapers);
   if (faces->library != nullptr) FT_Done_FreeType(faces->library);
   *faces = ThreadFaces();
 }

@@ -31,11 +31,17 @@ void CloseFontSet();
 // The global face of a source and weight (open after OpenFontSet).
 FT_Face MainFace(int source, int bold);
 
-// FreeType objects of one thread: its own library and the six faces.
+struct ThreadShapers;  // sheet/text.h
+
+// FreeType objects of one thread: its own library and the six faces, and
+// the HarfBuzz fonts over them.
 struct ThreadFaces {
   FT_Library library = nullptr;
   FT_Face face[3][2] = {};
+  ThreadShapers* shapers = nullptr;
 };
+// Destroys what `shapers` holds and the object itself (sheet/text.cpp).
+void DestroyShapers(ThreadShapers* shapers);
 // `interpreter`: the TrueType interpreter version to set (35 or 40), or 0
 // for FreeType's own choice.
 bool OpenThreadFaces(const FontPaths& paths, ThreadFaces* faces,

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <thread>
 
 #include "sheet/outputs.h"
@@ -112,6 +113,23 @@ bool ParseText(const std::string& text, std::string* value) {
   return true;
 }
 
+// One more line; its characters are checked when the run starts, where bad
+// text has an exit code of its own.
+bool AddLine(const std::string& text, std::vector<std::string>* lines) {
+  if (text.empty()) return false;
+  lines->push_back(text);
+  return true;
+}
+
+bool ParseOnly(const std::string& text, Only* only) {
+  // clang-format off
+  if (text == "glyphs") *only = Only::kGlyphs;
+  else if (text == "text") *only = Only::kText;
+  else return false;
+  // clang-format on
+  return true;
+}
+
 // The options, each with what it does with its value: the one list that
 // both recognises an option and applies it.
 struct OptionRule {
@@ -131,6 +149,12 @@ const OptionRule kOptionRules[] = {
     {"--dir",       [](const std::string& v, Options* o) { return ParseText(v, &o->dir); }},
     {"--hinting",   [](const std::string& v, Options* o) { return ParseHinting(v, &o->hinting); }},
     {"--interpreter", [](const std::string& v, Options* o) { return ParseInterpreter(v, &o->interpreter); }},
+    {"--text",      [](const std::string& v, Options* o) { return AddLine(v, &o->texts); }},
+    {"--text-file", [](const std::string& v, Options* o) { return ParseText(v, &o->text_file); }},
+    {"--text-csv",  [](const std::string& v, Options* o) { return ParseText(v, &o->text_csv); }},
+    {"--text-out",  [](const std::string& v, Options* o) { return ParseText(v, &o->text_out); }},
+    {"--only",      [](const std::string& v, Options* o) { return ParseOnly(v, &o->only); }},
+    {"--fail-marks", [](const std::string& v, Options* o) { return o->marks_gate = ParseThreshold(v, &o->fail_marks); }},
     // --sizes has messages of its own (ParseSizes).
     {"--sizes",     nullptr},
 };
@@ -201,11 +225,30 @@ bool ParseOptions(int argc, const char* const* argv, Options* options,
     }
     if (!Apply(*rule, argument, options, error)) return false;
   }
-  // Two outputs in one file would be written over each other.
-  if (!options->csv.empty() && SameFile(options->out, options->csv)) {
-    *error = "--out and --csv name the same file '" + options->csv + "'";
+  if (!options->texts.empty() && !options->text_file.empty()) {
+    *error = "--text and --text-file cannot be given together";
     return false;
   }
+  // Two outputs in one file would be written over each other.
+  struct Output {
+    const char* name;
+    const std::string* path;
+    bool written;
+  };
+  const Output outputs[] = {
+      {"--out", &options->out, MakesGlyphs(*options)},
+      {"--csv", &options->csv, !options->csv.empty()},
+      {"--text-out", &options->text_out, MakesText(*options)},
+      {"--text-csv", &options->text_csv, !options->text_csv.empty()},
+  };
+  for (size_t i = 0; i < std::size(outputs); i++)
+    for (size_t j = i + 1; j < std::size(outputs); j++)
+      if (outputs[i].written && outputs[j].written &&
+          SameFile(*outputs[i].path, *outputs[j].path)) {
+        *error = std::string(outputs[i].name) + " and " + outputs[j].name +
+                 " name the same file '" + *outputs[j].path + "'";
+        return false;
+      }
   return true;
 }
 

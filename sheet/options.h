@@ -22,6 +22,9 @@ constexpr int kMinSize = 1;
 constexpr int kMaxSize = 256;
 constexpr int kMaxZoom = 16;
 
+// Which pictures a run makes (--only).
+enum class Only { kBoth, kGlyphs, kText };
+
 struct Options {
   std::vector<int> sizes;    // as given, repeats kept
   std::vector<int> weights;  // regular before bold
@@ -35,10 +38,22 @@ struct Options {
   Hinting hinting = Hinting::kNative;
   int interpreter = 0;  // 35 or 40; 0: FreeType's own
   std::string dir;      // empty: the current directory
+  // The text: --text lines as given (UTF-8, checked when the run starts),
+  // or a file of lines; neither: the built-in lines.
+  std::vector<std::string> texts;
+  std::string text_file;
+  std::string text_csv;  // empty: no text table
+  std::string text_out = "glyphmere-text.png";
+  Only only = Only::kBoth;
+  bool marks_gate = false;
+  double fail_marks = 0;
   bool help = false;
   // Not on the command line: the benchmark compares settings.
   PngSettings png;
 };
+
+inline bool MakesGlyphs(const Options& o) { return o.only != Only::kText; }
+inline bool MakesText(const Options& o) { return o.only != Only::kGlyphs; }
 
 // Parses argv[1..]; false with a one-line reason in `error` for bad
 // arguments. --help anywhere sets `help` and stops.

@@ -82,13 +82,10 @@ void OutlineBox(const FT_Outline& outline, Extents* extents) {
   extents->rows = clamp(top - bottom);
 }
 
-// The dialog's chain with the bound between the load and the render: a
-// glyph past it keeps its index, advance and outline box, and is not
-// rendered.
-FT_GlyphSlot Slot(FT_Face face, int size, char16_t ch,
-                  const RenderingMode& mode, Extents* extents) {
-  FT_GlyphSlot slot = LoadGlyphAt(face, size, static_cast<WCHAR>(ch),
-                                  mode.load_flags, &extents->glyph);
+// The bound between the load and the render, and the render: a glyph past
+// the bound keeps its index, advance and outline box, and is not rendered.
+FT_GlyphSlot Finish(FT_GlyphSlot slot, int size, const RenderingMode& mode,
+                    Extents* extents) {
   if (slot == nullptr) {
     extents->failed = true;
     return nullptr;
@@ -111,6 +108,27 @@ FT_GlyphSlot Slot(FT_Face face, int size, char16_t ch,
   return slot;
 }
 
+// The coverage and gray image of a rendered slot.
+void TakeImage(FT_GlyphSlot slot, Glyph* glyph) {
+  if (slot == nullptr) return;
+  const Extents& e = glyph->extents;
+  glyph->coverage.assign(static_cast<size_t>(e.width) * e.rows, 0);
+  // No image (nothing to draw, or a pixel mode the engine refuses): the view
+  // shows no ink, and neither do the figures.
+  glyph->image = ConvertToGrayscaleBitmap(slot->bitmap);
+  if (glyph->image == nullptr) return;
+  BITMAP object;
+  if (GetObjectW(glyph->image, sizeof(object), &object) == 0 ||
+      object.bmBits == nullptr)
+    return;
+  const BYTE* bits = static_cast<const BYTE*>(object.bmBits);
+  for (int y = 0; y < e.rows; y++)
+    for (int x = 0; x < e.width; x++)
+      // The image is the complement of the coverage (ink dark).
+      glyph->coverage[static_cast<size_t>(y) * e.width + x] =
+          static_cast<uint8_t>(255 - bits[y * object.bmWidthBytes + x]);
+}
+
 }  // namespace
 
 // clang-format off
@@ -131,24 +149,21 @@ RenderingMode ModeOf(Hinting hinting) {
 Glyph RenderGlyph(FT_Face face, int size, char16_t ch,
                   const RenderingMode& mode) {
   Glyph glyph;
-  FT_GlyphSlot slot = Slot(face, size, ch, mode, &glyph.extents);
-  if (slot == nullptr) return glyph;
-  const Extents& e = glyph.extents;
-  glyph.coverage.assign(static_cast<size_t>(e.width) * e.rows, 0);
-  // No image (nothing to draw, or a pixel mode the engine refuses): the view
-  // shows no ink, and neither do the figures.
-  glyph.image = ConvertToGrayscaleBitmap(slot->bitmap);
-  if (glyph.image == nullptr) return glyph;
-  BITMAP object;
-  if (GetObjectW(glyph.image, sizeof(object), &object) == 0 ||
-      object.bmBits == nullptr)
-    return glyph;
-  const BYTE* bits = static_cast<const BYTE*>(object.bmBits);
-  for (int y = 0; y < e.rows; y++)
-    for (int x = 0; x < e.width; x++)
-      // The image is the complement of the coverage (ink dark).
-      glyph.coverage[static_cast<size_t>(y) * e.width + x] =
-          static_cast<uint8_t>(255 - bits[y * object.bmWidthBytes + x]);
+  FT_GlyphSlot slot = LoadGlyphAt(face, size, static_cast<WCHAR>(ch),
+                                  mode.load_flags, &glyph.extents.glyph);
+  TakeImage(Finish(slot, size, mode, &glyph.extents), &glyph);
+  return glyph;
+}
+
+Glyph RenderGlyphIndex(FT_Face face, int size, unsigned index,
+                       const RenderingMode& mode) {
+  Glyph glyph;
+  glyph.extents.glyph = index;
+  // The size is set again before the load, as the view does for every
+  // glyph, so that a glyph program finds the state a fresh size gives.
+  SetFaceSize(face, size);
+  FT_GlyphSlot slot = LoadGlyphSlot(face, index, mode.load_flags);
+  TakeImage(Finish(slot, size, mode, &glyph.extents), &glyph);
   return glyph;
 }
 

@@ -90,6 +90,10 @@ RenderingMode ModeOf(Hinting hinting);
 // The whole glyph, with its coverage and gray image.
 Glyph RenderGlyph(FT_Face face, int size, char16_t ch,
                   const RenderingMode& mode = RenderingMode());
+// The same for a glyph index, as shaping gives one: the size set, the glyph
+// loaded, bounded and rendered.
+Glyph RenderGlyphIndex(FT_Face face, int size, unsigned index,
+                       const RenderingMode& mode);
 
 }  // namespace sheet
 

@@ -1,0 +1,398 @@
+// The lines, their shaping and their table. A line is shaped once per
+// source, weight and size on a worker: HarfBuzz through hb-ft on the
+// worker's own face, with the rendering's load flags so that the advances
+// are those of the glyphs drawn; every glyph is then rendered by index
+// through the engine's calls (kept in the cache), and each character's row
+// found from the clusters.
+#include "sheet/text.h"
+
+#include <hb-ft.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "engine/raster.h"
+#include "sheet/options.h"
+
+namespace sheet {
+
+// The built-in lines (sheet/lines.txt), compiled in by the build.
+extern const char kBuiltInLines[];
+
+namespace {
+
+// Splits `text` into lines at LF, a CR before it dropped; the end of the
+// last line may be missing. Lines are numbered from 1.
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+bool DecodeLine(const std::string& utf8, std::u32string* line,
+                std::string* why) {
+  line->clear();
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
+  int32_t length = static_cast<int32_t>(utf8.size());
+  for (int32_t i = 0; i < length;) {
+    UChar32 c;
+    U8_NEXT(bytes, i, length, c);
+    if (c < 0) {
+      *why = "invalid UTF-8";
+      return false;
+    }
+    if (c == 0) {
+      *why = "a NUL";
+      return false;
+    }
+    if (line->size() == kMaxLineCharacters) {
+      *why = "more than " + std::to_string(kMaxLineCharacters) + " characters";
+      return false;
+    }
+    line->push_back(static_cast<char32_t>(c));
+  }
+  return true;
+}
+
+std::vector<std::u32string> BuiltInLines() {
+  std::vector<std::u32string> lines;
+  for (const std::string& text : SplitLines(kBuiltInLines)) {
+    std::u32string line;
+    std::string why;
+    // The build's own file: checked by the tests.
+    if (DecodeLine(text, &line, &why)) lines.push_back(line);
+  }
+  return lines;
+}
+
+bool ReadLineFile(const std::string& path, std::vector<std::u32string>* lines,
+                  std::string* error) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    *error = "cannot read " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::string text;
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+    text.append(buffer, n);
+  bool failed = std::ferror(file) != 0;
+  int saved = errno;
+  std::fclose(file);
+  if (failed) {
+    *error = "cannot read " + path + ": " + std::strerror(saved);
+    return false;
+  }
+  if (text.empty()) {
+    *error = path + ": the file is empty";
+    return false;
+  }
+  lines->clear();
+  std::vector<std::string> texts = SplitLines(text);
+  for (size_t i = 0; i < texts.size(); i++) {
+    std::u32string line;
+    std::string why;
+    if (!DecodeLine(texts[i], &line, &why)) {
+      *error = path + ":" + std::to_string(i + 1) + ": " + why;
+      return false;
+    }
+    lines->push_back(line);
+  }
+  return true;
+}
+
+// ---- Shaping
+
+void DestroyShapers(ThreadShapers* shapers) {
+  for (auto& fonts : shapers->font)
+    for (hb_font_t* font : fonts)
+      if (font != nullptr) hb_font_destroy(font);
+  if (shapers->buffer != nullptr) hb_buffer_destroy(shapers->buffer);
+  delete shapers;
+}
+
+std::shared_ptr<const Glyph> GlyphCache::Get(int source, int bold, int size,
+                                             unsigned glyph, FT_Face face,
+                                             const RenderingMode& mode) {
+  uint64_t key = Key(source, bold, size, glyph);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = glyphs_.find(key);
+    if (found != glyphs_.end()) return found->second;
+    if (bytes_ >= kKeptBytes) return nullptr;
+  }
+  auto rendered =
+      std::make_shared<const Glyph>(RenderGlyphIndex(face, size, glyph, mode));
+  std::lock_guard<std::mutex> lock(mutex_);
+  // Another worker may have rendered it meanwhile: the first one is kept,
+  // the same pixels either way.
+  auto inserted = glyphs_.emplace(key, rendered);
+  if (inserted.second) bytes_ += 2 * rendered->coverage.size() + 256;
+  return inserted.first->second;
+}
+
+namespace {
+
+// The worker's HarfBuzz font over `face`, told of the size just set.
+hb_font_t* ShaperFor(ThreadShapers* shapers, FT_Face face, int source, int bold,
+                     int size, FT_Int32 load_flags) {
+  hb_font_t*& font = shapers->font[source][bold];
+  if (font == nullptr) {
+    font = hb_ft_font_create_referenced(face);
+    // Without them hb-ft loads unhinted, and its advances would not be
+    // those of the glyphs drawn.
+    hb_ft_font_set_load_flags(font, load_flags);
+  } else if (shapers->size[source][bold] != size) {
+    hb_ft_font_changed(font);
+  }
+  shapers->size[source][bold] = size;
+  return font;
+}
+
+}  // namespace
+
+ShapedLine ShapeLine(const ThreadFaces& faces, int source, int bold, int size,
+                     const std::u32string& line, const RenderingMode& mode,
+                     GlyphCache* cache) {
+  ShapedLine shaped;
+  FT_Face face = faces.face[source][bold];
+  ThreadShapers* shapers = faces.shapers;
+  SetFaceSize(face, size);
+  SelectCharmap(face);
+  hb_font_t* font =
+      ShaperFor(shapers, face, source, bold, size, mode.load_flags);
+  if (shapers->buffer == nullptr) shapers->buffer = hb_buffer_create();
+  hb_buffer_t* buffer = shapers->buffer;
+  hb_buffer_reset(buffer);
+  hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_CHARACTERS);
+  hb_buffer_add_utf32(buffer, reinterpret_cast<const uint32_t*>(line.data()),
+                      static_cast<int>(line.size()), 0,
+                      static_cast<int>(line.size()));
+  hb_buffer_guess_segment_properties(buffer);
+  hb_shape(font, buffer, nullptr, 0);
+
+  unsigned count = 0;
+  const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+  const hb_glyph_position_t* position =
+      hb_buffer_get_glyph_positions(buffer, &count);
+  shaped.glyphs.resize(count);
+  int64_t pen_x = 0, pen_y = 0;
+  for (unsigned i = 0; i < count; i++) {
+    ShapedGlyph& g = shaped.glyphs[i];
+    g.glyph = info[i].codepoint;
+    g.cluster = info[i].cluster;
+    g.x = pen_x + position[i].x_offset;
+    g.y = -(pen_y + position[i].y_offset);
+    g.advance = position[i].x_advance;
+    pen_x += position[i].x_advance;
+    pen_y += position[i].y_advance;
+  }
+  shaped.width = pen_x;
+
+  // Each glyph rendered, and placed as drawn: at its origin rounded to
+  // whole pixels. A glyph placed past the bound of its size (its box moved
+  // by its offset from the pen, or its advance) is not drawn, and the pen
+  // does not move by its advance, so that a damaged font's absurd positions
+  // do not make the picture absurd.
+  int64_t exact_pen = 0, drawn_pen = 0;
+  for (ShapedGlyph& g : shaped.glyphs) {
+    std::shared_ptr<const Glyph> kept =
+        cache != nullptr ? cache->Get(source, bold, size, g.glyph, face, mode)
+                         : nullptr;
+    if (kept != nullptr) {
+      g.extents = kept->extents;
+    } else {
+      g.extents = RenderGlyphIndex(face, size, g.glyph, mode).extents;
+    }
+    int64_t offset_x = RoundPixels(g.x) - RoundPixels(exact_pen);
+    int64_t offset_y = RoundPixels(g.y);
+    int64_t advance =
+        RoundPixels(exact_pen + g.advance) - RoundPixels(exact_pen);
+    exact_pen += g.advance;
+    const Extents& e = g.extents;
+    bool bounded = WithinBound(size, static_cast<long>(e.left + offset_x),
+                               static_cast<long>(e.top - offset_y), e.width,
+                               e.rows, static_cast<long>(advance));
+    g.drawn = e.Drawn() && bounded;
+    g.px = drawn_pen + offset_x;
+    g.py = offset_y;
+    if (bounded) drawn_pen += advance;
+  }
+  shaped.drawn_width = drawn_pen;
+
+  // The characters: each one's own glyph (the first of its cluster in
+  // logical order), or the glyph of the earlier character it is drawn in.
+  shaped.characters.resize(line.size());
+  bool backward = HB_DIRECTION_IS_BACKWARD(hb_buffer_get_direction(buffer));
+  for (unsigned k = 0; k < count; k++) {
+    unsigned i = backward ? count - 1 - k : k;
+    uint32_t cluster = shaped.glyphs[i].cluster;
+    if (cluster < line.size() && shaped.characters[cluster].own < 0)
+      shaped.characters[cluster].own = static_cast<int>(i);
+  }
+  int drawing = -1;
+  int base = -1;  // the glyph drawing the last character that is not a mark
+  for (size_t c = 0; c < line.size(); c++) {
+    CharacterRow& row = shaped.characters[c];
+    row.codepoint = line[c];
+    row.mark = u_charType(static_cast<UChar32>(line[c])) == U_NON_SPACING_MARK;
+    if (row.own >= 0) drawing = row.own;
+    row.drawn_by = drawing;
+    if (row.mark && row.own >= 0 && base >= 0) {
+      row.has_offset = true;
+      row.dx = shaped.glyphs[row.own].x - shaped.glyphs[base].x;
+      row.dy = shaped.glyphs[row.own].y - shaped.glyphs[base].y;
+    }
+    if (!row.mark) base = row.drawn_by;
+  }
+  return shaped;
+}
+
+// ---- The text table
+
+// clang-format off
+const char* TextStatusName(TextStatus status) {
+  switch (status) {
+    case TextStatus::kReference: return "reference";
+    case TextStatus::kFailed:    return "failed";
+    case TextStatus::kMissing:   return "missing";
+    case TextStatus::kComposed:  return "composed";
+    case TextStatus::kSame:      return "same";
+    case TextStatus::kMoved:     return "moved";
+  }
+  return "";
+}
+// clang-format on
+
+DrawnOffset DrawnOffsetOf(const ShapedLine& line, const CharacterRow& row) {
+  DrawnOffset offset;
+  if (!row.has_offset) return offset;
+  // The base's glyph is the one drawing the nearest earlier character
+  // that is not a mark; the offset as drawn is that of the rounded origins.
+  const ShapedGlyph& mark = line.glyphs[row.own];
+  offset.dx = RoundPixels(mark.x) - RoundPixels(mark.x - row.dx);
+  offset.dy = RoundPixels(mark.y) - RoundPixels(mark.y - row.dy);
+  return offset;
+}
+
+namespace {
+
+bool FailedRow(const ShapedLine& line, const CharacterRow& row) {
+  return row.drawn_by >= 0 && line.glyphs[row.drawn_by].extents.failed;
+}
+
+TextStatus StatusOf(const ShapedLine& line, const CharacterRow& row,
+                    const ShapedLine& reference_line,
+                    const CharacterRow& reference) {
+  if (FailedRow(line, row)) return TextStatus::kFailed;
+  unsigned glyph = row.Composed() ? 1 : line.glyphs[row.own].glyph;
+  unsigned reference_glyph =
+      reference.Composed() ? 1 : reference_line.glyphs[reference.own].glyph;
+  if (glyph == 0 && reference_glyph != 0) return TextStatus::kMissing;
+  if (row.Composed() != reference.Composed()) return TextStatus::kComposed;
+  if (row.Composed()) return TextStatus::kSame;
+  if (FailedRow(reference_line, reference)) return TextStatus::kMoved;
+  if (row.mark && (row.has_offset || reference.has_offset)) {
+    if (row.has_offset != reference.has_offset) return TextStatus::kMoved;
+    DrawnOffset a = DrawnOffsetOf(line, row);
+    DrawnOffset b = DrawnOffsetOf(reference_line, reference);
+    return a.dx == b.dx && a.dy == b.dy ? TextStatus::kSame
+                                        : TextStatus::kMoved;
+  }
+  int64_t advance = RoundPixels(line.glyphs[row.own].advance);
+  int64_t reference_advance =
+      RoundPixels(reference_line.glyphs[reference.own].advance);
+  return advance == reference_advance ? TextStatus::kSame : TextStatus::kMoved;
+}
+
+}  // namespace
+
+void MeasureLines(ShapedLine lines[3], int reference) {
+  const ShapedLine& r = lines[reference];
+  for (int s = 0; s < 3; s++)
+    for (size_t c = 0; c < lines[s].characters.size(); c++) {
+      CharacterRow& row = lines[s].characters[c];
+      row.status = s == reference ? TextStatus::kReference
+                   : FailedRow(lines[s], row)
+                       ? TextStatus::kFailed
+                       : StatusOf(lines[s], row, r, r.characters[c]);
+    }
+}
+
+const char kTextCsvHeader[] =
+    "size,weight,line,char,codepoint,source,glyph,x,y,advance,dx,dy,status";
+
+namespace {
+
+// 26.6 in pixels with two decimals.
+void AppendPixels(std::string* text, int64_t value) {
+  char number[32];
+  int n = std::snprintf(number, sizeof(number), "%.2f", value / 64.0);
+  text->append(number, n);
+}
+
+}  // namespace
+
+bool WriteTextTable(std::FILE* file, const TextResults& results,
+                    const std::vector<int>& sizes,
+                    const std::vector<int>& weights) {
+  std::fprintf(file, "%s\n", kTextCsvHeader);
+  const TextGrid& grid = results.grid;
+  std::string text;
+  for (int g = 0; g < grid.groups; g++)
+    for (int b = 0; b < grid.bands; b++)
+      for (int l = 0; l < grid.lines; l++) {
+        size_t characters = results.At(g, b, l, 0).characters.size();
+        for (size_t c = 0; c < characters; c++)
+          for (int s = 0; s < kSources; s++) {
+            const ShapedLine& line = results.At(g, b, l, s);
+            const CharacterRow& row = line.characters[c];
+            char start[128];
+            int n = std::snprintf(
+                start, sizeof(start), "%d,%s,%d,%zu,U+%04X,%s,", sizes[g],
+                kWeightNames[weights[b]], l + 1, c,
+                static_cast<unsigned>(row.codepoint), kSourceNames[s]);
+            text.assign(start, n);
+            if (row.status == TextStatus::kFailed || row.Composed()) {
+              text += ",,,,,,";
+            } else {
+              const ShapedGlyph& glyph = line.glyphs[row.own];
+              text += std::to_string(glyph.glyph) + ",";
+              AppendPixels(&text, glyph.x);
+              text += ",";
+              AppendPixels(&text, glyph.y);
+              text += ",";
+              AppendPixels(&text, glyph.advance);
+              text += ",";
+              if (row.has_offset) {
+                AppendPixels(&text, row.dx);
+                text += ",";
+                AppendPixels(&text, row.dy);
+              } else {
+                text += ",";
+              }
+            }
+            text += ",";
+            text += TextStatusName(row.status);
+            text += "\n";
+            std::fputs(text.c_str(), file);
+          }
+      }
+  return std::ferror(file) == 0;
+}
+
+}  // namespace sheet

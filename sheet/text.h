@@ -1,0 +1,213 @@
+// Hebrew as it is read: lines of text shaped with HarfBuzz on a worker's
+// own FreeType faces, each glyph rendered by the engine's calls at the
+// size, and each character's row of the text table (where its glyph's
+// origin is, its advance, a mark's offset from its base) measured against
+// the reference source's row of the same size, weight, line and character.
+//
+// Positions are kept as HarfBuzz gives them, in 26.6 fixed point (1/64
+// pixel), from the left end of the line's baseline, x to the right and y
+// downward; a glyph is drawn at its origin rounded to whole pixels
+// (RoundPixels).
+#ifndef GLYPHMERE_SHEET_TEXT_H
+#define GLYPHMERE_SHEET_TEXT_H
+
+#include <hb.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "sheet/fonts.h"
+#include "sheet/render.h"
+
+namespace sheet {
+
+// The most characters (code points) a line may have.
+constexpr size_t kMaxLineCharacters = 256;
+
+// ---- The lines
+
+// The built-in lines, from the data file compiled in (sheet/lines.txt).
+std::vector<std::u32string> BuiltInLines();
+// One line of UTF-8 as code points; false with the reason ("invalid
+// UTF-8", "a NUL", "more than 256 characters") in `why`.
+bool DecodeLine(const std::string& utf8, std::u32string* line,
+                std::string* why);
+// The lines of a UTF-8 file, one a line (a last line's end and CR LF ends
+// allowed). False with a one-line message naming the file and the line in
+// `error` for a file that cannot be read, is empty, or has a bad line.
+bool ReadLineFile(const std::string& path, std::vector<std::u32string>* lines,
+                  std::string* error);
+
+// ---- Shaping
+
+// Rounds a 26.6 position to whole pixels as the glyphs are drawn: to the
+// nearest pixel, halves upward.
+inline int64_t RoundPixels(int64_t position) { return (position + 32) >> 6; }
+
+// A worker's shaping objects (ThreadFaces::shapers): one HarfBuzz font
+// over each of its six faces, made when first used (after the face's size
+// is set), and one buffer. Destroyed before the faces (CloseThreadFaces).
+struct ThreadShapers {
+  hb_font_t* font[3][2] = {};
+  int size[3][2] = {};  // the size each font was last told of
+  hb_buffer_t* buffer = nullptr;
+};
+
+// One glyph of a shaped line, in the line's visual order (left to right).
+struct ShapedGlyph {
+  unsigned glyph = 0;    // the glyph index
+  uint32_t cluster = 0;  // the character it is the glyph of (its index)
+  int64_t x = 0, y = 0;  // the origin, 26.6, y downward
+  int64_t advance = 0;   // 26.6
+  // The rendered glyph, as the dialog's view would draw it (Extents'
+  // failed and oversized as in the glyph sheet).
+  Extents extents;
+  // False when the glyph is not drawn in the picture: not rendered, or
+  // placed (offset or advance) past the bound of its size, as a damaged
+  // font's absurd positions are.
+  bool drawn = false;
+  // Where it is drawn, in whole pixels from the left end of the baseline:
+  // RoundPixels(x), RoundPixels(y), less the advances of the glyphs before
+  // it that are past the bound.
+  int64_t px = 0, py = 0;
+};
+
+// One character's row of the text table.
+enum class TextStatus {
+  kReference,
+  kFailed,
+  kMissing,
+  kComposed,
+  kSame,
+  kMoved
+};
+const char* TextStatusName(TextStatus status);
+
+struct CharacterRow {
+  char32_t codepoint = 0;
+  bool mark = false;  // general category Mn
+  // The glyph (an index into ShapedLine::glyphs) that starts at this
+  // character, -1 when it is drawn within an earlier character's glyph
+  // (composed); and the glyph that draws it either way (-1 when there is
+  // none).
+  int own = -1;
+  int drawn_by = -1;
+  // A mark with a glyph of its own and a base: its origin minus that of the
+  // glyph drawing its base (the nearest earlier character that is not a
+  // mark), 26.6.
+  bool has_offset = false;
+  int64_t dx = 0, dy = 0;
+  TextStatus status = TextStatus::kMoved;
+
+  bool Composed() const { return own < 0; }
+};
+
+struct ShapedLine {
+  std::vector<ShapedGlyph> glyphs;
+  std::vector<CharacterRow> characters;  // in logical order
+  int64_t width = 0;                     // the sum of the advances, 26.6
+  int64_t drawn_width = 0;  // in whole pixels, as drawn (ShapedGlyph::px)
+  bool Failed(const CharacterRow& row) const {
+    return row.own >= 0 && glyphs[row.own].extents.failed;
+  }
+};
+
+// Rendered glyphs of a run, kept by source, weight, size and glyph index,
+// so that a glyph used many times is rendered once and drawn from here.
+// Safe to use from any thread. Keeps up to kKeptBytes; past that, Find
+// returns nothing for glyphs not kept and they are rendered again.
+class GlyphCache {
+ public:
+  static constexpr size_t kKeptBytes = 256u << 20;
+  // The glyph, rendered with `mode` from `face` at `size` when not kept.
+  // Null when it could not be kept (the caller renders it itself).
+  std::shared_ptr<const Glyph> Get(int source, int bold, int size,
+                                   unsigned glyph, FT_Face face,
+                                   const RenderingMode& mode);
+
+ private:
+  static uint64_t Key(int source, int bold, int size, unsigned glyph) {
+    return (static_cast<uint64_t>(source * 2 + bold) << 40) |
+           (static_cast<uint64_t>(size) << 32) | glyph;
+  }
+  std::mutex mutex_;
+  std::unordered_map<uint64_t, std::shared_ptr<const Glyph>> glyphs_;
+  size_t bytes_ = 0;
+};
+
+// `line` shaped on the worker's face of `source` and `bold` at `size`:
+// the face's size is set, the HarfBuzz font told of it and given the
+// rendering's load flags, the direction, script and language guessed from
+// the text, each character kept its own cluster; then every glyph is
+// rendered (through `cache`) and its row measured, all but the status.
+ShapedLine ShapeLine(const ThreadFaces& faces, int source, int bold, int size,
+                     const std::u32string& line, const RenderingMode& mode,
+                     GlyphCache* cache);
+
+// ---- The text table
+
+// A line's place: size group, band (weight), line, source; the table's
+// nesting, laid out flat as GlyphGrid does glyphs.
+struct LineKey {
+  int group = 0, band = 0, line = 0, source = 0;
+};
+struct TextGrid {
+  static constexpr int kSourcesPerLine = 3;
+  int groups = 0, bands = 0, lines = 0;
+  size_t Tasks() const { return static_cast<size_t>(groups) * bands * lines; }
+  size_t Lines() const { return Tasks() * kSourcesPerLine; }
+  size_t Index(const LineKey& k) const {
+    return ((static_cast<size_t>(k.group) * bands + k.band) * lines + k.line) *
+               kSourcesPerLine +
+           k.source;
+  }
+  LineKey Key(size_t index) const {
+    LineKey k;
+    k.source = static_cast<int>(index % kSourcesPerLine);
+    index /= kSourcesPerLine;
+    k.line = static_cast<int>(index % lines);
+    index /= lines;
+    k.band = static_cast<int>(index % bands);
+    k.group = static_cast<int>(index / bands);
+    return k;
+  }
+};
+
+struct TextResults {
+  TextGrid grid;
+  std::vector<ShapedLine> lines;  // in the grid's order
+  void Resize(const TextGrid& g) {
+    grid = g;
+    lines.assign(grid.Lines(), ShapedLine());
+  }
+  ShapedLine& At(int group, int band, int line, int source) {
+    return lines[grid.Index({group, band, line, source})];
+  }
+  const ShapedLine& At(int group, int band, int line, int source) const {
+    return lines[grid.Index({group, band, line, source})];
+  }
+};
+
+// The status of every character of the three sources' lines of one size,
+// weight and line, against the reference's.
+void MeasureLines(ShapedLine lines[3], int reference);
+
+// The offset of a mark as drawn: the rounded origins' difference.
+struct DrawnOffset {
+  int64_t dx = 0, dy = 0;
+};
+DrawnOffset DrawnOffsetOf(const ShapedLine& line, const CharacterRow& row);
+
+extern const char kTextCsvHeader[];
+bool WriteTextTable(std::FILE* file, const TextResults& results,
+                    const std::vector<int>& sizes,
+                    const std::vector<int>& weights);
+
+}  // namespace sheet
+
+#endif  // GLYPHMERE_SHEET_TEXT_H
