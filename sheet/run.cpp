@@ -28,6 +28,7 @@
 #include "sheet/progress.h"
 #include "sheet/render.h"
 #include "sheet/summary.h"
+#include "sheet/text.h"
 #include "sheet/timing.h"
 
 namespace sheet {
@@ -85,6 +86,11 @@ struct Run {
   std::vector<Glyph> kept;
   std::vector<uint8_t> is_kept;
   std::atomic<size_t> kept_bytes{0};
+  // The text: its lines, each shaped in the three sources at every size and
+  // weight, and the glyphs they use.
+  std::vector<std::u32string> lines;
+  TextResults text;
+  GlyphCache cache;
 
   void Keep(size_t index, Glyph* glyph) {
     // The coverage and the gray image, about the same size each.
@@ -119,6 +125,29 @@ struct Run {
     for (const PngPiece& piece : pieces)
       if (!png->WritePiece(piece)) return false;
     return true;
+  }
+
+  // The text's pass: each line shaped in the three sources at one size and
+  // weight a task, and its characters measured against the reference's.
+  void ShapeLines() {
+    Stopwatch watch(&timings->text);
+    TextGrid g = {static_cast<int>(options.sizes.size()),
+                  static_cast<int>(options.weights.size()),
+                  static_cast<int>(lines.size())};
+    text.Resize(g);
+    size_t tasks = g.Tasks();
+    pool->Run(tasks, [&](const ThreadFaces& faces, size_t task) {
+      // The last size first, as in the glyphs' pass.
+      LineKey k = g.Key((tasks - 1 - task) * TextGrid::kSourcesPerLine);
+      int weight = options.weights[k.band];
+      ShapedLine shaped[kSources];
+      for (int s = 0; s < kSources; s++)
+        shaped[s] = ShapeLine(faces, s, weight, options.sizes[k.group],
+                              lines[k.line], mode, &cache);
+      MeasureLines(shaped, options.reference);
+      for (int s = 0; s < kSources; s++)
+        text.At(k.group, k.band, k.line, s) = std::move(shaped[s]);
+    });
   }
 
   int Groups() const { return grid.groups; }
@@ -298,22 +327,64 @@ int CannotWrite(const std::string& path, const std::string& reason) {
   return kExitCannotWrite;
 }
 
+// An output of the run, opened when the run makes it.
+struct Output {
+  std::unique_ptr<OutputFile> file;
+  bool written = false;  // complete and closed
+  std::string error;     // why not
+  bool Made() const { return file != nullptr; }
+};
+
+bool OpenOutput(const std::string& path, bool made, Output* output) {
+  if (!made) return true;
+  output->file = std::make_unique<OutputFile>(path);
+  return output->file->Open(&output->error);
+}
+
+// Closes a written output; false, with the reason, when it was not.
+bool CloseOutput(bool written, Output* output) {
+  std::string reason;
+  output->written = output->file->Close(&reason) && written;
+  if (!output->written && output->error.empty())
+    output->error = reason.empty() ? "a write failed" : reason;
+  return output->written;
+}
+
 int Make(Run* run, bool quiet) {
   const Options& options = run->options;
   Timings* timings = run->timings;
   auto start = Clock::now();
+  // The glyphs are measured for their picture or their table, the lines
+  // for theirs.
+  bool glyphs = MakesGlyphs(options) || !options.csv.empty();
+  bool text = MakesText(options) || !options.text_csv.empty();
+  std::string error;
+  if (text) {
+    int code = LoadLines(options.texts, options.text_file, &run->lines, &error);
+    if (code != 0) {
+      Fail(error);
+      return code;
+    }
+  }
   run->characters = LoadCharacters();
   int code = OpenFontSet(options.dir, &run->paths);
   if (code != 0) return code;
 
-  std::string error;
-  OutputFile picture(options.out);
-  if (!picture.Open(&error)) return CannotWrite(options.out, error);
-  std::unique_ptr<OutputFile> table;
-  if (!options.csv.empty()) {
-    table = std::make_unique<OutputFile>(options.csv);
-    if (!table->Open(&error)) return CannotWrite(options.csv, error);
-  }
+  Output picture, table, text_picture, text_table;
+  const struct {
+    const std::string& path;
+    bool made;
+    Output* output;
+  } outputs[] = {
+      {options.out, MakesGlyphs(options), &picture},
+      {options.csv, !options.csv.empty(), &table},
+      // TEXT PICTURE: made once its drawing is in (sheet/text_sheet).
+      {options.text_out, false, &text_picture},
+      {options.text_csv, !options.text_csv.empty(), &text_table},
+  };
+  for (const auto& o : outputs)
+    if (!OpenOutput(o.path, o.made, o.output))
+      return CannotWrite(o.path, o.output->error);
 
   run->pool = std::make_unique<WorkerPool>(options.jobs, run->paths,
                                            options.interpreter);
@@ -323,64 +394,78 @@ int Make(Run* run, bool quiet) {
   }
   timings->start = Since(start);
 
-  run->grid = {static_cast<int>(options.sizes.size()),
-               static_cast<int>(options.weights.size()),
-               static_cast<int>(run->characters.size())};
-  run->results.Resize(run->grid);
-  run->kept.resize(run->grid.Glyphs());
-  run->is_kept.assign(run->grid.Glyphs(), 0);
-  run->FixCells();
-  timings->width = run->layout.width;
-  timings->height = run->layout.height;
-
-  // A picture too large to make is reported, and the table is still made:
-  // its rows are all there.
-  std::string too_large = PictureTooLarge(run->layout);
-  bool drawn = false;
-  if (too_large.empty()) {
-    Progress progress(static_cast<size_t>(run->Bands()) * run->Characters());
-    PngWriter png;
-    drawn = png.Start(picture.stream(), run->layout.width, run->layout.height,
-                      options.png) &&
-            run->Picture(&png, &progress, &error);
-    Stopwatch watch(&timings->png);
-    drawn = png.Finish() && drawn;
-    if (!drawn && error.empty()) error = png.error();
+  // A picture too large to make is reported, and the rest is still made:
+  // the tables' rows are all there.
+  std::string too_large;
+  if (glyphs) {
+    run->grid = {static_cast<int>(options.sizes.size()),
+                 static_cast<int>(options.weights.size()),
+                 static_cast<int>(run->characters.size())};
+    run->results.Resize(run->grid);
+    run->kept.resize(run->grid.Glyphs());
+    run->is_kept.assign(run->grid.Glyphs(), 0);
+    run->FixCells();
+    timings->width = run->layout.width;
+    timings->height = run->layout.height;
   }
-  run->pool.reset();
-  if (drawn && !picture.Close(&error)) drawn = false;
-
-  if (table != nullptr) {
-    bool written = WriteTable(table->stream(), run->results, options.sizes,
-                              options.weights, run->characters);
-    std::string reason;
-    if (!table->Close(&reason) || !written) {
-      if (reason.empty()) reason = "a write failed";
-      if (drawn) return CannotWrite(options.csv, reason);
-      // The picture's failure is the one reported.
-    } else if (!too_large.empty() && !table->Commit(&reason)) {
-      return CannotWrite(options.csv, reason);
+  if (picture.Made()) {
+    too_large = PictureTooLarge(run->layout);
+    bool drawn = false;
+    if (too_large.empty()) {
+      Progress progress(static_cast<size_t>(run->Bands()) * run->Characters());
+      PngWriter png;
+      drawn = png.Start(picture.file->stream(), run->layout.width,
+                        run->layout.height, options.png) &&
+              run->Picture(&png, &progress, &picture.error);
+      Stopwatch watch(&timings->png);
+      drawn = png.Finish() && drawn;
+      if (!drawn && picture.error.empty()) picture.error = png.error();
     }
+    // Kept glyphs go before the text's are made.
+    run->kept.clear();
+    if (too_large.empty()) CloseOutput(drawn, &picture);
   }
-  if (!too_large.empty()) {
-    Fail("cannot make the picture " + options.out + ": " + too_large);
-    if (!quiet)
-      PrintSummary(stdout, ModeName(options), run->results, options.sizes,
-                   options.weights, run->characters, options.reference);
-    std::fflush(stdout);
-    return kExitCannotWrite;
-  }
-  if (!drawn) return CannotWrite(options.out, error);
-  if (!picture.Commit(&error)) return CannotWrite(options.out, error);
-  if (table != nullptr && !table->Commit(&error))
-    return CannotWrite(options.csv, error);
+  if (text) run->ShapeLines();
+  run->pool.reset();
 
-  if (!quiet)
+  if (table.Made()) {
+    bool written = WriteTable(table.file->stream(), run->results, options.sizes,
+                              options.weights, run->characters);
+    CloseOutput(written, &table);
+  }
+  if (text_table.Made()) {
+    bool written = WriteTextTable(text_table.file->stream(), run->text,
+                                  options.sizes, options.weights);
+    CloseOutput(written, &text_table);
+  }
+  // The first output that failed is the one reported, and nothing is put in
+  // place.
+  for (const auto& o : outputs) {
+    if (!o.made || (o.output == &picture && !too_large.empty())) continue;
+    if (!o.output->written) return CannotWrite(o.path, o.output->error);
+  }
+  for (const auto& o : outputs) {
+    if (!o.output->written) continue;
+    if (!o.output->file->Commit(&error)) return CannotWrite(o.path, error);
+  }
+
+  if (!quiet) {
     PrintSummary(stdout, ModeName(options), run->results, options.sizes,
                  options.weights, run->characters, options.reference);
+    if (text)
+      PrintTextSummary(stdout, run->text, options.sizes, options.weights,
+                       options.reference);
+  }
   std::fflush(stdout);
-  if (options.gate &&
+  if (!too_large.empty()) {
+    Fail("cannot make the picture " + options.out + ": " + too_large);
+    return kExitCannotWrite;
+  }
+  if (glyphs && options.gate &&
       GateFails(run->results, options.reference, options.fail_over))
+    return kExitGateFailed;
+  if (text && options.marks_gate &&
+      MarksGateFails(run->text, options.reference, options.fail_marks))
     return kExitGateFailed;
   return kExitMade;
 }

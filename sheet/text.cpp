@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "engine/raster.h"
+#include "sheet/exit_codes.h"
 #include "sheet/options.h"
 
 namespace sheet {
@@ -78,12 +79,12 @@ std::vector<std::u32string> BuiltInLines() {
   return lines;
 }
 
-bool ReadLineFile(const std::string& path, std::vector<std::u32string>* lines,
-                  std::string* error) {
+int ReadLineFile(const std::string& path, std::vector<std::u32string>* lines,
+                 std::string* error) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
     *error = "cannot read " + path + ": " + std::strerror(errno);
-    return false;
+    return kExitNoText;
   }
   std::string text;
   char buffer[65536];
@@ -95,11 +96,11 @@ bool ReadLineFile(const std::string& path, std::vector<std::u32string>* lines,
   std::fclose(file);
   if (failed) {
     *error = "cannot read " + path + ": " + std::strerror(saved);
-    return false;
+    return kExitNoText;
   }
   if (text.empty()) {
     *error = path + ": the file is empty";
-    return false;
+    return kExitBadText;
   }
   lines->clear();
   std::vector<std::string> texts = SplitLines(text);
@@ -108,11 +109,32 @@ bool ReadLineFile(const std::string& path, std::vector<std::u32string>* lines,
     std::string why;
     if (!DecodeLine(texts[i], &line, &why)) {
       *error = path + ":" + std::to_string(i + 1) + ": " + why;
-      return false;
+      return kExitBadText;
     }
     lines->push_back(line);
   }
-  return true;
+  return 0;
+}
+
+int LoadLines(const std::vector<std::string>& texts,
+              const std::string& text_file, std::vector<std::u32string>* lines,
+              std::string* error) {
+  if (!text_file.empty()) return ReadLineFile(text_file, lines, error);
+  if (texts.empty()) {
+    *lines = BuiltInLines();
+    return 0;
+  }
+  lines->clear();
+  for (size_t i = 0; i < texts.size(); i++) {
+    std::u32string line;
+    std::string why;
+    if (!DecodeLine(texts[i], &line, &why)) {
+      *error = "--text " + std::to_string(i + 1) + ": " + why;
+      return kExitBadText;
+    }
+    lines->push_back(line);
+  }
+  return 0;
 }
 
 // ---- Shaping

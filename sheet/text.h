@@ -38,10 +38,17 @@ std::vector<std::u32string> BuiltInLines();
 bool DecodeLine(const std::string& utf8, std::u32string* line,
                 std::string* why);
 // The lines of a UTF-8 file, one a line (a last line's end and CR LF ends
-// allowed). False with a one-line message naming the file and the line in
-// `error` for a file that cannot be read, is empty, or has a bad line.
-bool ReadLineFile(const std::string& path, std::vector<std::u32string>* lines,
-                  std::string* error);
+// allowed). Returns 0, or with a one-line message naming the file (and the
+// line) in `error`: kExitNoText for a file that cannot be read, kExitBadText
+// for one that is empty or has a bad line.
+int ReadLineFile(const std::string& path, std::vector<std::u32string>* lines,
+                 std::string* error);
+// The run's lines: --text's, the --text-file's, or the built-in ones.
+// Returns 0, or the exit code with the message in `error` (the --text
+// lines named "--text N").
+int LoadLines(const std::vector<std::string>& texts,
+              const std::string& text_file, std::vector<std::u32string>* lines,
+              std::string* error);
 
 // ---- Shaping
 
