@@ -390,7 +390,7 @@ bool WriteTextTable(std::FILE* file, const TextResults& results,
                 static_cast<unsigned>(row.codepoint), kSourceNames[s]);
             text.assign(start, n);
             if (row.status == TextStatus::kFailed || row.Composed()) {
-              text += ",,,,,,";
+              text += ",,,,,";
             } else {
               const ShapedGlyph& glyph = line.glyphs[row.own];
               text += std::to_string(glyph.glyph) + ",";
