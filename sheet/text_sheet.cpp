@@ -209,11 +209,12 @@ TextSheetLayout Place(const Prepared& p, const TextResults& results,
         row.labels.push_back(label);
       }
       // Each label on the first line of labels where it clears the ones
-      // before it, left to right.
-      std::sort(row.labels.begin(), row.labels.end(),
-                [](const MarkLabel& a, const MarkLabel& c) {
-                  return a.left < c.left;
-                });
+      // before it, left to right (marks at one place in the order of their
+      // characters).
+      std::stable_sort(row.labels.begin(), row.labels.end(),
+                       [](const MarkLabel& a, const MarkLabel& c) {
+                         return a.left < c.left;
+                       });
       std::vector<int> ends;
       for (MarkLabel& label : row.labels) {
         size_t line = 0;

@@ -262,17 +262,22 @@ class Expected {
     for (int l = 0; l < sheet.results.grid.lines; l++)
       for (int s = 0; s < 3; s++) {
         tops_.push_back(y);
-        std::vector<std::pair<int, int>> spans;  // left, width
-        for (const Moved& m : MovedMarks(l, s))
-          spans.push_back({m.label_left, m.label_width});
+        // Left to right; marks at one place in the order of their
+        // characters.
+        const std::vector<Moved> marks = MovedMarks(l, s);
+        std::vector<std::pair<int, size_t>> spans;  // left, index
+        for (size_t i = 0; i < marks.size(); i++)
+          spans.push_back({marks[i].label_left, i});
         std::sort(spans.begin(), spans.end());
-        std::vector<int> ends;
+        std::vector<int> ends, lines(marks.size());
         for (auto& span : spans) {
           size_t k = 0;
           while (k < ends.size() && ends[k] + kOffsetGap > span.first) k++;
           if (k == ends.size()) ends.push_back(0);
-          ends[k] = span.first + span.second;
+          ends[k] = span.first + marks[span.second].label_width;
+          lines[span.second] = static_cast<int>(k);
         }
+        label_lines_.push_back(lines);
         y += row_height_ + static_cast<int>(ends.size()) * kOffsetLine;
       }
     height_ = y + kMargin;
@@ -281,6 +286,15 @@ class Expected {
   int width() const { return width_; }
   int height() const { return height_; }
   int RowTop(int line, int source) const { return tops_[line * 3 + source]; }
+  // The top of the line of offset labels that moved mark `mark` (in
+  // MovedMarks' order) has its label on.
+  int LabelTop(int line, int source, size_t mark) const {
+    return RowTop(line, source) + row_height_ - kPadding +
+           label_lines_[line * 3 + source][mark] * kOffsetLine;
+  }
+  int DrawnWidth(int line, int source) const {
+    return static_cast<int>(Line(line, source).drawn_width);
+  }
   int Baseline(int line, int source) const {
     return RowTop(line, source) + kPadding + ascent_;
   }
@@ -499,6 +513,7 @@ class Expected {
   Box box_;
   int pane_ = 0, ascent_ = 0, row_height_ = 0, width_ = 0, height_ = 0;
   std::vector<int> tops_;
+  std::vector<std::vector<int>> label_lines_;  // [row][mark]
 };
 
 std::u32string U32(const char* utf8) {
@@ -537,8 +552,229 @@ sheet::WorkerPool* TextSheetTest::pool_ = nullptr;
 
 }  // namespace
 
-// The tests follow in the second half of the file.
 namespace {
+
+// Text as the sheet draws a label: the layer's label font, black, on the
+// background, in a rectangle of `width` x `height`.
+std::vector<uint32_t> LabelPixels(const std::u16string& text, int width,
+                                  int height) {
+  sheet::Strip strip(width, height);
+  sheet::DrawLabel(&strip, text, 0, 0, width, height, DT_LEFT | DT_SINGLELINE);
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < height; y++)
+    for (int x = 0; x < width; x++)
+      pixels.push_back(strip.Row(y)[x] & 0xFFFFFF);
+  return pixels;
+}
+
+struct RowsCase {
+  const char* name;
+  std::vector<const char*> lines;
+  int size;
+  int bold;
+  int zoom;  // 0: the size's own
+  int reference;
+  bool cache;
+  bool hide_a_mark;  // one mark of Ros's first line marked not drawn
+};
+
+void PrintTo(const RowsCase& c, std::ostream* os) { *os << c.name; }
+
+// clang-format off
+const RowsCase kRowsCases[] = {
+    // name                                 lines                                              size bold zoom ref cache  hide
+    {"PointedWordAt16Zoom2",                {"בְּרֵאשִׁית"},                                   16,  0,   2,   0,  true,  false},
+    {"StackedMarksBoldAt20AgainstRos",      {"בָּֽ תִּֽ שָּֽׁ כֱֽ"},                            20,  1,   0,   1,  true,  false},
+    {"ShinDotsAt12AgainstWine",             {"שׁ שׂ שּׁ שּׂ", "וֹ וּ וֺ"},                       12,  0,   0,   2,  true,  false},
+    {"LinesOfUnequalWidthRightAligned",     {"שׁ", "וַיֹּאמֶר אֱלֹהִים יְהִי־אוֹר"},           14,  0,   1,   0,  true,  false},
+    {"GlyphsRenderedAgainWithoutACache",    {"בְּרֵאשִׁית"},                                   16,  0,   2,   0,  false, false},
+    {"AGlyphNotDrawnIsLeftOut",             {"קָ קֹ ךְ ןִ לֹ"},                                 18,  0,   3,   0,  true,  true},
+};
+// clang-format on
+
+class TextSheetRowsTest : public TextSheetTest,
+                          public ::testing::WithParamInterface<RowsCase> {
+ protected:
+  void SetUp() override {
+    const RowsCase& c = GetParam();
+    std::vector<std::u32string> lines;
+    for (const char* line : c.lines) lines.push_back(U32(line));
+    sheet_.options.sizes = {c.size};
+    sheet_.options.weights = {c.bold};
+    sheet_.options.zoom = c.zoom;
+    sheet_.options.reference = c.reference;
+    sheet::GlyphCache cache;
+    Shape(pool_, &cache, lines, &sheet_);
+    if (c.hide_a_mark) {
+      sheet::ShapedLine& line = sheet_.results.At(0, 0, 0, 1);
+      bool hidden = false;
+      for (const sheet::CharacterRow& row : line.characters)
+        if (!hidden && row.mark && row.own >= 0) {
+          line.glyphs[row.own].drawn = false;
+          hidden = true;
+        }
+      ASSERT_TRUE(hidden);
+    }
+    sheet_.layout = sheet::ComputeTextLayout(sheet_.results, sheet_.options);
+    Draw(pool_, c.cache ? &cache : nullptr, TempPng(c.name), &sheet_);
+  }
+  Sheet sheet_;
+  DirectRenderer renderer_;
+};
+
+TEST_P(TextSheetRowsTest, EveryRowIsItsLineAndOverlayAtItsPlace) {
+  Expected expected(sheet_, &renderer_);
+  ASSERT_EQ(sheet_.picture.width, expected.width());
+  ASSERT_EQ(sheet_.picture.height, expected.height());
+  std::string faults;
+  for (int l = 0; l < sheet_.results.grid.lines; l++)
+    for (int s = 0; s < 3; s++) {
+      std::string line = expected.CheckPane(sheet_.picture, l, s, 0,
+                                            expected.LinePixels(l, s));
+      std::string overlay = expected.CheckPane(sheet_.picture, l, s, 1,
+                                               expected.OverlayPixels(l, s));
+      if (!line.empty()) faults += line + "\n";
+      if (!overlay.empty()) faults += overlay + "\n";
+    }
+  EXPECT_EQ(faults, "");
+}
+
+TEST_P(TextSheetRowsTest, MovedMarksAreFramedWithTheirOffsetChange) {
+  Expected expected(sheet_, &renderer_);
+  const Decoded& picture = sheet_.picture;
+  std::string faults;
+  for (int l = 0; l < sheet_.results.grid.lines; l++)
+    for (int s = 0; s < 3; s++)
+      for (size_t i = 0; i < expected.MovedMarks(l, s).size(); i++) {
+        const Expected::Moved m = expected.MovedMarks(l, s)[i];
+        const int base = expected.Baseline(l, s);
+        const int top = base + m.top, bottom = base + m.bottom;
+        for (int y = top; y < bottom; y++)
+          for (int x = m.left; x < m.right; x++) {
+            bool ring = x < m.left + m.thickness ||
+                        x >= m.right - m.thickness || y < top + m.thickness ||
+                        y >= bottom - m.thickness;
+            if (ring && picture.At(x, y) != kRed) {
+              faults += "frame of a mark of line " + std::to_string(l + 1) +
+                        " source " + std::to_string(s) + " at (" +
+                        std::to_string(x) + ", " + std::to_string(y) + ") is " +
+                        Hex(picture.At(x, y)) + "\n";
+              y = bottom;
+              break;
+            }
+          }
+        const int label_top = expected.LabelTop(l, s, i);
+        const int width = m.label_width + 2;
+        std::vector<uint32_t> want = LabelPixels(m.text, width, kOffsetLine);
+        for (int y = 0; y < kOffsetLine; y++)
+          for (int x = 0; x < width; x++)
+            if (picture.At(m.label_left + x, label_top + y) !=
+                want[y * width + x]) {
+              faults += "label of a mark of line " + std::to_string(l + 1) +
+                        " source " + std::to_string(s) + " differs at (" +
+                        std::to_string(x) + ", " + std::to_string(y) + ")\n";
+              y = kOffsetLine;
+              break;
+            }
+      }
+  EXPECT_EQ(faults, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, TextSheetRowsTest,
+                         ::testing::ValuesIn(kRowsCases),
+                         [](const auto& info) { return info.param.name; });
+
+// The marks of these lines do move between the demo fonts: the frame test
+// has something to check.
+TEST_F(TextSheetTest, ThePointedWordHasMovedMarksOnTheDemoFonts) {
+  Sheet out;
+  Make({U32("בְּרֵאשִׁית")}, 16, 0, 2, 0, "moved", &out);
+  DirectRenderer renderer;
+  Expected expected(out, &renderer);
+  EXPECT_FALSE(expected.MovedMarks(0, 1).empty());
+  EXPECT_FALSE(expected.MovedMarks(0, 2).empty());
+  EXPECT_TRUE(expected.MovedMarks(0, 0).empty());  // the reference's own
+}
+
+struct LetterCase {
+  const char* name;
+  int source;
+  int bold;
+  char32_t letter;
+  int size;
+  int zoom;
+};
+
+constexpr int kClientWidth = 600;
+constexpr int kClientHeight = 500;
+
+Image DialogView(const support::ViewState& state) {
+  Image view;
+  support::WithProgramDialog([&](HWND dialog) {
+    if (support::ShowView(dialog, kClientWidth, kClientHeight, state))
+      view = glyphmere::testing::CaptureSurface(dialog);
+  });
+  return view;
+}
+
+TEST_F(TextSheetTest, ALineOfOneLetterIsTheDialogsViewMagnified) {
+  // clang-format off
+  const LetterCase cases[] = {
+      {"Win regular alef at 12 px, zoom 4",            0, 0, 0x05D0, 12, 4},
+      {"Ros bold shin at 20 px, zoom 3",               1, 1, 0x05E9, 20, 3},
+      {"Wine regular final kaf, descender, at 24 px",  2, 0, 0x05DA, 24, 2},
+      {"Win regular lamed, ascender, at 9 px, zoom 6", 0, 0, 0x05DC, 9,  6},
+  };
+  // clang-format on
+  ASSERT_TRUE(support::OpenFaces(support::DemoFonts()));
+  for (const LetterCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sheet out;
+    Make({std::u32string(1, c.letter)}, c.size, c.bold, c.zoom, 0, "letter",
+         &out);
+    DirectRenderer renderer;
+    Expected expected(out, &renderer);
+    ASSERT_EQ(out.picture.height, expected.height());
+    int character = support::CharacterIndex(static_cast<WCHAR>(c.letter));
+    ASSERT_GE(character, 0);
+    Image view = DialogView({c.source, c.bold != 0, character, true, c.size});
+    ASSERT_GT(view.width, 0);
+    const int origin_x = kClientWidth / 5, origin_y = 40 + c.size;
+    const sheet::ShapedLine& line = out.results.At(0, 0, 0, c.source);
+    ASSERT_EQ(line.glyphs.size(), 1u);
+    ASSERT_EQ(line.glyphs[0].px, 0);
+    const Box& box = expected.box();
+    const int zoom = expected.zoom();
+    const int x0 = expected.BoxX(0);
+    const int y0 = expected.Baseline(0, c.source) + box.top * zoom;
+    const int right_end = expected.DrawnWidth(0, c.source);
+    std::string fault;
+    for (int y = 0; y < box.Height() * zoom && fault.empty(); y++)
+      for (int x = 0; x < box.Width() * zoom; x++) {
+        int vx = origin_x + right_end + box.left + x / zoom;
+        int vy = origin_y + box.top + y / zoom;
+        ASSERT_TRUE(vx >= 0 && vy >= 0 && vx < view.width && vy < view.height);
+        uint32_t got = out.picture.At(x0 + x, y0 + y);
+        if (got != view.At(vx, vy)) {
+          fault = "box pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                  ") is " + Hex(got) + ", the view's " + Hex(view.At(vx, vy));
+          break;
+        }
+      }
+    EXPECT_EQ(fault, "");
+  }
+  support::CloseFaces();
+}
+
+// The zooms the sheet may lower to: a size s gets min(its own zoom,
+// max(1, ceil(t / s))) for a target t from 48 down.
+std::vector<int> ZoomsAt(const std::vector<int>& sizes, int target) {
+  std::vector<int> zooms;
+  for (int s : sizes)
+    zooms.push_back(
+        std::min(sheet::DefaultZoom(s), std::max(1, (target + s - 1) / s)));
+  return zooms;
+}
 
 TEST_F(TextSheetTest, DefaultSizesOnTheBuiltInLinesStayWithinTheSide) {
   Sheet out;
@@ -556,6 +792,31 @@ TEST_F(TextSheetTest, DefaultSizesOnTheBuiltInLinesStayWithinTheSide) {
   Draw(pool_, &cache, TempPng("default"), &out);
   EXPECT_LE(out.picture.width, 16384);
   EXPECT_LE(out.picture.height, 16384);
+  // The zooms are one target's, and the next higher target's zooms would
+  // not have fitted.
+  int target = 48;
+  while (target > 1 && ZoomsAt(out.options.sizes, target) != out.layout.zooms)
+    target--;
+  ASSERT_EQ(ZoomsAt(out.options.sizes, target), out.layout.zooms);
+  ASSERT_LT(target, 48);  // the default zooms do not fit
+  int higher = target + 1;
+  while (ZoomsAt(out.options.sizes, higher) == out.layout.zooms) higher++;
+  sheet::TextSheetLayout larger = sheet::ComputeTextLayoutAt(
+      out.results, out.options, ZoomsAt(out.options.sizes, higher));
+  EXPECT_TRUE(larger.width > 16384 || larger.height > 16384)
+      << larger.width << " x " << larger.height;
+}
+
+TEST_F(TextSheetTest, AGivenZoomIsKeptPastTheSide) {
+  Sheet out;
+  const char* argv[] = {"glyphmere-sheet", "--zoom", "4"};
+  std::string error;
+  ASSERT_TRUE(sheet::ParseOptions(3, argv, &out.options, &error)) << error;
+  sheet::GlyphCache cache;
+  Shape(pool_, &cache, sheet::BuiltInLines(), &out);
+  out.layout = sheet::ComputeTextLayout(out.results, out.options);
+  EXPECT_EQ(out.layout.zooms, std::vector<int>(13, 4));
+  EXPECT_GT(out.layout.width, 16384);
 }
 
 }  // namespace
