@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 #include "sheet/compose.h"
@@ -340,9 +341,71 @@ struct Canvas {
   }
 };
 
+// A glyph as the view draws it, in levels over its cell: what DrawGlyph
+// put on a scratch canvas, kept by each worker for the glyphs it meets
+// again. The layer's drawing calls share one lock, so a line's glyphs
+// drawn afresh every time would keep the workers waiting on each other.
+struct DrawnGlyph {
+  CellBox cell;
+  std::vector<uint16_t> levels;
+};
+
+class DrawnGlyphs {
+ public:
+  // Forgets everything when `call` is not the call it last served: another
+  // picture's fonts or rendering may differ.
+  void Serve(uint64_t call) {
+    if (call == call_) return;
+    glyphs_.clear();
+    bytes_ = 0;
+    call_ = call;
+  }
+  const DrawnGlyph* Get(int source, int weight, int size, unsigned index,
+                        const Glyph& glyph) {
+    uint64_t key = (static_cast<uint64_t>(source * 2 + weight) << 56) |
+                   (static_cast<uint64_t>(size) << 32) | index;
+    auto found = glyphs_.find(key);
+    if (found != glyphs_.end()) return &found->second;
+    DrawnGlyph drawn;
+    Include(&drawn.cell, glyph.extents, size);
+    int stride = 0;
+    const uint32_t* scratch =
+        DrawGlyphCanvas(glyph, size, drawn.cell, kScratch, &stride);
+    if (scratch == nullptr) return nullptr;
+    drawn.levels.resize(static_cast<size_t>(drawn.cell.Width()) *
+                        drawn.cell.Height());
+    for (int y = 0; y < drawn.cell.Height(); y++)
+      for (int x = 0; x < drawn.cell.Width(); x++) {
+        uint32_t pixel =
+            scratch[static_cast<size_t>(y) * stride + x] & 0xFFFFFF;
+        drawn.levels[static_cast<size_t>(y) * drawn.cell.Width() + x] =
+            pixel == kScratch   ? kUntouched
+            : pixel == 0x0000FF ? kBlue
+                                : static_cast<uint16_t>(pixel & 0xFF);
+      }
+    size_t bytes = 2 * drawn.levels.size() + 64;
+    if (bytes_ + bytes > kKeptBytes) {
+      glyphs_.clear();
+      bytes_ = 0;
+    }
+    bytes_ += bytes;
+    return &(glyphs_[key] = std::move(drawn));
+  }
+
+ private:
+  // A worker's share of memory for them.
+  static constexpr size_t kKeptBytes = 8u << 20;
+  std::unordered_map<uint64_t, DrawnGlyph> glyphs_;
+  size_t bytes_ = 0;
+  uint64_t call_ = 0;
+};
+
+thread_local DrawnGlyphs drawn_glyphs;
+std::atomic<uint64_t> drawing_calls{0};
+
 // The line as the view draws its glyphs, merged.
-bool DrawLine(const ShapedLine& line, int source, int size, GlyphSource* glyphs,
-              Canvas* canvas) {
+bool DrawLine(const ShapedLine& line, int source, int weight, int size,
+              GlyphSource* glyphs, Canvas* canvas) {
   std::vector<uint16_t> levels(canvas->pixels.size(), kUntouched);
   const LineBox& box = canvas->box;
   for (const ShapedGlyph& g : line.glyphs) {
@@ -351,26 +414,23 @@ bool DrawLine(const ShapedLine& line, int source, int size, GlyphSource* glyphs,
     // The image as the line was measured with; a glyph rendered again that
     // no longer draws (it cannot, from the same face) is left out.
     if (!glyph->extents.Drawn()) continue;
-    CellBox cell;
-    Include(&cell, glyph->extents, size);
-    int stride = 0;
-    const uint32_t* scratch =
-        DrawGlyphCanvas(*glyph, size, cell, kScratch, &stride);
-    if (scratch == nullptr) return false;
+    const DrawnGlyph* drawn =
+        drawn_glyphs.Get(source, weight, size, g.glyph, *glyph);
+    if (drawn == nullptr) return false;
+    const CellBox& cell = drawn->cell;
     int x0 = static_cast<int>(g.px - line.drawn_width) + cell.left - box.left;
     int y0 = static_cast<int>(g.py) + cell.top - box.top;
     for (int y = 0; y < cell.Height(); y++) {
       int ly = y0 + y;
       if (ly < 0 || ly >= box.Height()) continue;
-      const uint32_t* from = scratch + static_cast<size_t>(y) * stride;
+      const uint16_t* from =
+          &drawn->levels[static_cast<size_t>(y) * cell.Width()];
       uint16_t* to = &levels[static_cast<size_t>(ly) * box.Width()];
       for (int x = 0; x < cell.Width(); x++) {
         int lx = x0 + x;
         if (lx < 0 || lx >= box.Width()) continue;
-        uint32_t pixel = from[x] & 0xFFFFFF;
-        if (pixel == kScratch) continue;
-        uint16_t level =
-            pixel == 0x0000FF ? kBlue : static_cast<uint16_t>(pixel & 0xFF);
+        uint16_t level = from[x];
+        if (level == kUntouched) continue;
         uint16_t& there = to[lx];
         if (there == kBlue || level == kBlue)
           there = kBlue;
@@ -443,7 +503,8 @@ void DrawFrame(Strip* strip, int left, int top, int right, int bottom,
 bool DrawRowGroup(const TextSheetLayout& layout, const TextBandLayout& band,
                   int group_index, int row_index, const TextResults& results,
                   const ThreadFaces& faces, GlyphCache* cache,
-                  const RenderingMode& rendering, Strip* strip) {
+                  const RenderingMode& rendering, uint64_t call, Strip* strip) {
+  drawn_glyphs.Serve(call);
   const TextGroupLayout& group = band.groups[group_index];
   int line_index = row_index / 3, source = row_index % 3;
   int reference = layout.reference;
@@ -455,7 +516,8 @@ bool DrawRowGroup(const TextSheetLayout& layout, const TextBandLayout& band,
   int y = band.baseline + group.box.top * group.zoom;
 
   Canvas drawn(group.box);
-  if (!DrawLine(line, source, group.size, &glyphs, &drawn)) return false;
+  if (!DrawLine(line, source, band.weight, group.size, &glyphs, &drawn))
+    return false;
   Magnify(drawn.pixels.data(), group.box.Width(), group.box.Width(),
           group.box.Height(), group.zoom, strip, group.BoxX(0), y);
 
@@ -620,6 +682,7 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
                    WorkerPool* pool, Timings* timings, std::string* error) {
   Timings unused;
   if (timings == nullptr) timings = &unused;
+  const uint64_t call = ++drawing_calls;
   auto make = [&](int height) {
     auto strip = std::make_unique<Strip>(layout.width, height);
     if (!strip->Valid()) {
@@ -672,8 +735,12 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
       bool drawn = true;
       {
         Stopwatch watch(&timings->compose);
-        pool->Run(count,
-                  [&](const ThreadFaces&, size_t r) { strips[r]->Clear(); });
+        // Filled directly, not through the layer, whose drawing calls
+        // share one lock; only the scanlines the row has.
+        pool->Run(count, [&](const ThreadFaces&, size_t r) {
+          strips[r]->Fill(0, 0, layout.width, band.rows[first + r].height,
+                          kBackground);
+        });
         // The last row's largest size first, so that the batch ends on
         // small tasks when the sizes are given smallest first.
         size_t tasks = static_cast<size_t>(count) * groups;
@@ -683,7 +750,7 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
           int r = static_cast<int>(i / groups);
           int g = static_cast<int>(i % groups);
           if (!DrawRowGroup(layout, band, g, first + r, results, faces, cache,
-                            rendering, strips[r].get()))
+                            rendering, call, strips[r].get()))
             ok = false;
         });
         drawn = ok;
