@@ -29,6 +29,7 @@
 #include "sheet/render.h"
 #include "sheet/summary.h"
 #include "sheet/text.h"
+#include "sheet/text_sheet.h"
 #include "sheet/timing.h"
 
 namespace sheet {
@@ -49,18 +50,30 @@ std::string Size(int64_t width, int64_t height) {
   return std::to_string(width) + " x " + std::to_string(height) + " px";
 }
 
+// Why a picture of this size cannot be made; empty when it can.
+std::string TooLarge(int64_t width, int64_t height) {
+  if (width > kMaxPictureSide || height > kMaxPictureSide)
+    return "a picture of " + Size(width, height) + " is too large (at most " +
+           std::to_string(kMaxPictureSide) + " px a side)";
+  return "";
+}
+
 // Why the picture of `layout` cannot be made; empty when it can.
 std::string PictureTooLarge(const SheetLayout& layout) {
-  if (layout.width > kMaxPictureSide || layout.height > kMaxPictureSide)
-    return "a picture of " + Size(layout.width, layout.height) +
-           " is too large (at most " + std::to_string(kMaxPictureSide) +
-           " px a side)";
+  std::string too_large = TooLarge(layout.width, layout.height);
+  if (!too_large.empty()) return too_large;
   for (const BandLayout& band : layout.bands)
     if (4 * static_cast<int64_t>(layout.width) * band.row_height >
         kMaxStripBytes)
       return "a row of " + Size(layout.width, band.row_height) +
              " is too large to draw";
   return "";
+}
+
+// The family and version of the six fonts, for the pictures' headers.
+void ReadFontNames(FontName names[kSources][2]) {
+  for (int s = 0; s < kSources; s++)
+    for (int w = 0; w < 2; w++) names[s][w] = ReadFontName(MainFace(s, w));
 }
 
 struct Run {
@@ -281,8 +294,7 @@ struct Run {
   // could not be made (the writer holds its own errors).
   bool Picture(PngWriter* png, Progress* progress, std::string* error) {
     FontName names[kSources][2];
-    for (int s = 0; s < kSources; s++)
-      for (int w = 0; w < 2; w++) names[s][w] = ReadFontName(MainFace(s, w));
+    ReadFontNames(names);
     {
       auto header = MakeStrip(kHeaderHeight, error);
       if (header == nullptr) return false;
@@ -378,8 +390,7 @@ int Make(Run* run, bool quiet) {
   } outputs[] = {
       {options.out, MakesGlyphs(options), &picture},
       {options.csv, !options.csv.empty(), &table},
-      // TEXT PICTURE: made once its drawing is in (sheet/text_sheet).
-      {options.text_out, false, &text_picture},
+      {options.text_out, MakesText(options), &text_picture},
       {options.text_csv, !options.text_csv.empty(), &text_table},
   };
   for (const auto& o : outputs)
@@ -425,7 +436,28 @@ int Make(Run* run, bool quiet) {
     run->kept.clear();
     if (too_large.empty()) CloseOutput(drawn, &picture);
   }
+  std::string text_too_large;
   if (text) run->ShapeLines();
+  if (text_picture.Made()) {
+    TextSheetLayout layout = ComputeTextLayout(run->text, options);
+    text_too_large = TooLarge(layout.width, layout.height);
+    bool drawn = false;
+    if (text_too_large.empty()) {
+      FontName names[kSources][2];
+      ReadFontNames(names);
+      PngWriter png;
+      drawn = png.Start(text_picture.file->stream(), layout.width,
+                        layout.height, options.png) &&
+              DrawTextSheet(layout, run->text, &run->cache, run->mode, names,
+                            Widen(ModeName(options)), options.png, &png,
+                            run->pool.get(), timings, &text_picture.error);
+      Stopwatch watch(&timings->png);
+      drawn = png.Finish() && drawn;
+      if (!drawn && text_picture.error.empty())
+        text_picture.error = png.error();
+      CloseOutput(drawn, &text_picture);
+    }
+  }
   run->pool.reset();
 
   if (table.Made()) {
@@ -441,7 +473,9 @@ int Make(Run* run, bool quiet) {
   // The first output that failed is the one reported, and nothing is put in
   // place.
   for (const auto& o : outputs) {
-    if (!o.made || (o.output == &picture && !too_large.empty())) continue;
+    if (!o.made || (o.output == &picture && !too_large.empty()) ||
+        (o.output == &text_picture && !text_too_large.empty()))
+      continue;
     if (!o.output->written) return CannotWrite(o.path, o.output->error);
   }
   for (const auto& o : outputs) {
@@ -457,8 +491,12 @@ int Make(Run* run, bool quiet) {
                        options.reference);
   }
   std::fflush(stdout);
-  if (!too_large.empty()) {
-    Fail("cannot make the picture " + options.out + ": " + too_large);
+  if (!too_large.empty() || !text_too_large.empty()) {
+    if (!too_large.empty())
+      Fail("cannot make the picture " + options.out + ": " + too_large);
+    if (!text_too_large.empty())
+      Fail("cannot make the picture " + options.text_out + ": " +
+           text_too_large);
     return kExitCannotWrite;
   }
   if (glyphs && options.gate &&

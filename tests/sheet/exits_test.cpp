@@ -298,7 +298,7 @@ TEST(SheetOutput, PictureTooLargeStillGivesTheTable) {
   std::ofstream(folder.fonts() / "sheet.png") << "the user's own file\n";
   const ProgramRun run =
       RunSheet({"--sizes", "200-256", "--zoom", "16", "--weight", "regular",
-                "--out", "sheet.png", "--csv", "table.csv"},
+                "--out", "sheet.png", "--csv", "table.csv", "--only", "glyphs"},
                folder.fonts(), folder.windows());
   ASSERT_TRUE(run.exited) << run.err;
   EXPECT_EQ(run.exit_code, 73) << run.err;

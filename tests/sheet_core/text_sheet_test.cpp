@@ -9,6 +9,7 @@
 // dialog's own view of that letter.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -215,13 +216,21 @@ void Draw(sheet::WorkerPool* pool, sheet::GlyphCache* cache,
   std::fclose(file);
   ASSERT_TRUE(ok) << out->error << png.error();
   out->picture = Decode(path);
+  fs::remove(path);
   ASSERT_EQ(out->picture.width, out->layout.width);
   ASSERT_EQ(out->picture.height, out->layout.height);
 }
 
+// A file of this test process's own: ctest runs the cases of one
+// parameter in several processes at once.
 std::string TempPng(const std::string& name) {
-  return (fs::temp_directory_path() / ("glyphmere-text-sheet-" + name + ".png"))
-      .string();
+  const ::testing::TestInfo* test =
+      ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string file = "glyphmere-text-sheet-" + std::to_string(getpid()) + "-" +
+                     test->name() + "-" + name + ".png";
+  for (char& c : file)
+    if (c == '/') c = '-';
+  return (fs::temp_directory_path() / file).string();
 }
 
 std::string Hex(uint32_t pixel) {
