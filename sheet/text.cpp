@@ -68,6 +68,26 @@ bool DecodeLine(const std::string& utf8, std::u32string* line,
   return true;
 }
 
+namespace {
+
+// Every line decoded; a bad one named by `name` and its number from 1.
+int DecodeLines(const std::vector<std::string>& texts, const std::string& name,
+                std::vector<std::u32string>* lines, std::string* error) {
+  lines->clear();
+  for (size_t i = 0; i < texts.size(); i++) {
+    std::u32string line;
+    std::string why;
+    if (!DecodeLine(texts[i], &line, &why)) {
+      *error = name + std::to_string(i + 1) + ": " + why;
+      return kExitBadText;
+    }
+    lines->push_back(line);
+  }
+  return 0;
+}
+
+}  // namespace
+
 std::vector<std::u32string> BuiltInLines() {
   std::vector<std::u32string> lines;
   for (const std::string& text : SplitLines(kBuiltInLines)) {
@@ -102,18 +122,7 @@ int ReadLineFile(const std::string& path, std::vector<std::u32string>* lines,
     *error = path + ": the file is empty";
     return kExitBadText;
   }
-  lines->clear();
-  std::vector<std::string> texts = SplitLines(text);
-  for (size_t i = 0; i < texts.size(); i++) {
-    std::u32string line;
-    std::string why;
-    if (!DecodeLine(texts[i], &line, &why)) {
-      *error = path + ":" + std::to_string(i + 1) + ": " + why;
-      return kExitBadText;
-    }
-    lines->push_back(line);
-  }
-  return 0;
+  return DecodeLines(SplitLines(text), path + ":", lines, error);
 }
 
 int LoadLines(const std::vector<std::string>& texts,
@@ -124,17 +133,7 @@ int LoadLines(const std::vector<std::string>& texts,
     *lines = BuiltInLines();
     return 0;
   }
-  lines->clear();
-  for (size_t i = 0; i < texts.size(); i++) {
-    std::u32string line;
-    std::string why;
-    if (!DecodeLine(texts[i], &line, &why)) {
-      *error = "--text " + std::to_string(i + 1) + ": " + why;
-      return kExitBadText;
-    }
-    lines->push_back(line);
-  }
-  return 0;
+  return DecodeLines(texts, "--text ", lines, error);
 }
 
 // ---- Shaping
