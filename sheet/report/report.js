@@ -81,7 +81,7 @@
       if (!part) continue;
       const eq = part.indexOf("=");
       const k = decodeURIComponent(eq < 0 ? part : part.slice(0, eq));
-      const v = eq < 0 ? "" : decodeURIComponent(part.slice(eq + 1).replace(/\+/g, " "));
+      const v = eq < 0 ? "" : decodeURIComponent(part.slice(eq + 1));
       s[k] = v;
     }
     return s;
@@ -127,42 +127,56 @@
 
   function buildSummary() {
     if (D.glyphs) {
-      const statuses = GLYPH_STATUSES.filter((st) => D.glyphs.some((r) => r[0] === st));
-      const changes = D.changes ? ["improved", "regressed", "new"] : [];
-      const head = el("tr", {}, [el("th", {text: "Weight"}), el("th", {text: "Size"}), el("th", {text: "Source"})]
-        .concat(statuses.map((st) => el("th", {scope: "col", text: st})))
-        .concat(changes.map((ch) => el("th", {scope: "col", text: ch}))));
+      // A row per weight and size, a group of columns per source: the
+      // reference's only where it has glyphs that failed or are oversized.
+      const fixed = ["same", "shifted", "differs", "missing", "failed"];
+      const columns = [];
+      for (let s = 0; s < S; s++) {
+        const has = (st) => D.glyphs.some((r, i) => i % S === s && r[0] === st);
+        const kinds = s === REF ? ["failed", "oversized"].filter(has)
+                                : fixed.concat(has("oversized") ? ["oversized"] : []);
+        for (const st of kinds) columns.push({s, status: st});
+        if (D.changes && s !== REF)
+          for (const ch of ["improved", "regressed", "new"]) columns.push({s, change: ch});
+      }
+      const sources = Array.from(new Set(columns.map((col) => col.s)));
+      const top = el("tr", {}, [el("th", {rowSpan: 2, text: "Weight"}), el("th", {rowSpan: 2, text: "Size"})]
+        .concat(sources.map((s) => el("th", {scope: "colgroup", colSpan: columns.filter((col) => col.s === s).length,
+                                             text: D.sources[s] + (s === REF ? " (reference)" : " vs " + D.sources[REF])}))));
+      const second = el("tr", {}, columns.map((col) => el("th", {scope: "col", text: col.status || col.change})));
       const body = [];
       for (let b = 0; b < B; b++)
-        for (let g = 0; g < G; g++)
-          for (let s = 0; s < S; s++) {
-            const counts = {};
+        for (let g = 0; g < G; g++) {
+          const cells = columns.map((col) => {
+            let n = 0;
             for (let c = 0; c < C; c++) {
-              const i = index(g, b, c, s);
-              const st = D.glyphs[i][0];
-              counts[st] = (counts[st] || 0) + 1;
-              const ch = changeOf(i);
-              if (ch) counts["change:" + ch] = (counts["change:" + ch] || 0) + 1;
+              const i = index(g, b, c, col.s);
+              if (col.status ? D.glyphs[i][0] === col.status : changeOf(i) === col.change) n++;
             }
-            const base = {weight: D.weights[b], size: D.sizes[g], source: D.sources[s]};
-            body.push(el("tr", {}, [el("td", {text: D.weights[b]}), el("td", {text: D.sizes[g] + " px"}),
-                                    el("th", {scope: "row", text: D.sources[s] + (s === REF ? " (reference)" : "")})]
-              .concat(statuses.map((st) => el("td", {}, [link(counts[st], Object.assign({status: st}, base))])))
-              .concat(changes.map((ch) => el("td", {}, [link(counts["change:" + ch], Object.assign({change: ch}, base))])))));
-          }
+            const params = {weight: D.weights[b], size: D.sizes[g], source: D.sources[col.s]};
+            if (col.status) params.status = col.status;
+            else params.change = col.change;
+            return el("td", {class: n && col.status ? "st-" + col.status : ""}, [link(n, params)]);
+          });
+          body.push(el("tr", {}, [el("td", {text: D.weights[b]}), el("th", {scope: "row", text: D.sizes[g] + " px"})].concat(cells)));
+        }
       $("summary-glyphs").append(el("table", {class: "summary"}, [
-        el("caption", {text: "Glyphs per weight, size and source"}), el("thead", {}, [head]), el("tbody", {}, body)]));
+        el("caption", {text: "Glyphs per weight, size and source"}), el("thead", {}, [top, second]), el("tbody", {}, body)]));
     }
     if (D.text) {
       const kinds = [["marks moved", "moved", true], ["advances moved", "moved", false], ["composed", "composed", null],
                      ["missing", "missing", null], ["failed", "failed", null]];
-      const head = el("tr", {}, [el("th", {text: "Weight"}), el("th", {text: "Size"}), el("th", {text: "Source"})]
-        .concat(kinds.map((k) => el("th", {scope: "col", text: k[0]}))));
+      const others = [];
+      for (let s = 0; s < S; s++) if (s !== REF) others.push(s);
+      const top = el("tr", {}, [el("th", {rowSpan: 2, text: "Weight"}), el("th", {rowSpan: 2, text: "Size"})]
+        .concat(others.map((s) => el("th", {scope: "colgroup", colSpan: kinds.length, text: D.sources[s] + " vs " + D.sources[REF]}))));
+      const second = el("tr", {}, [].concat(...others.map(() => kinds.map((k) => el("th", {scope: "col", text: k[0]})))));
+      const head = [top, second];
       const body = [];
       for (let b = 0; b < B; b++)
-        for (let g = 0; g < G; g++)
-          for (let s = 0; s < S; s++) {
-            if (s === REF) continue;
+        for (let g = 0; g < G; g++) {
+          const cells = [];
+          for (const s of others) {
             const counts = kinds.map(() => 0);
             for (let l = 0; l < D.text.lines.length; l++)
               for (const ch of shaped(g, b, l, s)[2])
@@ -170,14 +184,14 @@
                   if (ch[2] === k[1] && (k[2] === null || !!ch[1] === k[2])) counts[n]++;
                 });
             const base = {weight: D.weights[b], size: D.sizes[g], source: D.sources[s]};
-            body.push(el("tr", {}, [el("td", {text: D.weights[b]}), el("td", {text: D.sizes[g] + " px"}),
-                                    el("th", {scope: "row", text: D.sources[s]})]
-              .concat(kinds.map((k, n) => el("td", {}, [link(counts[n], Object.assign(
-                {status: k[1]}, k[2] === null ? {} : {mark: k[2] ? "1" : "0"}, base))])))));
+            kinds.forEach((k, n) => cells.push(el("td", {}, [link(counts[n], Object.assign(
+              {status: k[1]}, k[2] === null ? {} : {mark: k[2] ? "1" : "0"}, base))])));
           }
+          body.push(el("tr", {}, [el("td", {text: D.weights[b]}), el("th", {scope: "row", text: D.sizes[g] + " px"})].concat(cells)));
+        }
       $("summary-text").append(el("table", {class: "summary"}, [
-        el("caption", {text: "Text per weight, size and source, against " + D.sources[REF]}),
-        el("thead", {}, [head]), el("tbody", {}, body)]));
+        el("caption", {text: "Text: characters per weight, size and source"}),
+        el("thead", {}, head), el("tbody", {}, body)]));
     }
   }
 
@@ -195,63 +209,67 @@
                    atlas + "');background-size:" + (w * (2 * S - 1)) + "px " + (h * C) + "px}");
       }
     document.head.append(el("style", {text: style.join("\n")}));
-    const table = $("table");
-    const fragment = document.createDocumentFragment();
+    // The rows as one piece of markup, parsed at once: far faster than
+    // making each element by hand.
+    const escape = (t) => String(t).replace(/[&<>"]/g, (ch) => ({"&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;"})[ch]);
+    const html = [];
     for (let g = 0; g < G; g++)
       for (let b = 0; b < B; b++) {
         const [size, zoom, box] = D.groups[g * B + b];
         const w = (box[2] - box[0]) * zoom, h = (box[3] - box[1]) * zoom;
+        const where = size + " px " + D.weights[b];
         for (let c = 0; c < C; c++) {
           const [cp, name] = D.characters[c];
-          const row = {g, b, c, cp, name, cells: [], overlays: []};
-          const label = el("div", {class: "label"}, [
-            el("span", {class: "where", text: size + " px " + D.weights[b]}),
-            el("span", {class: "cp", text: hex(cp)}), el("span", {class: "name", text: name})]);
-          const parts = [label];
-          const picture = (column, alt) => el("span", {
-            class: "pic p" + g + "-" + b, role: "img", "aria-label": alt,
-            style: "background-position:" + (-column * w) + "px " + (-c * h) + "px"});
+          rows.push({g, b, c, cp, name, cells: [], overlays: []});
+          const picture = (column, alt) => '<span class="pic p' + g + "-" + b + '" role="img" aria-label="' + escape(alt) +
+            '" style="background-position:' + (-column * w) + "px " + (-c * h) + 'px"></span>';
+          html.push('<div class="row" role="listitem" data-size="' + size + '" data-weight="' + D.weights[b] +
+                    '" data-codepoint="' + hex(cp) + '"><div class="label"><span class="where">' + where +
+                    '</span><span class="cp">' + hex(cp) + '</span><span class="name">' + escape(name) + "</span></div>");
           for (let s = 0; s < S; s++) {
-            const i = index(g, b, c, s);
-            const r = D.glyphs[i];
-            const change = changeOf(i);
-            const figure = r[9] === null ? "" : "diff_sum " + r[9].toFixed(3);
-            const alt = D.sources[s] + " " + hex(cp) + " " + name + " at " + size + " px " + D.weights[b] + ": " + r[0] +
-                        (figure && s !== REF ? ", " + figure : "") + (change ? ", " + change : "");
-            const cell = el("button", {
-              type: "button", class: "cell", "data-size": size, "data-weight": D.weights[b],
-              "data-codepoint": hex(cp), "data-source": D.sources[s], "data-status": r[0],
-              "aria-label": "Inspect " + alt}, [
-              picture(s, alt),
-              el("span", {class: "caption"}, [
-                el("span", {class: "src", text: D.sources[s]}),
-                el("span", {class: "status st-" + r[0], text: r[0]}),
-                s !== REF && r[9] !== null ? el("span", {class: "figure", text: r[9].toFixed(3)}) : null,
-                change && change !== "unchanged" ? el("span", {class: "badge ch-" + change, text: change}) : null])]);
-            if (r[9] !== null) cell.dataset.diffSum = r[9].toFixed(3);
-            if (r[10] !== null) cell.dataset.iou = r[10].toFixed(3);
-            if (change) cell.dataset.change = change;
-            cell.addEventListener("click", () => openInspector(g, b, c, s));
-            row.cells.push({el: cell, s, i});
-            parts.push(cell);
+            const r = D.glyphs[index(g, b, c, s)];
+            const change = changeOf(index(g, b, c, s));
+            const figure = r[9] === null || s === REF ? "" : ", diff_sum " + r[9].toFixed(3);
+            const alt = D.sources[s] + " " + hex(cp) + " " + name + " at " + where + ": " + r[0] + figure +
+                        (change ? ", " + change : "");
+            html.push('<button type="button" class="cell" data-size="' + size + '" data-weight="' + D.weights[b] +
+                      '" data-codepoint="' + hex(cp) + '" data-source="' + D.sources[s] + '" data-status="' + r[0] + '"' +
+                      (r[9] !== null ? ' data-diff-sum="' + r[9].toFixed(3) + '"' : "") +
+                      (r[10] !== null ? ' data-iou="' + r[10].toFixed(3) + '"' : "") +
+                      (change ? ' data-change="' + change + '"' : "") +
+                      ' aria-label="Inspect ' + escape(alt) + '">' + picture(s, alt) +
+                      '<span class="caption"><span class="src">' + D.sources[s] + '</span><span class="status st-' + r[0] +
+                      '">' + r[0] + "</span>" +
+                      (s !== REF && r[9] !== null ? '<span class="figure">' + r[9].toFixed(3) + "</span>" : "") +
+                      (change && change !== "unchanged" ? '<span class="badge ch-' + change + '">' + change + "</span>" : "") +
+                      "</span></button>");
           }
           let column = S;
           for (let s = 0; s < S; s++) {
             if (s === REF) continue;
-            const alt = "Overlay of " + D.sources[s] + " on " + D.sources[REF] + ", " + hex(cp) + " at " + size + " px " + D.weights[b];
-            const overlay = el("div", {class: "overlay", "data-source": D.sources[s]}, [
-              picture(column++, alt),
-              el("span", {class: "caption", text: "\u2206 " + D.sources[s]})]);
-            row.overlays.push({el: overlay, s});
-            parts.push(overlay);
+            const alt = "Overlay of " + D.sources[s] + " on " + D.sources[REF] + ", " + hex(cp) + " at " + where;
+            html.push('<div class="overlay" data-source="' + D.sources[s] + '">' + picture(column++, alt) +
+                      '<span class="caption">\u2206 ' + D.sources[s] + "</span></div>");
           }
-          row.el = el("div", {class: "row", role: "listitem", "data-size": size, "data-weight": D.weights[b],
-                              "data-codepoint": hex(cp)}, parts);
-          rows.push(row);
-          fragment.append(row.el);
+          html.push("</div>");
         }
       }
-    table.append(fragment);
+    const table = $("table");
+    table.innerHTML = html.join("");
+    const elements = table.children;
+    rows.forEach((row, n) => {
+      row.el = elements[n];
+      const parts = row.el.children;
+      for (let s = 0; s < S; s++) row.cells.push({el: parts[1 + s], s, i: index(row.g, row.b, row.c, s)});
+      let k = 1 + S;
+      for (let s = 0; s < S; s++) if (s !== REF) row.overlays.push({el: parts[k++], s});
+    });
+    table.addEventListener("click", (e) => {
+      const button = e.target.closest("button.cell");
+      if (!button) return;
+      const row = rows[Array.prototype.indexOf.call(elements, button.parentNode)];
+      openInspector(row.g, row.b, row.c, D.sources.indexOf(button.dataset.source));
+    });
   }
 
   function fillFilters() {
@@ -766,17 +784,23 @@
     }));
   }
 
+  const marks = [performance.now()];
   buildHeader();
   buildSummary();
+  marks.push(performance.now());
   buildTable();
+  marks.push(performance.now());
   fillFilters();
   buildInspector();
   buildText();
+  marks.push(performance.now());
   window.addEventListener("hashchange", apply);
   document.addEventListener("click", (e) => {
     const a = e.target.closest && e.target.closest("a.count");
     if (a) setTimeout(() => $(a.href.includes("status=moved") || a.href.includes("status=composed") ? "text" : "glyphs").scrollIntoView(), 0);
   });
   apply();
+  marks.push(performance.now());
+  window.reportMarks = marks;
   ready().then(() => { document.body.dataset.ready = "1"; });
 })();
