@@ -5,8 +5,8 @@
 #include "sheet/report.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 #include <unicode/uchar.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>

@@ -324,13 +324,13 @@ struct Run {
       PngSettings settings = options.png;
       settings.pieces = false;
       PngWriter png;
-      bool ok = png.Start(files[picture], atlas.width(), atlas.height(),
-                          settings);
+      bool ok =
+          png.Start(files[picture], atlas.width(), atlas.height(), settings);
       for (int y = 0; ok && y < atlas.height(); y++)
         ok = png.WriteRow(atlas.Row(y));
       ok = png.Finish() && ok;
-      if (!ok) errors[picture] = png.error().empty() ? "a write failed"
-                                                     : png.error();
+      if (!ok)
+        errors[picture] = png.error().empty() ? "a write failed" : png.error();
     });
     for (const std::string& reason : errors)
       if (!reason.empty()) {
