@@ -116,7 +116,7 @@ class Report(unittest.TestCase):
             os.makedirs(ARTIFACTS, exist_ok=True)
             self.driver.save_screenshot(os.path.join(ARTIFACTS, self.id().split(".")[-1] + ".png"))
 
-    # ---- helpers
+    # ---- reading the page
 
     def go(self, fragment):
         """The page with a new fragment: no reload, the page follows it."""
