@@ -125,6 +125,7 @@ bool ParseOnly(const std::string& text, Only* only) {
   // clang-format off
   if (text == "glyphs") *only = Only::kGlyphs;
   else if (text == "text") *only = Only::kText;
+  else if (text == "report") *only = Only::kReport;
   else return false;
   // clang-format on
   return true;
@@ -154,6 +155,7 @@ const OptionRule kOptionRules[] = {
     {"--text-csv",  [](const std::string& v, Options* o) { return ParseText(v, &o->text_csv); }},
     {"--text-out",  [](const std::string& v, Options* o) { return ParseText(v, &o->text_out); }},
     {"--only",      [](const std::string& v, Options* o) { return ParseOnly(v, &o->only); }},
+    {"--html",      [](const std::string& v, Options* o) { return ParseText(v, &o->html); }},
     {"--fail-marks", [](const std::string& v, Options* o) { return o->marks_gate = ParseThreshold(v, &o->fail_marks); }},
     // --sizes has messages of its own (ParseSizes).
     {"--sizes",     nullptr},
@@ -197,6 +199,7 @@ bool ParseOptions(int argc, const char* const* argv, Options* options,
   options->weights = {0, 1};
   unsigned cores = std::thread::hardware_concurrency();
   options->jobs = cores == 0 ? 1 : static_cast<int>(cores);
+  options->command.assign(argv, argv + argc);
   for (int i = 1; i < argc; i++)
     if (std::string(argv[i]) == "--help") {
       options->help = true;
@@ -229,6 +232,10 @@ bool ParseOptions(int argc, const char* const* argv, Options* options,
     *error = "--text and --text-file cannot be given together";
     return false;
   }
+  if (options->only == Only::kReport && options->html.empty()) {
+    *error = "--only report needs --html";
+    return false;
+  }
   // Two outputs in one file would be written over each other.
   struct Output {
     const char* name;
@@ -240,6 +247,7 @@ bool ParseOptions(int argc, const char* const* argv, Options* options,
       {"--csv", &options->csv, !options->csv.empty()},
       {"--text-out", &options->text_out, MakesText(*options)},
       {"--text-csv", &options->text_csv, !options->text_csv.empty()},
+      {"--html", &options->html, !options->html.empty()},
   };
   for (size_t i = 0; i < std::size(outputs); i++)
     for (size_t j = i + 1; j < std::size(outputs); j++)
@@ -279,8 +287,12 @@ void PrintUsage(std::FILE* stream) {
       "  --text-out FILE    the text's PNG sheet (default glyphmere-text.png)\n"
       "  --text-csv FILE    also write the text table as CSV: a row per\n"
       "                     size, weight, line, character and source\n"
-      "  --only P           glyphs or text: make only that picture (a table\n"
-      "                     asked for is still written)\n"
+      "  --only P           glyphs or text: make only that picture; report:\n"
+      "                     make no picture, only the --html report (a table\n"
+      "                     or report asked for is still written)\n"
+      "  --html DIR         also write a report to read in a browser:\n"
+      "                     DIR/index.html, its script, style and data, and\n"
+      "                     a picture of the cells of each size and weight\n"
       "  --fail-marks PX    exit 1 when a mark of another source than the\n"
       "                     reference sits more than PX pixels (in x or y)\n"
       "                     from where the reference puts it, or is missing\n"

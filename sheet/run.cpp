@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "sheet/compose.h"
@@ -27,6 +28,7 @@
 #include "sheet/pool.h"
 #include "sheet/progress.h"
 #include "sheet/render.h"
+#include "sheet/report.h"
 #include "sheet/summary.h"
 #include "sheet/text.h"
 #include "sheet/text_sheet.h"
@@ -104,6 +106,12 @@ struct Run {
   std::vector<std::u32string> lines;
   TextResults text;
   GlyphCache cache;
+  // The report (--html): its folder, every glyph's coverage in the grid's
+  // order, the text's glyph images, and the changes a baseline found.
+  std::unique_ptr<ReportFolder> report;
+  std::vector<std::vector<uint8_t>> coverage;
+  ReportText text_images;
+  ReportChanges changes;
 
   void Keep(size_t index, Glyph* glyph) {
     // The coverage and the gray image, about the same size each.
@@ -274,6 +282,134 @@ struct Run {
     return WriteStrips(written, png);
   }
 
+  // The report's pictures of the cells, a size group and band each, drawn
+  // by the sheet's painter at one pixel a pixel (the page magnifies them),
+  // and every glyph's coverage; a picture a task, largest size first, with
+  // the glyphs of pass 1 where they were kept. False with the first reason
+  // in `error`.
+  bool ReportCells(const std::vector<std::FILE*>& files, std::string* error) {
+    Stopwatch watch(&timings->report);
+    coverage.assign(results.rows.size(), {});
+    size_t pictures = static_cast<size_t>(Groups()) * Bands();
+    std::vector<std::string> errors(pictures);
+    const int columns = 2 * kSources - 1;
+    pool->Run(pictures, [&](const ThreadFaces& faces, size_t task) {
+      size_t picture = pictures - 1 - task;
+      int g = static_cast<int>(picture / Bands());
+      int b = static_cast<int>(picture % Bands());
+      const GroupLayout& group = layout.bands[b].groups[g];
+      int width = group.box.Width(), height = group.box.Height();
+      if (4.0 * width * columns * height * Characters() > kMaxStripBytes) {
+        errors[picture] = "the cells of " + std::to_string(group.size) +
+                          " px are too large for one picture";
+        return;
+      }
+      Strip atlas(width * columns, height * Characters());
+      if (!atlas.Valid()) {
+        errors[picture] = "cannot make a drawing surface of " +
+                          Size(atlas.width(), atlas.height());
+        return;
+      }
+      int weight = options.weights[b];
+      for (int c = 0; c < Characters(); c++) {
+        Glyph rendered[kSources];
+        const Glyph* row[kSources];
+        for (int s = 0; s < kSources; s++) {
+          size_t index = grid.Index({g, b, c, s});
+          if (is_kept[index]) {
+            row[s] = &kept[index];
+          } else {
+            rendered[s] = RenderGlyph(faces.face[s][weight], group.size,
+                                      characters[c], mode);
+            row[s] = &rendered[s];
+          }
+          coverage[index] = row[s]->coverage;
+          DrawCell(*row[s], group.size, group.box, 1, &atlas, s * width,
+                   c * height);
+        }
+        int column = kSources;
+        for (int s = 0; s < kSources; s++) {
+          if (s == options.reference) continue;
+          DrawOverlay(*row[options.reference], *row[s], group.box, 1, &atlas,
+                      column++ * width, c * height);
+        }
+      }
+      PngSettings settings = options.png;
+      settings.pieces = false;
+      PngWriter png;
+      bool ok =
+          png.Start(files[picture], atlas.width(), atlas.height(), settings);
+      for (int y = 0; ok && y < atlas.height(); y++)
+        ok = png.WriteRow(atlas.Row(y));
+      ok = png.Finish() && ok;
+      if (!ok)
+        errors[picture] = png.error().empty() ? "a write failed" : png.error();
+    });
+    for (const std::string& reason : errors)
+      if (!reason.empty()) {
+        *error = reason;
+        return false;
+      }
+    return true;
+  }
+
+  // The report's images of the text's glyphs: a size, weight and source a
+  // task, each glyph index once, from the text pass's cache where it was
+  // kept.
+  void ReportTextImages() {
+    Stopwatch watch(&timings->report);
+    const TextGrid& g = text.grid;
+    size_t tasks = static_cast<size_t>(g.groups) * g.bands * kSources;
+    std::vector<std::vector<ReportImage>> images(tasks);
+    text_images.glyph_images.assign(text.lines.size(), {});
+    auto key = [&](size_t task, int line) {
+      return g.Index({static_cast<int>(task / kSources / g.bands),
+                      static_cast<int>(task / kSources % g.bands), line,
+                      static_cast<int>(task % kSources)});
+    };
+    pool->Run(tasks, [&](const ThreadFaces& faces, size_t task) {
+      LineKey k = g.Key(key(task, 0));
+      int weight = options.weights[k.band];
+      int size = options.sizes[k.group];
+      std::unordered_map<unsigned, int> seen;
+      for (int l = 0; l < g.lines; l++) {
+        size_t i = key(task, l);
+        const ShapedLine& line = text.lines[i];
+        std::vector<int>& ids = text_images.glyph_images[i];
+        ids.assign(line.glyphs.size(), -1);
+        for (size_t n = 0; n < line.glyphs.size(); n++) {
+          const ShapedGlyph& glyph = line.glyphs[n];
+          if (!glyph.drawn) continue;
+          auto found = seen.find(glyph.glyph);
+          if (found != seen.end()) {
+            ids[n] = found->second;
+            continue;
+          }
+          FT_Face face = faces.face[k.source][weight];
+          std::shared_ptr<const Glyph> kept_glyph =
+              cache.Get(k.source, weight, size, glyph.glyph, face, mode);
+          Glyph own;
+          if (kept_glyph == nullptr)
+            own = RenderGlyphIndex(face, size, glyph.glyph, mode);
+          const Glyph& image = kept_glyph != nullptr ? *kept_glyph : own;
+          const Extents& e = image.extents;
+          ReportImage r;
+          if (e.Drawn()) r = {e.left, e.top, e.width, e.rows, image.coverage};
+          ids[n] = seen[glyph.glyph] = static_cast<int>(images[task].size());
+          images[task].push_back(std::move(r));
+        }
+      }
+    });
+    for (size_t task = 0; task < tasks; task++) {
+      int offset = static_cast<int>(text_images.images.size());
+      for (int l = 0; l < g.lines; l++)
+        for (int& id : text_images.glyph_images[key(task, l)])
+          if (id >= 0) id += offset;
+      for (ReportImage& image : images[task])
+        text_images.images.push_back(std::move(image));
+    }
+  }
+
   // Rows drawn at once: as many as fit in about 64 MB of strips, up to 26
   // (half the characters).
   int BlockRows(const BandLayout& band) const {
@@ -368,8 +504,9 @@ int Make(Run* run, bool quiet) {
   auto start = Clock::now();
   // The glyphs are measured for their picture or their table, the lines
   // for theirs.
-  bool glyphs = MakesGlyphs(options) || !options.csv.empty();
-  bool text = MakesText(options) || !options.text_csv.empty();
+  bool html = !options.html.empty();
+  bool glyphs = MakesGlyphs(options) || !options.csv.empty() || html;
+  bool text = MakesText(options) || !options.text_csv.empty() || html;
   std::string error;
   if (text) {
     int code = LoadLines(options.texts, options.text_file, &run->lines, &error);
@@ -396,6 +533,12 @@ int Make(Run* run, bool quiet) {
   for (const auto& o : outputs)
     if (!OpenOutput(o.path, o.made, o.output))
       return CannotWrite(o.path, o.output->error);
+  // The report's folder and its fixed files; the cells' pictures are
+  // opened once the groups are known.
+  if (html) {
+    run->report = std::make_unique<ReportFolder>(options.html);
+    if (!run->report->Open(&error)) return CannotWrite(options.html, error);
+  }
 
   run->pool = std::make_unique<WorkerPool>(options.jobs, run->paths,
                                            options.interpreter);
@@ -418,6 +561,17 @@ int Make(Run* run, bool quiet) {
     run->FixCells();
     timings->width = run->layout.width;
     timings->height = run->layout.height;
+  }
+  if (html) {
+    std::vector<std::FILE*> files;
+    for (int g = 0; g < run->Groups(); g++)
+      for (int b = 0; b < run->Bands(); b++) {
+        files.push_back(run->report->Add(
+            AtlasName(g, options.sizes[g], options.weights[b]), &error));
+        if (files.back() == nullptr) return CannotWrite(options.html, error);
+      }
+    if (!run->ReportCells(files, &error))
+      return CannotWrite(options.html, error);
   }
   if (picture.Made()) {
     too_large = PictureTooLarge(run->layout);
@@ -458,6 +612,7 @@ int Make(Run* run, bool quiet) {
       CloseOutput(drawn, &text_picture);
     }
   }
+  if (html) run->ReportTextImages();
   run->pool.reset();
 
   if (table.Made()) {
@@ -469,6 +624,29 @@ int Make(Run* run, bool quiet) {
     bool written = WriteTextTable(text_table.file->stream(), run->text,
                                   options.sizes, options.weights);
     CloseOutput(written, &text_table);
+  }
+  if (html) {
+    ReportInput input;
+    input.options = &options;
+    input.results = &run->results;
+    input.layout = &run->layout;
+    input.characters = &run->characters;
+    input.coverage = &run->coverage;
+    input.text = &run->text;
+    input.lines = &run->lines;
+    input.text_images = &run->text_images;
+    input.changes = &run->changes;
+    for (int s = 0; s < kSources; s++)
+      for (int w = 0; w < 2; w++)
+        input.names[s][w] = ReadFontName(MainFace(s, w));
+    Stopwatch watch(&timings->report);
+    bool written = run->report->WritePage(input, &error);
+    std::string reason;
+    if (!run->report->Close(&reason) && written) {
+      written = false;
+      error = reason;
+    }
+    if (!written) return CannotWrite(options.html, error);
   }
   // The first output that failed is the one reported, and nothing is put in
   // place.
@@ -482,6 +660,8 @@ int Make(Run* run, bool quiet) {
     if (!o.output->written) continue;
     if (!o.output->file->Commit(&error)) return CannotWrite(o.path, error);
   }
+  if (html && !run->report->Commit(&error))
+    return CannotWrite(options.html, error);
 
   if (!quiet) {
     PrintSummary(stdout, ModeName(options), run->results, options.sizes,

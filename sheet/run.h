@@ -15,6 +15,7 @@ struct Timings {
   double compose = 0;  // cells, overlays, text
   double png = 0;      // encoding and writing the picture
   double text = 0;     // shaping, rendering and measuring the lines
+  double report = 0;   // the report's pictures, images and data
   double total = 0;
   int width = 0;  // the picture
   int height = 0;
