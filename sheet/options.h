@@ -47,6 +47,14 @@ struct Options {
   Only only = Only::kBoth;
   bool marks_gate = false;
   double fail_marks = 0;
+  // The tables of an earlier run to compare with, the changes table, and
+  // the gate on rows worse than the baseline's.
+  std::string baseline;
+  std::string text_baseline;
+  std::string changes_csv;  // empty: no changes table
+  double tolerance = 0;     // of diff_sum, before a row counts as changed
+  bool has_tolerance = false;
+  bool fail_on_regression = false;
   bool help = false;
   // Not on the command line: the benchmark compares settings.
   PngSettings png;
@@ -54,6 +62,9 @@ struct Options {
 
 inline bool MakesGlyphs(const Options& o) { return o.only != Only::kText; }
 inline bool MakesText(const Options& o) { return o.only != Only::kGlyphs; }
+inline bool ComparesWithBaseline(const Options& o) {
+  return !o.baseline.empty() || !o.text_baseline.empty();
+}
 
 // Parses argv[1..]; false with a one-line reason in `error` for bad
 // arguments. --help anywhere sets `help` and stops.

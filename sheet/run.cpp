@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "sheet/baseline.h"
 #include "sheet/compose.h"
 #include "sheet/csv.h"
 #include "sheet/exit_codes.h"
@@ -91,6 +92,8 @@ struct Run {
   std::vector<std::u32string> lines;
   TextResults text;
   GlyphCache cache;
+  // Each row against the baselines' (empty tables without them).
+  Changes changes;
 
   void Keep(size_t index, Glyph* glyph) {
     // The coverage and the gray image, about the same size each.
@@ -354,13 +357,37 @@ int Make(Run* run, bool quiet) {
   const Options& options = run->options;
   Timings* timings = run->timings;
   auto start = Clock::now();
-  // The glyphs are measured for their picture or their table, the lines
-  // for theirs.
-  bool glyphs = MakesGlyphs(options) || !options.csv.empty();
-  bool text = MakesText(options) || !options.text_csv.empty();
+  // The glyphs are measured for their picture, their table or their
+  // baseline, the lines for theirs.
+  bool glyphs =
+      MakesGlyphs(options) || !options.csv.empty() || !options.baseline.empty();
+  bool text = MakesText(options) || !options.text_csv.empty() ||
+              !options.text_baseline.empty();
   std::string error;
   if (text) {
     int code = LoadLines(options.texts, options.text_file, &run->lines, &error);
+    if (code != 0) {
+      Fail(error);
+      return code;
+    }
+  }
+  // A baseline that cannot be used stops the run before it writes.
+  Changes& changes = run->changes;
+  if (!options.baseline.empty()) {
+    changes.glyphs.compared = true;
+    changes.glyphs.path = options.baseline;
+    int code = ReadGlyphBaseline(options.baseline, options.reference,
+                                 &changes.glyphs.baseline, &error);
+    if (code != 0) {
+      Fail(error);
+      return code;
+    }
+  }
+  if (!options.text_baseline.empty()) {
+    changes.text.compared = true;
+    changes.text.path = options.text_baseline;
+    int code = ReadTextBaseline(options.text_baseline, options.reference,
+                                &changes.text.baseline, &error);
     if (code != 0) {
       Fail(error);
       return code;
@@ -370,7 +397,7 @@ int Make(Run* run, bool quiet) {
   int code = OpenFontSet(options.dir, &run->paths);
   if (code != 0) return code;
 
-  Output picture, table, text_picture, text_table;
+  Output picture, table, text_picture, text_table, changes_table;
   const struct {
     const std::string& path;
     bool made;
@@ -381,6 +408,7 @@ int Make(Run* run, bool quiet) {
       // TEXT PICTURE: made once its drawing is in (sheet/text_sheet).
       {options.text_out, false, &text_picture},
       {options.text_csv, !options.text_csv.empty(), &text_table},
+      {options.changes_csv, !options.changes_csv.empty(), &changes_table},
   };
   for (const auto& o : outputs)
     if (!OpenOutput(o.path, o.made, o.output))
@@ -428,6 +456,17 @@ int Make(Run* run, bool quiet) {
   if (text) run->ShapeLines();
   run->pool.reset();
 
+  if (changes.glyphs.compared) {
+    changes.glyphs.now = GlyphRows(run->results, options.sizes, options.weights,
+                                   run->characters);
+    CompareGlyphTables(options.tolerance, &changes.glyphs);
+  }
+  if (changes.text.compared) {
+    changes.text.now =
+        TextRows(run->text, options.sizes, options.weights, options.reference);
+    CompareTextTables(&changes.text);
+    IndexTextRows(run->text, &changes);
+  }
   if (table.Made()) {
     bool written = WriteTable(table.file->stream(), run->results, options.sizes,
                               options.weights, run->characters);
@@ -437,6 +476,10 @@ int Make(Run* run, bool quiet) {
     bool written = WriteTextTable(text_table.file->stream(), run->text,
                                   options.sizes, options.weights);
     CloseOutput(written, &text_table);
+  }
+  if (changes_table.Made()) {
+    bool written = WriteChangesTable(changes_table.file->stream(), changes);
+    CloseOutput(written, &changes_table);
   }
   // The first output that failed is the one reported, and nothing is put in
   // place.
@@ -455,6 +498,7 @@ int Make(Run* run, bool quiet) {
     if (text)
       PrintTextSummary(stdout, run->text, options.sizes, options.weights,
                        options.reference);
+    PrintChangesSummary(stdout, changes);
   }
   std::fflush(stdout);
   if (!too_large.empty()) {
@@ -466,6 +510,9 @@ int Make(Run* run, bool quiet) {
     return kExitGateFailed;
   if (text && options.marks_gate &&
       MarksGateFails(run->text, options.reference, options.fail_marks))
+    return kExitGateFailed;
+  if (options.fail_on_regression &&
+      (changes.glyphs.Regressed() || changes.text.Regressed()))
     return kExitGateFailed;
   return kExitMade;
 }
