@@ -243,9 +243,11 @@ TEST(SheetExit, HelpOnStandardOutput) {
   ASSERT_TRUE(run.exited) << run.err;
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.err, "");
-  for (const char* option : {"--sizes", "--weight", "--reference", "--out",
-                             "--csv", "--zoom", "--fail-over", "--jobs",
-                             "--dir", "--hinting", "--interpreter", "--help"})
+  for (const char* option :
+       {"--sizes", "--weight", "--reference", "--out", "--csv", "--zoom",
+        "--fail-over", "--jobs", "--dir", "--hinting", "--interpreter",
+        "--text", "--text-file", "--text-out", "--text-csv", "--only",
+        "--fail-marks", "--help"})
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   EXPECT_FALSE(fs::exists(folder.fonts() / "glyphmere-sheet.png"));
 }
