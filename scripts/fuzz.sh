@@ -78,9 +78,10 @@ fi
 # choose the text's length, the size and the rendering
 # (tools/fuzz_text_input.h). Each shared font gets two: a pointed word at
 # 20 px in the native mode, and shin with its dots, a stacked bet and the
-# Yiddish ligatures at 12 px, light hinting on interpreter 35. The Hebrew
-# fonts installed for the demo (real mark and mark-to-mark positioning,
-# which the shared corpora hardly have) get every line at both.
+# Yiddish ligatures at 12 px, light hinting on interpreter 35. Two small
+# Hebrew fonts of the demo's packages (real mark and mark-to-mark
+# positioning, which the shared corpora hardly have; the one that composes
+# bet and dagesh, the one that does not) get every line at both.
 text_seeds=$build/seeds/text
 rm -rf "$text_seeds" && mkdir -p "$text_seeds"
 hebrew_lines=(
@@ -114,9 +115,7 @@ if [ -d "$shared" ]; then
   done < <(find "$shared" -type f -size -1024k -print0 | sort -z)
 fi
 for font in /usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf \
-            /usr/share/fonts/truetype/culmus/MiriamCLM-Book.ttf \
-            /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf \
-            /usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf; do
+            /usr/share/fonts/truetype/culmus/MiriamCLM-Book.ttf; do
   [ -f "$font" ] && text_seed "$font" "$(basename "$font" .ttf)" "${hebrew_lines[@]}"
 done
 

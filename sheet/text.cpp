@@ -7,6 +7,7 @@
 #include "sheet/text.h"
 
 #include <hb-ft.h>
+#include FT_ADVANCES_H
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -118,6 +119,9 @@ bool ReadLineFile(const std::string& path, std::vector<std::u32string>* lines,
 // ---- Shaping
 
 void DestroyShapers(ThreadShapers* shapers) {
+  for (auto& fonts : shapers->shaping)
+    for (hb_font_t* font : fonts)
+      if (font != nullptr) hb_font_destroy(font);
   for (auto& fonts : shapers->font)
     for (hb_font_t* font : fonts)
       if (font != nullptr) hb_font_destroy(font);
@@ -147,10 +151,86 @@ std::shared_ptr<const Glyph> GlyphCache::Get(int source, int bold, int size,
 
 namespace {
 
+// hb-ft (HarfBuzz 6.0.0) turns a glyph's advance and its extents from
+// FreeType into HarfBuzz's int positions through a float, unchecked: a
+// damaged font whose glyph advances past 32767 px (FT_Get_Advance gave
+// 3.1e10 in 16.16 for one at 20 px) makes that conversion undefined, and
+// in practice a garbage advance. So the font shaped with is a sub-font of
+// hb-ft's that asks FreeType for those two itself, with the same load
+// flags and the same rounding, and clamps them to kMaxPosition, far past
+// any bound a glyph is drawn within; everything else (the character map,
+// the outlines' points, the names) is hb-ft's, through the parent.
+constexpr int64_t kMaxPosition = int64_t{1} << 26;  // 26.6: 1048576 px
+
+hb_position_t ClampPosition(int64_t value) {
+  return static_cast<hb_position_t>(
+      std::min(std::max(value, -kMaxPosition), kMaxPosition));
+}
+
+struct Measured {
+  FT_Face face;
+  FT_Int32 load_flags;
+  // Advances asked for at this size, kept as hb-ft keeps them: a line asks
+  // for each of its glyphs' several times.
+  std::unordered_map<hb_codepoint_t, hb_position_t> advances;
+};
+
+void MeasuredAdvances(hb_font_t*, void* font_data, unsigned count,
+                      const hb_codepoint_t* first_glyph, unsigned glyph_stride,
+                      hb_position_t* first_advance, unsigned advance_stride,
+                      void*) {
+  Measured* measured = static_cast<Measured*>(font_data);
+  const char* glyph = reinterpret_cast<const char*>(first_glyph);
+  char* advance = reinterpret_cast<char*>(first_advance);
+  for (unsigned i = 0; i < count; i++) {
+    hb_codepoint_t index;
+    std::memcpy(&index, glyph, sizeof(index));
+    auto kept = measured->advances.find(index);
+    hb_position_t value;
+    if (kept != measured->advances.end()) {
+      value = kept->second;
+    } else {
+      FT_Fixed v = 0;  // 16.16; 0 when the glyph cannot be loaded, as in hb-ft
+      FT_Get_Advance(measured->face, index, measured->load_flags, &v);
+      value = ClampPosition((static_cast<int64_t>(v) + (1 << 9)) >> 10);
+      measured->advances.emplace(index, value);
+    }
+    std::memcpy(advance, &value, sizeof(value));
+    glyph += glyph_stride;
+    advance += advance_stride;
+  }
+}
+
+hb_bool_t MeasuredExtents(hb_font_t*, void* font_data, hb_codepoint_t glyph,
+                          hb_glyph_extents_t* extents, void*) {
+  Measured* measured = static_cast<Measured*>(font_data);
+  FT_Face face = measured->face;
+  if (FT_Load_Glyph(face, glyph, measured->load_flags) != 0) return false;
+  const FT_Glyph_Metrics& m = face->glyph->metrics;
+  extents->x_bearing = ClampPosition(m.horiBearingX);
+  extents->y_bearing = ClampPosition(m.horiBearingY);
+  extents->width = ClampPosition(m.width);
+  extents->height = ClampPosition(-static_cast<int64_t>(m.height));
+  return true;
+}
+
+hb_font_funcs_t* MeasuredFuncs() {
+  static hb_font_funcs_t* funcs = [] {
+    hb_font_funcs_t* f = hb_font_funcs_create();
+    hb_font_funcs_set_glyph_h_advances_func(f, MeasuredAdvances, nullptr,
+                                            nullptr);
+    hb_font_funcs_set_glyph_extents_func(f, MeasuredExtents, nullptr, nullptr);
+    hb_font_funcs_make_immutable(f);
+    return f;
+  }();
+  return funcs;
+}
+
 // The worker's HarfBuzz font over `face`, told of the size just set.
 hb_font_t* ShaperFor(ThreadShapers* shapers, FT_Face face, int source, int bold,
                      int size, FT_Int32 load_flags) {
   hb_font_t*& font = shapers->font[source][bold];
+  hb_font_t*& shaping = shapers->shaping[source][bold];
   if (font == nullptr) {
     font = hb_ft_font_create_referenced(face);
     // Without them hb-ft loads unhinted, and its advances would not be
@@ -158,9 +238,18 @@ hb_font_t* ShaperFor(ThreadShapers* shapers, FT_Face face, int source, int bold,
     hb_ft_font_set_load_flags(font, load_flags);
   } else if (shapers->size[source][bold] != size) {
     hb_ft_font_changed(font);
+    // The sub-font took its scale from the font at the old size.
+    hb_font_destroy(shaping);
+    shaping = nullptr;
   }
   shapers->size[source][bold] = size;
-  return font;
+  if (shaping == nullptr) {
+    shaping = hb_font_create_sub_font(font);
+    hb_font_set_funcs(shaping, MeasuredFuncs(),
+                      new Measured{face, load_flags, {}},
+                      [](void* data) { delete static_cast<Measured*>(data); });
+  }
+  return shaping;
 }
 
 }  // namespace

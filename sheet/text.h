@@ -52,8 +52,11 @@ inline int64_t RoundPixels(int64_t position) { return (position + 32) >> 6; }
 // A worker's shaping objects (ThreadFaces::shapers): one HarfBuzz font
 // over each of its six faces, made when first used (after the face's size
 // is set), and one buffer. Destroyed before the faces (CloseThreadFaces).
+// Each hb-ft font is shaped through a sub-font of it that measures
+// advances and extents itself (sheet/text.cpp), made again at each size.
 struct ThreadShapers {
   hb_font_t* font[3][2] = {};
+  hb_font_t* shaping[3][2] = {};
   int size[3][2] = {};  // the size each font was last told of
   hb_buffer_t* buffer = nullptr;
 };

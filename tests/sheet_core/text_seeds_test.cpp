@@ -3,7 +3,9 @@
 // own run (tools/fuzz_text_line.h): every check of the run holds on each.
 // And the bound on a damaged font's marks: in far-marks, bet's dagesh and
 // qamats sit 30 em from it; the table keeps the offsets the anchors give,
-// and the picture draws neither mark nor moves the pen for them.
+// and the picture draws neither mark nor moves the pen for them. And a
+// damaged font's advances past 32767 px come through shaping as FreeType
+// gives them.
 #include <gtest/gtest.h>
 
 #include <ft2build.h>
@@ -20,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "sheet/options.h"
 #include "tools/fuzz_text_line.h"
 
 namespace {
@@ -153,6 +156,39 @@ TEST_F(TextSeeds, FarMarksKeepTheirOffsetsAndAreNotDrawn) {
     // baseline in each of the three rows, whatever the marks' offsets.
     EXPECT_LE(run.surface_height, 3 * (2 * (4 * kSize + 8) + 2));
   }
+}
+
+// The reproducer's font has glyphs whose advance FreeType gives past
+// 32767 px at 20 px (hb-ft 6.0.0's own conversion of it is undefined): each
+// shaped advance of such a glyph, a letter's, is FreeType's, 16.16
+// rounded to 26.6, in every source's mode.
+TEST_F(TextSeeds, AdvancesPastAnIntOfHbFtComeThroughAsFreeTypeGivesThem) {
+  std::string input =
+      ReadFile(FuzzDir("regressions/text") / "advance-past-32767px");
+  glyphmere_fuzz::TextRun run;
+  ASSERT_EQ(Run(input, &run), "");
+  ASSERT_TRUE(run.opened);
+  FT_Face face = nullptr;
+  ASSERT_EQ(FT_New_Memory_Face(
+                library_, reinterpret_cast<const FT_Byte*>(input.data()),
+                static_cast<FT_Long>(run.choice.font_size), 0, &face),
+            0);
+  ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, run.choice.size), 0);
+  int large = 0;
+  for (int s = 0; s < 3; s++)
+    for (const sheet::CharacterRow& row : run.lines[s].characters) {
+      // Shaping gives marks no advance, whatever the font's.
+      if (row.mark || row.own < 0) continue;
+      const sheet::ShapedGlyph& g = run.lines[s].glyphs[row.own];
+      FT_Fixed advance = 0;  // 16.16
+      FT_Get_Advance(face, g.glyph, run.modes[s].load_flags, &advance);
+      if (std::abs(advance) < (int64_t{32768} << 16)) continue;
+      large++;
+      EXPECT_EQ(g.advance, (advance + 512) >> 10)
+          << sheet::kSourceNames[s] << " U+" << std::hex << row.codepoint;
+    }
+  EXPECT_GT(large, 0);
+  FT_Done_Face(face);
 }
 
 }  // namespace
