@@ -119,6 +119,13 @@ for font in /usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf \
   [ -f "$font" ] && text_seed "$font" "$(basename "$font" .ttf)" "${hebrew_lines[@]}"
 done
 
+# A run's time limit. fuzz_text's work grows with the glyphs of its line,
+# each rendered in three modes after the size is set again, which reruns a
+# TrueType font's setup program: on a font whose program runs to FreeType's
+# limit of a million instructions, a line of 32 characters can take 9 s of
+# processor time, more with every core busy (docs/fuzzing.md).
+declare -A timeouts=([paint]=10 [resources]=10 [text]=30)
+
 declare -A seeds=(
   [paint]="$paint_seeds $repo/tests/fuzz/paint $repo/tests/fuzz/regressions/paint"
   [resources]="$res_seeds $repo/tests/fuzz/resources $repo/tests/fuzz/regressions/resources"
@@ -143,7 +150,8 @@ for target in ${GLYPHMERE_FUZZ_TARGETS:-paint resources text}; do
   set +e
   (cd "$build" &&
     "$build/tools/fuzz_$target" -jobs="$jobs" -workers="$jobs" -seed=1 \
-      -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      -max_total_time="$seconds" -timeout="${timeouts[$target]}" \
+      -report_slow_units="${timeouts[$target]}" -rss_limit_mb=2048 \
       -malloc_limit_mb=1024 -close_fd_mask=1 -artifact_prefix="$findings/" \
       -print_final_stats=1 "$found" "${dirs[@]}" >"$log" 2>&1)
   rc=$?

@@ -15,9 +15,14 @@ namespace glyphmere_fuzz {
 // the hinting, as sheet::Hinting, modulo 5; the next two the TrueType
 // interpreter: 1 for 35, 2 for 40, 0 or 3 for FreeType's own).
 constexpr size_t kChoiceBytes = 4;
-// Hebrew takes two bytes a character: up to 64 characters of it, a quarter
-// of the sheet's longest line, enough for stacked marks in a few words.
-constexpr size_t kMaxTextBytes = 128;
+// Hebrew takes two bytes a character: up to 32 characters of it, enough
+// for stacked marks in a few words. Each distinct glyph costs a load and a
+// render in each of the three modes, and before each render the size is set
+// again, as the view sets it, so that a TrueType font's setup program runs
+// again: a hostile one that runs to FreeType's limit of a million
+// instructions takes about 45 ms each time here, and a line of 14
+// characters on such a font took 4 s of processor time.
+constexpr size_t kMaxTextBytes = 64;
 // Font files past this are not what the sheet is for, and each run would
 // spend its time reading them.
 constexpr size_t kMaxFontBytes = 2u << 20;
