@@ -79,9 +79,10 @@ fi
 # (tools/fuzz_text_input.h). Each shared font gets two: a pointed word at
 # 20 px in the native mode, and shin with its dots, a stacked bet and the
 # Yiddish ligatures at 12 px, light hinting on interpreter 35. Two small
-# Hebrew fonts of the demo's packages (real mark and mark-to-mark
-# positioning, which the shared corpora hardly have; the one that composes
-# bet and dagesh, the one that does not) get every line at both.
+# Hebrew fonts of the demo's packages, with the real mark and mark-to-mark
+# positioning that the shared corpora hardly have (Noto Sans Hebrew with
+# separate marks, Culmus Miriam composing bet and dagesh), get every line
+# at both.
 text_seeds=$build/seeds/text
 rm -rf "$text_seeds" && mkdir -p "$text_seeds"
 hebrew_lines=(
