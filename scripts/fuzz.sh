@@ -79,7 +79,7 @@ fi
 # (tools/fuzz_text_input.h). Each shared font gets two: a pointed word at
 # 20 px in the native mode, and shin with its dots, a stacked bet and the
 # Yiddish ligatures at 12 px, light hinting on interpreter 35. Two small
-# Hebrew fonts of the demo's packages, with the real mark and mark-to-mark
+# Hebrew fonts of scripts/deps.sh's packages, with the real mark and mark-to-mark
 # positioning that the shared corpora hardly have (Noto Sans Hebrew with
 # separate marks, Culmus Miriam composing bet and dagesh), get every line
 # at both.
