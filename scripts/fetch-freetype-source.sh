@@ -1,70 +1,10 @@
 #!/usr/bin/env bash
 # Puts Debian's own FreeType source package, unpacked with Debian's patches,
-# in DEST (DEST/CMakeLists.txt is FreeType's), for the Windows build: Debian
-# ships no MinGW FreeType. Does nothing when DEST already holds the source.
-#
-# apt only hands out sources of a repository that is listed as deb-src, so
-# for the download a deb-src copy of the system's Debian repositories is
-# listed for a moment and then removed again. Only that list is refreshed,
-# the package lists of the system stay as they are.
+# in DEST (DEST/CMakeLists.txt is FreeType's), for the Windows build, where
+# Debian ships no MinGW FreeType, and for the fuzz build; the version of the
+# installed FreeType when the archive still has it, so that both programs
+# rasterise with the same code. Does nothing when DEST already holds it.
 set -euo pipefail
-
 dest=${1:?usage: fetch-freetype-source.sh DEST}
-if [ -f "$dest/CMakeLists.txt" ] && [ -f "$dest/include/freetype/freetype.h" ]; then
-  exit 0
-fi
-
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo=sudo
-
-if ! command -v dpkg-source >/dev/null; then
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends dpkg-dev
-fi
-
-list_dir=/etc/apt/sources.list.d
-work=$(mktemp -d)
-src_list=""
-cleanup() {
-  [ -n "$src_list" ] && $sudo rm -f "$src_list"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# The deb-src twin of the Debian repositories: the deb822 file of a Debian 12
-# installation, else the one-line entries of an older sources.list.
-if [ -f "$list_dir/debian.sources" ]; then
-  src_list=$list_dir/glyphmere-deb-src.sources
-  sed -E 's/^Types:.*/Types: deb-src/' "$list_dir/debian.sources" >"$work/list"
-elif [ -f /etc/apt/sources.list ] && grep -qE '^deb ' /etc/apt/sources.list; then
-  src_list=$list_dir/glyphmere-deb-src.list
-  sed -nE 's/^deb (.*)/deb-src \1/p' /etc/apt/sources.list >"$work/list"
-else
-  echo "fetch-freetype-source.sh: no Debian apt source to copy" >&2
-  exit 1
-fi
-$sudo cp "$work/list" "$src_list"
-
-only_src=(-o "Dir::Etc::SourceList=$src_list" -o Dir::Etc::SourceParts=-
-          -o APT::Get::List-Cleanup=0)
-$sudo apt-get "${only_src[@]}" update -qq
-# As root apt downloads as its sandbox user, which must be able to write here.
-chmod 0777 "$work"
-# The version of the installed FreeType, if the archive still has it, so
-# that both programs rasterise with the same code; else the newest.
-installed=$(dpkg-query -W -f='${source:Version}\n' libfreetype6 2>/dev/null |
-            head -n 1 || true)
-(cd "$work" &&
-  { { [ -n "$installed" ] &&
-      apt-get "${only_src[@]}" source -qq "freetype=$installed" 2>/dev/null; } ||
-    apt-get "${only_src[@]}" source -qq freetype; } >/dev/null)
-
-tree=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'freetype-*' | head -n 1)
-if [ -z "$tree" ] || [ ! -f "$tree/CMakeLists.txt" ]; then
-  echo "fetch-freetype-source.sh: apt-get source gave no FreeType tree" >&2
-  exit 1
-fi
-mkdir -p "$(dirname "$dest")"
-rm -rf "$dest"
-mv "$tree" "$dest"
-echo "FreeType source in $dest"
+exec bash "$(dirname "$0")/fetch-debian-source.sh" freetype libfreetype6 "$dest" \
+  CMakeLists.txt include/freetype/freetype.h

@@ -56,25 +56,16 @@ int LoadLines(const std::vector<std::string>& texts,
 // nearest pixel, halves upward.
 inline int64_t RoundPixels(int64_t position) { return (position + 32) >> 6; }
 
-// The advances a shaping font gives: each glyph's as FreeType loads it with
-// the rendering's flags (the advance of the glyph drawn), kept by glyph for
-// the size in use.
-struct GlyphAdvances {
-  FT_Face face = nullptr;
-  FT_Int32 load_flags = 0;
-  std::unordered_map<unsigned, hb_position_t> advances;
-};
-
-// A worker's shaping objects (ThreadFaces::shapers): over each of its six
-// faces an hb-ft font, and a font of ours on it that gives the advances,
-// made when first used (after the face's size is set); and one buffer.
-// Destroyed before the faces (CloseThreadFaces).
+// A worker's shaping objects (ThreadFaces::shapers): one HarfBuzz font
+// over each of its six faces, made when first used (after the face's size
+// is set), and one buffer. Destroyed before the faces (CloseThreadFaces).
+// Each hb-ft font is shaped through a sub-font of it that gives the
+// glyphs' advances and extents as FreeType loads them (sheet/text.cpp),
+// made again at each size.
 struct ThreadShapers {
-  hb_font_t* ft[3][2] = {};
   hb_font_t* font[3][2] = {};
+  hb_font_t* shaping[3][2] = {};
   int size[3][2] = {};  // the size each font was last told of
-  GlyphAdvances advances[3][2];
-  hb_font_funcs_t* funcs = nullptr;
   hb_buffer_t* buffer = nullptr;
 };
 

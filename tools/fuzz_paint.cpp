@@ -2,8 +2,9 @@
 // font file and a few bytes choosing the size, the character of the list and
 // the client size (tools/fuzz_paint_input.h); the face is opened from memory
 // and painted by the dialog's own painter, PaintGlyphView, through the
-// layer, on a surface of that client size. The live graphics objects must be
-// back where they started.
+// layer, on a surface of that client size, with FreeType on a memory that
+// refuses huge blocks (tools/fuzz_freetype.h). The live graphics objects
+// must be back where they started.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -11,53 +12,14 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include FT_MODULE_H
 
 #include "dialog/dialog.h"
+#include "fuzz_freetype.h"
 #include "fuzz_paint_input.h"
 #include "layer_testing.h"
 #include "surface_dc.h"
 
 namespace {
-
-// FreeType's allocations go through a memory of our own that refuses any
-// block past kBlockLimit: FreeType then reports an out-of-memory error,
-// which the engine treats as any other failed load or render. A hostile
-// font can ask for a glyph bitmap of 65535 x 65535 pixels at a negative
-// size; refusing it here keeps one run's memory and time bounded, so the
-// fuzzer's own allocation limit stays a finding of real excess.
-constexpr size_t kBlockLimit = 256u << 20;
-
-size_t peak_block = 0;  // the largest block FreeType asked for, refused or not
-
-void* Allocate(FT_Memory, long size) {
-  size_t bytes = static_cast<size_t>(size);
-  if (bytes > peak_block) peak_block = bytes;
-  return bytes > kBlockLimit ? nullptr : malloc(bytes);
-}
-
-void Free(FT_Memory, void* block) { free(block); }
-
-void* Reallocate(FT_Memory, long, long new_size, void* block) {
-  size_t bytes = static_cast<size_t>(new_size);
-  if (bytes > peak_block) peak_block = bytes;
-  return bytes > kBlockLimit ? nullptr : realloc(block, bytes);
-}
-
-FT_MemoryRec_ memory_rec = {nullptr, Allocate, Free, Reallocate};
-
-FT_Library StartLibrary() {
-  FT_Library library = nullptr;
-  if (FT_New_Library(&memory_rec, &library) != 0) return nullptr;
-  FT_Add_Default_Modules(library);
-  FT_Set_Default_Properties(library);
-  // GLYPHMERE_FUZZ_REPORT_PEAK=1: the largest request is printed at exit.
-  if (getenv("GLYPHMERE_FUZZ_REPORT_PEAK") != nullptr)
-    atexit([] {
-      fprintf(stderr, "largest FreeType block: %zu bytes\n", peak_block);
-    });
-  return library;
-}
 
 // The character list from the program's own resources, as WinMain loads it.
 const WCHAR* CharacterList() {
@@ -69,7 +31,7 @@ const WCHAR* CharacterList() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static FT_Library library = StartLibrary();
+  static FT_Library library = glyphmere_fuzz::StartLibrary();
   const WCHAR* list = CharacterList();
   if (library == nullptr || list == nullptr) abort();
   size_t font_size;
