@@ -2,10 +2,10 @@
 // and keeps its row of the table, from which each size group's cell and
 // columns are fixed, and the glyph itself while memory allows; pass 2 goes
 // a block of rows at a time: the rows' glyphs taken from pass 1 or rendered
-// again, their cells and overlays drawn on the workers, their text on this
-// thread, their scanlines written, and the strips drawn on again for the
-// next block. The outputs are put in place only when all
-// of them were written.
+// again, their cells, overlays and text drawn on the workers, their
+// scanlines compressed there in pieces and written, and the strips drawn on
+// again for the next block. The outputs are put in place only when all of
+// them were written.
 #include "sheet/run.h"
 
 #include <algorithm>
@@ -94,8 +94,19 @@ struct Run {
     is_kept[index] = 1;
   }
 
+  // Scanlines in one compressed piece: up to 64, and no more than about
+  // 1 MB of them, so that a wide picture's block of rows still makes
+  // enough pieces to keep every worker busy (a row of the 1-96 sheet is
+  // 43,138 pixels wide and its blocks are two rows of about 190 scanlines).
+  // Each piece starts deflate's window afresh, which costs a little size.
+  int PieceRows() const {
+    constexpr int kPieceBytes = 1 << 20;
+    int line = 1 + 3 * layout.width;
+    return std::clamp(kPieceBytes / line, 1, 64);
+  }
+
   // Writes strips' scanlines to the picture: through libpng one by one, or
-  // compressed in pieces of up to 64 scanlines on the workers.
+  // compressed in pieces on the workers.
   bool WriteStrips(const std::vector<const Strip*>& strips, PngWriter* png) {
     Stopwatch watch(&timings->png);
     if (!options.png.pieces) {
@@ -104,16 +115,16 @@ struct Run {
           if (!png->WriteRow(strip->Row(y))) return false;
       return true;
     }
-    constexpr int kPieceRows = 64;
+    const size_t piece_rows = PieceRows();
     std::vector<const uint32_t*> rows;
     for (const Strip* strip : strips)
       for (int y = 0; y < strip->height(); y++) rows.push_back(strip->Row(y));
-    size_t count = (rows.size() + kPieceRows - 1) / kPieceRows;
+    size_t count = (rows.size() + piece_rows - 1) / piece_rows;
     std::vector<PngPiece> pieces(count);
     pool->Run(count, [&](const ThreadFaces&, size_t i) {
-      size_t first = i * kPieceRows;
+      size_t first = i * piece_rows;
       int n =
-          static_cast<int>(std::min<size_t>(kPieceRows, rows.size() - first));
+          static_cast<int>(std::min<size_t>(piece_rows, rows.size() - first));
       pieces[i] = CompressScanlines(&rows[first], n, layout.width, options.png);
     });
     for (const PngPiece& piece : pieces)
@@ -161,11 +172,14 @@ struct Run {
     }
     for (int size : options.sizes) zooms.push_back(ZoomFor(options, size));
     std::vector<std::vector<int>> labels(Bands(), std::vector<int>(Groups()));
-    for (int b = 0; b < Bands(); b++)
-      for (int g = 0; g < Groups(); g++)
-        labels[b][g] = GroupLabelWidth(
-            results, g, b, options.reference,
-            std::max(kMinColumn, boxes[b][g].Width() * zooms[g]));
+    pool->Run(static_cast<size_t>(Bands()) * Groups(),
+              [&](const ThreadFaces&, size_t i) {
+                int b = static_cast<int>(i) / Groups();
+                int g = static_cast<int>(i) % Groups();
+                labels[b][g] = GroupLabelWidth(
+                    results, g, b, options.reference,
+                    std::max(kMinColumn, boxes[b][g].Width() * zooms[g]));
+              });
     layout = ComputeLayout(options.weights, options.sizes, zooms, boxes, labels,
                            Characters());
   }
@@ -202,11 +216,26 @@ struct Run {
     }
     {
       Stopwatch watch(&timings->compose);
-      pool->Run(count,
-                [&](const ThreadFaces&, size_t r) { strips[r]->Clear(); });
-      // Each group's three cells and its overlays, for every row.
+      // The strips cleared 64 scanlines a task.
+      constexpr int kClearRows = 64;
+      const int pieces = (band.row_height + kClearRows - 1) / kClearRows;
+      pool->Run(count * pieces, [&](const ThreadFaces&, size_t i) {
+        int top = static_cast<int>(i % pieces) * kClearRows;
+        strips[i / pieces]->Clear(top, top + kClearRows);
+      });
+      // Each group's three cells and its overlays, for every row, then each
+      // row's text in its parts; they all draw on pixels of their own.
       const size_t columns = 2 * kSources - 1;
-      pool->Run(count * groups * columns, [&](const ThreadFaces&, size_t i) {
+      const size_t cells = count * groups * columns;
+      const size_t parts = RowTextParts(band);
+      pool->Run(cells + count * parts, [&](const ThreadFaces&, size_t i) {
+        if (i >= cells) {
+          int r = static_cast<int>((i - cells) / parts);
+          DrawRowText(strips[r].get(), band, b, first + r,
+                      characters[first + r], results, options.reference,
+                      static_cast<int>((i - cells) % parts));
+          return;
+        }
         size_t cell = i / columns;
         int column = static_cast<int>(i % columns);
         const GroupLayout& group = band.groups[cell % groups];
@@ -223,9 +252,6 @@ struct Run {
         DrawOverlay(row[options.reference], row[other], group.box, group.zoom,
                     strip, group.CellX(column), y);
       });
-      for (int r = 0; r < count; r++)
-        DrawRowText(strips[r].get(), band, b, first + r, characters[first + r],
-                    results, options.reference);
     }
     std::vector<const Strip*> written;
     for (int r = 0; r < count; r++) written.push_back(strips[r].get());
@@ -321,6 +347,9 @@ int Make(Run* run, bool quiet) {
     Fail("a worker thread could not open the fonts with FreeType");
     return kExitSoftware;
   }
+  // Labels are measured and drawn on the workers, once this thread has
+  // started the toolkit that lays them out.
+  StartText();
   timings->start = Since(start);
 
   run->grid = {static_cast<int>(options.sizes.size()),
