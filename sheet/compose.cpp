@@ -78,14 +78,15 @@ void Magnify(const uint32_t* pixels, int stride, int width, int height,
 
 }  // namespace
 
-Strip::Strip(int width, int height) : width_(width), height_(height) {
+Strip::Strip(int width, int height, bool filled)
+    : width_(width), height_(height) {
   bitmap_ = CreateSurface(width, height, &dc_, &previous_, &bits_);
   if (bitmap_ == nullptr) {
     dc_ = nullptr;
     bits_ = nullptr;
     return;
   }
-  Clear();
+  if (filled) Clear();
 }
 
 void Strip::Clear() { Clear(0, height_); }

@@ -28,8 +28,8 @@ constexpr uint32_t kNeither = 0xFFFFFF;        // white
 
 class Strip {
  public:
-  // Filled with the dialog's background colour.
-  Strip(int width, int height);
+  // Filled with the dialog's background colour, or left to be cleared.
+  Strip(int width, int height, bool filled = true);
   ~Strip();
   Strip(const Strip&) = delete;
   Strip& operator=(const Strip&) = delete;

@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sheet/compose.h"
@@ -105,31 +107,77 @@ struct Run {
     return std::clamp(kPieceBytes / line, 1, 64);
   }
 
-  // Writes strips' scanlines to the picture: through libpng one by one, or
-  // compressed in pieces on the workers.
-  bool WriteStrips(const std::vector<const Strip*>& strips, PngWriter* png) {
+  // Writes strips' scanlines to the picture: through libpng one by one on
+  // this thread, or compressed in pieces on the workers, which write each
+  // piece as soon as it and every piece before it are done. With `clear`,
+  // each strip's scanlines are cleared once encoded, ready for the next
+  // block. `also` more tasks of `other` run in the same batch, after the
+  // pieces: work that needs none of the strips fills the batch's tail.
+  bool WriteStrips(const std::vector<Strip*>& strips, PngWriter* png,
+                   bool clear = false, size_t also = 0,
+                   const Task& other = nullptr) {
     Stopwatch watch(&timings->png);
+    // Scanline y of strip s as (s, y), in the picture's order.
+    std::vector<std::pair<Strip*, int>> rows;
+    for (Strip* strip : strips)
+      for (int y = 0; y < strip->height(); y++) rows.emplace_back(strip, y);
     if (!options.png.pieces) {
-      for (const Strip* strip : strips)
-        for (int y = 0; y < strip->height(); y++)
-          if (!png->WriteRow(strip->Row(y))) return false;
+      for (const auto& row : rows)
+        if (!png->WriteRow(row.first->Row(row.second))) return false;
+      if (clear) ClearStrips(strips);
+      if (also != 0) pool->Run(also, other);
       return true;
     }
     const size_t piece_rows = PieceRows();
-    std::vector<const uint32_t*> rows;
-    for (const Strip* strip : strips)
-      for (int y = 0; y < strip->height(); y++) rows.push_back(strip->Row(y));
-    size_t count = (rows.size() + piece_rows - 1) / piece_rows;
+    const size_t count = (rows.size() + piece_rows - 1) / piece_rows;
     std::vector<PngPiece> pieces(count);
-    pool->Run(count, [&](const ThreadFaces&, size_t i) {
+    std::vector<uint8_t> done(count, 0);
+    std::mutex order;
+    size_t next = 0;  // the next piece to write
+    bool writing = false, written = true;
+    pool->Run(count + also, [&](const ThreadFaces& faces, size_t i) {
+      if (i >= count) return other(faces, i - count);
       size_t first = i * piece_rows;
-      int n =
-          static_cast<int>(std::min<size_t>(piece_rows, rows.size() - first));
-      pieces[i] = CompressScanlines(&rows[first], n, layout.width, options.png);
+      size_t n = std::min(piece_rows, rows.size() - first);
+      std::vector<const uint32_t*> lines(n);
+      for (size_t k = 0; k < n; k++)
+        lines[k] = rows[first + k].first->Row(rows[first + k].second);
+      pieces[i] = CompressScanlines(lines.data(), static_cast<int>(n),
+                                    layout.width, options.png);
+      // The piece's scanlines of each strip, cleared at once.
+      for (size_t k = 0, run; clear && k < n; k += run) {
+        const auto& row = rows[first + k];
+        for (run = 1; k + run < n && rows[first + k + run].first == row.first;)
+          run++;
+        row.first->Clear(row.second, row.second + static_cast<int>(run));
+      }
+      std::unique_lock<std::mutex> lock(order);
+      done[i] = 1;
+      // One worker at a time writes, in order, whatever is ready; the
+      // others go on compressing meanwhile.
+      if (writing) return;
+      writing = true;
+      while (next < count && done[next]) {
+        PngPiece piece = std::move(pieces[next++]);
+        lock.unlock();
+        written = written && png->WritePiece(piece);
+        lock.lock();
+      }
+      writing = false;
     });
-    for (const PngPiece& piece : pieces)
-      if (!png->WritePiece(piece)) return false;
-    return true;
+    return written;
+  }
+
+  // The strips cleared 64 scanlines a task.
+  void ClearStrips(const std::vector<Strip*>& strips) {
+    constexpr int kClearRows = 64;
+    std::vector<std::pair<Strip*, int>> tasks;
+    for (Strip* strip : strips)
+      for (int y = 0; y < strip->height(); y += kClearRows)
+        tasks.emplace_back(strip, y);
+    pool->Run(tasks.size(), [&](const ThreadFaces&, size_t i) {
+      tasks[i].first->Clear(tasks[i].second, tasks[i].second + kClearRows);
+    });
   }
 
   int Groups() const { return grid.groups; }
@@ -184,78 +232,110 @@ struct Run {
                            Characters());
   }
 
-  // Pass 2 for rows [first, first + count) of band `b`: rendered and drawn
-  // a block at a time, so that the workers get batches large enough to
-  // share out.
-  bool Block(int b, int first, int count,
-             const std::vector<std::unique_ptr<Strip>>& strips,
-             PngWriter* png) {
+  // Pass 2 for rows [first, first + count) of band `b`, a block: its
+  // glyphs, glyphs[(row * groups + group) * kSources + source], taken from
+  // pass 1 or rendered by task(faces, i) for i up to glyphs.size() /
+  // kSources.
+  Task RenderBlock(int b, int first, std::vector<Glyph>* glyphs) {
+    return [this, b, first, glyphs](const ThreadFaces& faces, size_t task) {
+      size_t groups = static_cast<size_t>(Groups());
+      int weight = options.weights[b];
+      // The last row's largest size first and its smallest last, so that
+      // the batch ends on small tasks.
+      size_t cell = glyphs->size() / kSources - 1 - task;
+      int g = static_cast<int>(cell % groups);
+      int c = first + static_cast<int>(cell / groups);
+      for (int s = 0; s < kSources; s++) {
+        size_t index = grid.Index({g, b, c, s});
+        (*glyphs)[cell * kSources + s] =
+            is_kept[index] ? std::move(kept[index])
+                           : RenderGlyph(faces.face[s][weight],
+                                         options.sizes[g], characters[c], mode);
+      }
+    };
+  }
+
+  // The block's cells, overlays and text drawn on its cleared strips.
+  void DrawBlock(int b, int first, int count, const std::vector<Glyph>& glyphs,
+                 const std::vector<Strip*>& strips) {
+    Stopwatch watch(&timings->compose);
     const BandLayout& band = layout.bands[b];
-    int weight = options.weights[b];
     size_t groups = static_cast<size_t>(Groups());
-    // glyphs[(row * groups + group) * kSources + source]
-    std::vector<Glyph> glyphs(count * groups * kSources);
-    {
-      Stopwatch watch(&timings->render);
-      pool->Run(
-          glyphs.size() / kSources, [&](const ThreadFaces& faces, size_t task) {
-            // The last row's largest size first and its smallest last, so
-            // that the batch ends on small tasks.
-            size_t cell = glyphs.size() / kSources - 1 - task;
-            int g = static_cast<int>(cell % groups);
-            int c = first + static_cast<int>(cell / groups);
-            for (int s = 0; s < kSources; s++) {
-              size_t index = grid.Index({g, b, c, s});
-              glyphs[cell * kSources + s] =
-                  is_kept[index]
-                      ? std::move(kept[index])
-                      : RenderGlyph(faces.face[s][weight], options.sizes[g],
-                                    characters[c], mode);
-            }
-          });
+    // Each group's three cells and its overlays, for every row, then each
+    // row's text in its parts; they all draw on pixels of their own.
+    const size_t columns = 2 * kSources - 1;
+    const size_t cells = count * groups * columns;
+    const size_t parts = RowTextParts(band);
+    pool->Run(cells + count * parts, [&](const ThreadFaces&, size_t i) {
+      if (i >= cells) {
+        int r = static_cast<int>((i - cells) / parts);
+        DrawRowText(strips[r], band, b, first + r, characters[first + r],
+                    results, options.reference,
+                    static_cast<int>((i - cells) % parts));
+        return;
+      }
+      size_t cell = i / columns;
+      int column = static_cast<int>(i % columns);
+      const GroupLayout& group = band.groups[cell % groups];
+      Strip* strip = strips[cell / groups];
+      int y = band.baseline + group.box.top * group.zoom;
+      const Glyph* row = &glyphs[cell * kSources];
+      if (column < kSources) {
+        DrawCell(row[column], group.size, group.box, group.zoom, strip,
+                 group.CellX(column), y);
+        return;
+      }
+      int other = column - kSources;
+      if (other >= options.reference) other++;
+      DrawOverlay(row[options.reference], row[other], group.box, group.zoom,
+                  strip, group.CellX(column), y);
+    });
+  }
+
+  // Band `b`'s rows, a block at a time on strips made once for the band:
+  // each block drawn, then its scanlines encoded and its strips cleared
+  // while the next block's glyphs are rendered, so that the batch's tail
+  // is never idle.
+  bool Rows(int b, PngWriter* png, Progress* progress, std::string* error) {
+    const BandLayout& band = layout.bands[b];
+    int block = BlockRows(band);
+    std::vector<std::unique_ptr<Strip>> made;
+    std::vector<Strip*> strips;
+    for (int r = 0; r < block; r++) {
+      // Filled here on the workers, which also spreads the first touch of
+      // the new memory over them.
+      made.push_back(MakeStrip(band.row_height, error, false));
+      if (made.back() == nullptr) return false;
+      strips.push_back(made.back().get());
     }
     {
       Stopwatch watch(&timings->compose);
-      // The strips cleared 64 scanlines a task.
-      constexpr int kClearRows = 64;
-      const int pieces = (band.row_height + kClearRows - 1) / kClearRows;
-      pool->Run(count * pieces, [&](const ThreadFaces&, size_t i) {
-        int top = static_cast<int>(i % pieces) * kClearRows;
-        strips[i / pieces]->Clear(top, top + kClearRows);
-      });
-      // Each group's three cells and its overlays, for every row, then each
-      // row's text in its parts; they all draw on pixels of their own.
-      const size_t columns = 2 * kSources - 1;
-      const size_t cells = count * groups * columns;
-      const size_t parts = RowTextParts(band);
-      pool->Run(cells + count * parts, [&](const ThreadFaces&, size_t i) {
-        if (i >= cells) {
-          int r = static_cast<int>((i - cells) / parts);
-          DrawRowText(strips[r].get(), band, b, first + r,
-                      characters[first + r], results, options.reference,
-                      static_cast<int>((i - cells) % parts));
-          return;
-        }
-        size_t cell = i / columns;
-        int column = static_cast<int>(i % columns);
-        const GroupLayout& group = band.groups[cell % groups];
-        Strip* strip = strips[cell / groups].get();
-        int y = band.baseline + group.box.top * group.zoom;
-        const Glyph* row = &glyphs[cell * kSources];
-        if (column < kSources) {
-          DrawCell(row[column], group.size, group.box, group.zoom, strip,
-                   group.CellX(column), y);
-          return;
-        }
-        int other = column - kSources;
-        if (other >= options.reference) other++;
-        DrawOverlay(row[options.reference], row[other], group.box, group.zoom,
-                    strip, group.CellX(column), y);
-      });
+      ClearStrips(strips);
     }
-    std::vector<const Strip*> written;
-    for (int r = 0; r < count; r++) written.push_back(strips[r].get());
-    return WriteStrips(written, png);
+    size_t groups = static_cast<size_t>(Groups());
+    auto cells_of = [&](int first) {
+      return std::min(block, Characters() - first) * groups;
+    };
+    std::vector<Glyph> glyphs(cells_of(0) * kSources);
+    {
+      Stopwatch watch(&timings->render);
+      pool->Run(glyphs.size() / kSources, RenderBlock(b, 0, &glyphs));
+    }
+    for (int c = 0; c < Characters(); c += block) {
+      int count = std::min(block, Characters() - c);
+      DrawBlock(b, c, count, glyphs, strips);
+      int next = c + block;
+      std::vector<Glyph> later(next < Characters() ? cells_of(next) * kSources
+                                                   : 0);
+      glyphs = std::vector<Glyph>();
+      std::vector<Strip*> drawn(strips.begin(), strips.begin() + count);
+      if (!WriteStrips(drawn, png, next < Characters(), later.size() / kSources,
+                       RenderBlock(b, next, &later)))
+        return false;
+      glyphs = std::move(later);
+      progress->Advance(count);
+    }
+    return true;
   }
 
   // Rows drawn at once: as many as fit in about 64 MB of strips, up to 26
@@ -267,8 +347,9 @@ struct Run {
   }
 
   // A strip, or why it cannot be made.
-  std::unique_ptr<Strip> MakeStrip(int height, std::string* error) {
-    auto strip = std::make_unique<Strip>(layout.width, height);
+  std::unique_ptr<Strip> MakeStrip(int height, std::string* error,
+                                   bool filled = true) {
+    auto strip = std::make_unique<Strip>(layout.width, height, filled);
     if (strip->Valid()) return strip;
     *error = "cannot make a drawing surface of " + Size(layout.width, height);
     return nullptr;
@@ -300,18 +381,7 @@ struct Run {
         }
         if (!WriteStrips({header.get()}, png)) return false;
       }
-      // The strips of a block, made once for the band and drawn on again.
-      int block = BlockRows(layout.bands[b]);
-      std::vector<std::unique_ptr<Strip>> strips;
-      for (int r = 0; r < block; r++) {
-        strips.push_back(MakeStrip(layout.bands[b].row_height, error));
-        if (strips.back() == nullptr) return false;
-      }
-      for (int c = 0; c < Characters(); c += block) {
-        int count = std::min(block, Characters() - c);
-        if (!Block(b, c, count, strips, png)) return false;
-        progress->Advance(count);
-      }
+      if (!Rows(b, png, progress, error)) return false;
     }
     // The margin under the last band.
     auto bottom = MakeStrip(kMargin, error);
