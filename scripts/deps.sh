@@ -15,6 +15,7 @@ case "${1:-demo}" in
   test)
     want+=(googletest libgtest-dev libbenchmark-dev python3-fonttools
            fonts-noto-core xvfb xauth openbox
+           chromium chromium-driver python3-selenium python3-freetype
            xdotool x11-utils imagemagick clang libclang-rt-14-dev
            wine wine32:i386 "${packaging[@]}") ;;
   package) want+=("${packaging[@]}") ;;

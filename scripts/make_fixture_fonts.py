@@ -13,7 +13,9 @@ FreeType refuses to load.
 
 The sheet's fonts ("sheet-*.ttf") are a base font of a few Hebrew
 characters and variants of it, each with one known difference, described at
-SHEET_GLYPHS below.
+SHEET_GLYPHS below. The text fonts ("text-*.ttf") are small Hebrew fonts
+with mark positioning, built from scripts/text-fixture.txt, described at
+TEXT_FONTS below.
 
 Needs Debian's python3-fonttools (run with /usr/bin/python3).
 """
@@ -23,6 +25,7 @@ import os
 import struct
 import sys
 
+from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools.ttLib import TTFont, newTable
@@ -372,6 +375,141 @@ def write_sheet_fonts(outdir):
     save(fb, path("named"))
 
 
+# The text fonts: letters, a space and points as rectangles, from
+# scripts/text-fixture.txt, with GDEF glyph classes, a GPOS "mark" feature
+# (each point a mark class of its own, format-1 anchors) and a "mkmk" one
+# (meteg on qamats and patah), written with fontTools' feature compiler.
+# The variants, each the base with one change:
+#   moved        bet's anchor for qamats moved by the file's "moved" line;
+#   composed     a "ccmp" ligature draws bet and dagesh as one glyph,
+#                "betdagesh", skipping other marks between them;
+#   unpositioned no GPOS at all (the shaper's fallback places the marks);
+#   missing      qamats not in the character map;
+#   failed       the glyphs of qof and holam do not load.
+TEXT_FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                            "text-fixture.txt")
+
+
+def read_text_fixture(path=TEXT_FIXTURE):
+    glyphs = {}  # name: (code or None, advance, rectangles), in order
+    marks = {}   # name: its attaching anchor
+    bases = {}   # (letter, mark): anchor
+    mkmk = {}    # (mark, mark2): anchor
+    moved = {}   # (letter, mark): change
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            words = line.split()
+            if not words or words[0].startswith("#"):
+                continue
+            kind, rest = words[0], words[1:]
+            if kind in ("glyph", "mark"):
+                name, code = rest[0], rest[1]
+                numbers = [int(w) for w in rest[2:]]
+                if kind == "mark":
+                    marks[name] = tuple(numbers[:2])
+                    advance, numbers = 0, numbers[2:]
+                else:
+                    advance, numbers = numbers[0], numbers[1:]
+                assert len(numbers) % 4 == 0, line
+                boxes = [tuple(numbers[i:i + 4])
+                         for i in range(0, len(numbers), 4)]
+                glyphs[name] = (None if code == "-" else int(code[2:], 16),
+                                advance, boxes)
+            elif kind in ("base", "mkmk", "moved"):
+                table = {"base": bases, "mkmk": mkmk, "moved": moved}[kind]
+                table[(rest[0], rest[1])] = (int(rest[2]), int(rest[3]))
+            else:
+                raise ValueError("unknown line: " + line)
+    return glyphs, marks, bases, mkmk, moved
+
+
+def text_features(glyphs, marks, bases, mkmk, compose, position):
+    """The feature file of one text font."""
+    def anchor(point):
+        return "<anchor %d %d>" % point
+
+    letters = [g for g in glyphs if g not in marks and g != ".notdef"
+               and g != "space"]
+    lines = ["languagesystem DFLT dflt;", "languagesystem hebr dflt;", ""]
+    for mark, point in marks.items():
+        lines.append("markClass %s %s @%s;" % (mark, anchor(point), mark))
+    lines.append("")
+    if compose:
+        lines += ["@composing = [dagesh];",
+                  "lookup compose {",
+                  "  lookupflag UseMarkFilteringSet @composing;",
+                  "  sub bet dagesh by betdagesh;",
+                  "} compose;",
+                  "feature ccmp { lookup compose; } ccmp;", ""]
+    if position:
+        lines.append("feature mark {")
+        for letter in letters:
+            pairs = [(m, p) for (l, m), p in bases.items() if l == letter]
+            if pairs:
+                lines.append("  pos base %s %s;" % (letter, " ".join(
+                    "%s mark @%s" % (anchor(p), m) for m, p in pairs)))
+        lines += ["} mark;", "", "feature mkmk {"]
+        for (mark, mark2), point in mkmk.items():
+            lines.append("  pos mark %s %s mark @%s;" % (mark, anchor(point),
+                                                         mark2))
+        lines += ["} mkmk;", ""]
+    lines += ["table GDEF {",
+              "  GlyphClassDef [%s], , [%s], ;" % (" ".join(letters),
+                                                  " ".join(marks)),
+              "} GDEF;"]
+    return "\n".join(lines) + "\n"
+
+
+def build_text(name, glyphs, marks, bases, mkmk, cmap, compose=False,
+               position=True):
+    order = list(glyphs)
+    fb = font_builder(
+        order, [unicode_bmp(cmap)],
+        {g: rectangles(boxes) for g, (_, _, boxes) in glyphs.items()},
+        {g: (adv, min((b[0] for b in boxes), default=0))
+         for g, (_, adv, boxes) in glyphs.items()},
+        {"familyName": "Glyphmere Text " + name.capitalize(),
+         "styleName": "Regular", "version": "Version 1.000"})
+    # As for the sheet's fonts: a control value program that does nothing,
+    # so that the native mode only scales the outlines.
+    fb.font["prep"] = raw_table("prep", bytes([0xB0, 0x00, 0x21]))
+    addOpenTypeFeaturesFromString(
+        fb.font, text_features(glyphs, marks, bases, mkmk, compose, position))
+    return fb
+
+
+def write_text_fonts(outdir):
+    def path(name):
+        return os.path.join(outdir, "text-" + name + ".ttf")
+
+    glyphs, marks, bases, mkmk, moved = read_text_fixture()
+    order = list(glyphs)
+    cmap = {code: g for g, (code, _, _) in glyphs.items() if code is not None}
+
+    save(build_text("base", glyphs, marks, bases, mkmk, cmap), path("base"))
+
+    shifted = dict(bases)
+    for key, (dx, dy) in moved.items():
+        x, y = bases[key]
+        shifted[key] = (x + dx, y + dy)
+    save(build_text("moved", glyphs, marks, shifted, mkmk, cmap),
+         path("moved"))
+
+    save(build_text("composed", glyphs, marks, bases, mkmk, cmap,
+                    compose=True), path("composed"))
+    save(build_text("unpositioned", glyphs, marks, bases, mkmk, cmap,
+                    position=False), path("unpositioned"))
+
+    without_qamats = {c: g for c, g in cmap.items() if g != "qamats"}
+    save(build_text("missing", glyphs, marks, bases, mkmk, without_qamats),
+         path("missing"))
+
+    save(build_text("failed", glyphs, marks, bases, mkmk, cmap),
+         path("failed"),
+         lambda data: break_glyph(break_glyph(data, "qof", order), "holam",
+                                  order))
+
+
 def main(argv):
     if len(argv) != 2:
         sys.exit("usage: make_fixture_fonts.py OUTDIR")
@@ -419,6 +557,7 @@ def main(argv):
          lambda data: break_glyph(data, "broken"))
 
     write_sheet_fonts(outdir)
+    write_text_fonts(outdir)
 
 
 if __name__ == "__main__":

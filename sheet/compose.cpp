@@ -52,30 +52,6 @@ void ReleaseSurface(HDC dc, HBITMAP bitmap, HGDIOBJ previous) {
   DeleteObject(bitmap);
 }
 
-// Copies a width x height block of pixels (rows `stride` pixels apart) into
-// the strip at (x, y), each pixel as a zoom x zoom square, clipped to the
-// strip.
-void Magnify(const uint32_t* pixels, int stride, int width, int height,
-             int zoom, Strip* strip, int x, int y) {
-  std::vector<uint32_t> row(static_cast<size_t>(width) * zoom);
-  int visible_left = std::max(0, -x);
-  int visible_right =
-      std::min<int>(static_cast<int>(row.size()), strip->width() - x);
-  if (visible_left >= visible_right) return;
-  for (int cy = 0; cy < height; cy++) {
-    const uint32_t* source = pixels + static_cast<size_t>(cy) * stride;
-    for (int cx = 0; cx < width; cx++)
-      std::fill_n(row.begin() + static_cast<ptrdiff_t>(cx) * zoom, zoom,
-                  source[cx]);
-    for (int k = 0; k < zoom; k++) {
-      int sy = y + cy * zoom + k;
-      if (sy < 0 || sy >= strip->height()) continue;
-      std::memcpy(strip->Row(sy) + x + visible_left, row.data() + visible_left,
-                  sizeof(uint32_t) * (visible_right - visible_left));
-    }
-  }
-}
-
 }  // namespace
 
 Strip::Strip(int width, int height, bool filled)
@@ -106,6 +82,27 @@ void Strip::Fill(int left, int top, int right, int bottom, uint32_t pixel) {
   bottom = std::min(bottom, height_);
   for (int y = top; y < bottom; y++)
     std::fill(Row(y) + left, Row(y) + std::max(left, right), pixel);
+}
+
+void Magnify(const uint32_t* pixels, int stride, int width, int height,
+             int zoom, Strip* strip, int x, int y) {
+  std::vector<uint32_t> row(static_cast<size_t>(width) * zoom);
+  int visible_left = std::max(0, -x);
+  int visible_right =
+      std::min<int>(static_cast<int>(row.size()), strip->width() - x);
+  if (visible_left >= visible_right) return;
+  for (int cy = 0; cy < height; cy++) {
+    const uint32_t* source = pixels + static_cast<size_t>(cy) * stride;
+    for (int cx = 0; cx < width; cx++)
+      std::fill_n(row.begin() + static_cast<ptrdiff_t>(cx) * zoom, zoom,
+                  source[cx]);
+    for (int k = 0; k < zoom; k++) {
+      int sy = y + cy * zoom + k;
+      if (sy < 0 || sy >= strip->height()) continue;
+      std::memcpy(strip->Row(sy) + x + visible_left, row.data() + visible_left,
+                  sizeof(uint32_t) * (visible_right - visible_left));
+    }
+  }
 }
 
 namespace {
@@ -174,20 +171,30 @@ thread_local CellCanvas canvas;
 
 }  // namespace
 
-bool DrawCell(const Glyph& glyph, int size, const CellBox& box, int zoom,
-              Strip* strip, int x, int y) {
-  if (!canvas.Fit(box.Width(), box.Height())) return false;
-  HDC cell = canvas.dc;
-  RECT all = {0, 0, box.Width(), box.Height()};
-  FillRect(cell, &all, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+const uint32_t* DrawGlyphCanvas(const Glyph& glyph, int size,
+                                const CellBox& box, uint32_t fill,
+                                int* stride) {
+  if (!canvas.Fit(box.Width(), box.Height())) return nullptr;
+  for (int y = 0; y < box.Height(); y++)
+    std::fill_n(canvas.bits + static_cast<size_t>(y) * canvas.stride(),
+                box.Width(), fill);
   if (glyph.extents.Drawn()) {
     POINT origin = {-box.left, -box.top};
     const Extents& e = glyph.extents;
     GlyphImage drawn = {e.advance, e.left, e.top, e.width, e.rows, glyph.image};
-    DrawGlyph(cell, canvas.images, canvas.pen, &drawn, origin, size);
+    DrawGlyph(canvas.dc, canvas.images, canvas.pen, &drawn, origin, size);
   }
-  Magnify(canvas.bits, canvas.stride(), box.Width(), box.Height(), zoom, strip,
-          x, y);
+  *stride = canvas.stride();
+  return canvas.bits;
+}
+
+bool DrawCell(const Glyph& glyph, int size, const CellBox& box, int zoom,
+              Strip* strip, int x, int y) {
+  int stride = 0;
+  const uint32_t* pixels =
+      DrawGlyphCanvas(glyph, size, box, kBackground, &stride);
+  if (pixels == nullptr) return false;
+  Magnify(pixels, stride, box.Width(), box.Height(), zoom, strip, x, y);
   return true;
 }
 

@@ -54,6 +54,21 @@ class Strip {
   int height_ = 0;
 };
 
+// Copies a width x height block of pixels (rows `stride` pixels apart) into
+// the strip at (x, y), each pixel as a zoom x zoom square, clipped to the
+// strip.
+void Magnify(const uint32_t* pixels, int stride, int width, int height,
+             int zoom, Strip* strip, int x, int y);
+
+// The glyph as the dialog's view draws it at `size` (white advance box,
+// gray glyph image, blue outline), unmagnified, on this thread's canvas of
+// `box` around the pen origin, filled with `fill` first. Returns the
+// canvas' pixels, rows `*stride` pixels apart, valid until the thread draws
+// on it again; null when the canvas cannot be made. A glyph not drawn
+// leaves the fill.
+const uint32_t* DrawGlyphCanvas(const Glyph& glyph, int size,
+                                const CellBox& box, uint32_t fill, int* stride);
+
 // The glyph as the dialog's view draws it at `size` (dialog background,
 // white advance box, gray glyph image, blue outline), in a cell of `box`
 // around the pen origin, magnified `zoom` times into `strip` with its

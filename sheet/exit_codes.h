@@ -7,9 +7,12 @@ namespace sheet {
 
 enum ExitCode {
   kExitMade = 0,        // the sheet was made, within the gate
-  kExitGateFailed = 1,  // --fail-over: a glyph over it, missing or failed
+  kExitGateFailed = 1,  // --fail-over or --fail-marks: a glyph or mark over
+                        // it, missing or failed
   // 2 to 7: a font file could not be opened, the dialog program's codes
   kExitUsage = 64,       // EX_USAGE: bad arguments
+  kExitBadText = 65,     // EX_DATAERR: a line of text that cannot be used
+  kExitNoText = 66,      // EX_NOINPUT: the --text-file cannot be read
   kExitSoftware = 70,    // EX_SOFTWARE: FreeType cannot start
   kExitCannotWrite = 73  // EX_CANTCREAT: an output cannot be made
 };

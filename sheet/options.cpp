@@ -125,6 +125,7 @@ bool ParseOnly(const std::string& text, Only* only) {
   // clang-format off
   if (text == "glyphs") *only = Only::kGlyphs;
   else if (text == "text") *only = Only::kText;
+  else if (text == "report") *only = Only::kReport;
   else return false;
   // clang-format on
   return true;
@@ -154,6 +155,7 @@ const OptionRule kOptionRules[] = {
     {"--text-csv",  [](const std::string& v, Options* o) { return ParseText(v, &o->text_csv); }},
     {"--text-out",  [](const std::string& v, Options* o) { return ParseText(v, &o->text_out); }},
     {"--only",      [](const std::string& v, Options* o) { return ParseOnly(v, &o->only); }},
+    {"--html",      [](const std::string& v, Options* o) { return ParseText(v, &o->html); }},
     {"--fail-marks", [](const std::string& v, Options* o) { return o->marks_gate = ParseThreshold(v, &o->fail_marks); }},
     // --sizes has messages of its own (ParseSizes).
     {"--sizes",     nullptr},
@@ -197,6 +199,7 @@ bool ParseOptions(int argc, const char* const* argv, Options* options,
   options->weights = {0, 1};
   unsigned cores = std::thread::hardware_concurrency();
   options->jobs = cores == 0 ? 1 : static_cast<int>(cores);
+  options->command.assign(argv, argv + argc);
   for (int i = 1; i < argc; i++)
     if (std::string(argv[i]) == "--help") {
       options->help = true;
@@ -229,6 +232,10 @@ bool ParseOptions(int argc, const char* const* argv, Options* options,
     *error = "--text and --text-file cannot be given together";
     return false;
   }
+  if (options->only == Only::kReport && options->html.empty()) {
+    *error = "--only report needs --html";
+    return false;
+  }
   // Two outputs in one file would be written over each other.
   struct Output {
     const char* name;
@@ -240,6 +247,7 @@ bool ParseOptions(int argc, const char* const* argv, Options* options,
       {"--csv", &options->csv, !options->csv.empty()},
       {"--text-out", &options->text_out, MakesText(*options)},
       {"--text-csv", &options->text_csv, !options->text_csv.empty()},
+      {"--html", &options->html, !options->html.empty()},
   };
   for (size_t i = 0; i < std::size(outputs); i++)
     for (size_t j = i + 1; j < std::size(outputs); j++)
@@ -258,7 +266,8 @@ void PrintUsage(std::FILE* stream) {
       "Draws the 52 characters of the three sources (Win, Ros, Wine) at\n"
       "several pixel sizes into one PNG sheet, as the dialog draws them,\n"
       "with overlays against a reference source and the differences\n"
-      "measured.\n"
+      "measured; and lines of Hebrew text shaped in the three sources into\n"
+      "a second sheet, with each mark's place on its letter measured.\n"
       "\n"
       "  --sizes LIST       sizes and ranges, e.g. 8-16,20,32; each 1 to 256\n"
       "                     (default 8-16,20,24,32,48)\n"
@@ -272,6 +281,22 @@ void PrintUsage(std::FILE* stream) {
       "  --fail-over X      exit 1 when a glyph of another source than the\n"
       "                     reference has a diff_sum over X, or is missing,\n"
       "                     failed or oversized\n"
+      "  --text STRING      a line of text (UTF-8) to shape; repeat for more\n"
+      "                     lines (default: the built-in lines)\n"
+      "  --text-file FILE   the lines to shape, one a line (UTF-8)\n"
+      "  --text-out FILE    the text's PNG sheet (default glyphmere-text.png)\n"
+      "  --text-csv FILE    also write the text table as CSV: a row per\n"
+      "                     size, weight, line, character and source\n"
+      "  --only P           glyphs or text: make only that picture; report:\n"
+      "                     make no picture, only the --html report (a table\n"
+      "                     or report asked for is still written)\n"
+      "  --html DIR         also write a report to read in a browser:\n"
+      "                     DIR/index.html, its script, style and data, and\n"
+      "                     a picture of the cells of each size and weight\n"
+      "  --fail-marks PX    exit 1 when a mark of another source than the\n"
+      "                     reference sits more than PX pixels (in x or y)\n"
+      "                     from where the reference puts it, or is missing\n"
+      "                     or failed\n"
       "  --jobs N           worker threads (default: the machine's cores)\n"
       "  --hinting H        native (the dialog's, the default), none, light,\n"
       "                     mono (one bit a pixel) or auto (FreeType's\n"
@@ -291,11 +316,14 @@ void PrintUsage(std::FILE* stream) {
       "Errors go to standard error, one line each. Outputs are put in place\n"
       "only when the whole run succeeded.\n"
       "\n"
-      "Exit codes: 0 the sheet was made; 1 the --fail-over gate failed;\n"
-      "2 to 7 a font file could not be opened (2 Win, 3 Ros, 4 Wine,\n"
-      "5 to 7 the bold files); 64 bad arguments; 70 FreeType cannot start;\n"
-      "73 an output file cannot be written, or the picture would be over\n"
-      "1000000 px a side (the table is still written).\n",
+      "Exit codes: 0 the sheets were made; 1 the --fail-over or --fail-marks\n"
+      "gate failed; 2 to 7 a font file could not be opened (2 Win, 3 Ros,\n"
+      "4 Wine, 5 to 7 the bold files); 64 bad arguments; 65 a line of text\n"
+      "is not valid UTF-8, holds a NUL or is longer than 256 characters, or\n"
+      "the --text-file is empty; 66 the --text-file cannot be read;\n"
+      "70 FreeType cannot start; 73 an output file cannot be written, or a\n"
+      "picture would be over 1000000 px a side (the tables are still\n"
+      "written).\n",
       stream);
 }
 

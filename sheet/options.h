@@ -22,8 +22,8 @@ constexpr int kMinSize = 1;
 constexpr int kMaxSize = 256;
 constexpr int kMaxZoom = 16;
 
-// Which pictures a run makes (--only).
-enum class Only { kBoth, kGlyphs, kText };
+// Which pictures a run makes (--only); kReport: none, only the report.
+enum class Only { kBoth, kGlyphs, kText, kReport };
 
 struct Options {
   std::vector<int> sizes;    // as given, repeats kept
@@ -47,13 +47,21 @@ struct Options {
   Only only = Only::kBoth;
   bool marks_gate = false;
   double fail_marks = 0;
+  // The report's folder (--html); empty: no report.
+  std::string html;
+  // The command line as given, argv[0] first, for the report's header.
+  std::vector<std::string> command;
   bool help = false;
   // Not on the command line: the benchmark compares settings.
   PngSettings png;
 };
 
-inline bool MakesGlyphs(const Options& o) { return o.only != Only::kText; }
-inline bool MakesText(const Options& o) { return o.only != Only::kGlyphs; }
+inline bool MakesGlyphs(const Options& o) {
+  return o.only == Only::kBoth || o.only == Only::kGlyphs;
+}
+inline bool MakesText(const Options& o) {
+  return o.only == Only::kBoth || o.only == Only::kText;
+}
 
 // Parses argv[1..]; false with a one-line reason in `error` for bad
 // arguments. --help anywhere sets `help` and stops.

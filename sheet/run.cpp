@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -29,7 +30,10 @@
 #include "sheet/pool.h"
 #include "sheet/progress.h"
 #include "sheet/render.h"
+#include "sheet/report.h"
 #include "sheet/summary.h"
+#include "sheet/text.h"
+#include "sheet/text_sheet.h"
 #include "sheet/timing.h"
 
 namespace sheet {
@@ -50,18 +54,30 @@ std::string Size(int64_t width, int64_t height) {
   return std::to_string(width) + " x " + std::to_string(height) + " px";
 }
 
+// Why a picture of this size cannot be made; empty when it can.
+std::string TooLarge(int64_t width, int64_t height) {
+  if (width > kMaxPictureSide || height > kMaxPictureSide)
+    return "a picture of " + Size(width, height) + " is too large (at most " +
+           std::to_string(kMaxPictureSide) + " px a side)";
+  return "";
+}
+
 // Why the picture of `layout` cannot be made; empty when it can.
 std::string PictureTooLarge(const SheetLayout& layout) {
-  if (layout.width > kMaxPictureSide || layout.height > kMaxPictureSide)
-    return "a picture of " + Size(layout.width, layout.height) +
-           " is too large (at most " + std::to_string(kMaxPictureSide) +
-           " px a side)";
+  std::string too_large = TooLarge(layout.width, layout.height);
+  if (!too_large.empty()) return too_large;
   for (const BandLayout& band : layout.bands)
     if (4 * static_cast<int64_t>(layout.width) * band.row_height >
         kMaxStripBytes)
       return "a row of " + Size(layout.width, band.row_height) +
              " is too large to draw";
   return "";
+}
+
+// The family and version of the six fonts, for the pictures' headers.
+void ReadFontNames(FontName names[kSources][2]) {
+  for (int s = 0; s < kSources; s++)
+    for (int w = 0; w < 2; w++) names[s][w] = ReadFontName(MainFace(s, w));
 }
 
 struct Run {
@@ -87,6 +103,17 @@ struct Run {
   std::vector<Glyph> kept;
   std::vector<uint8_t> is_kept;
   std::atomic<size_t> kept_bytes{0};
+  // The text: its lines, each shaped in the three sources at every size and
+  // weight, and the glyphs they use.
+  std::vector<std::u32string> lines;
+  TextResults text;
+  GlyphCache cache;
+  // The report (--html): its folder, every glyph's coverage in the grid's
+  // order, the text's glyph images, and the changes a baseline found.
+  std::unique_ptr<ReportFolder> report;
+  std::vector<std::vector<uint8_t>> coverage;
+  ReportText text_images;
+  ReportChanges changes;
 
   void Keep(size_t index, Glyph* glyph) {
     // The coverage and the gray image, about the same size each.
@@ -177,6 +204,29 @@ struct Run {
         tasks.emplace_back(strip, y);
     pool->Run(tasks.size(), [&](const ThreadFaces&, size_t i) {
       tasks[i].first->Clear(tasks[i].second, tasks[i].second + kClearRows);
+    });
+  }
+
+  // The text's pass: each line shaped in the three sources at one size and
+  // weight a task, and its characters measured against the reference's.
+  void ShapeLines() {
+    Stopwatch watch(&timings->text);
+    TextGrid g = {static_cast<int>(options.sizes.size()),
+                  static_cast<int>(options.weights.size()),
+                  static_cast<int>(lines.size())};
+    text.Resize(g);
+    size_t tasks = g.Tasks();
+    pool->Run(tasks, [&](const ThreadFaces& faces, size_t task) {
+      // The last size first, as in the glyphs' pass.
+      LineKey k = g.Key((tasks - 1 - task) * TextGrid::kSourcesPerLine);
+      int weight = options.weights[k.band];
+      ShapedLine shaped[kSources];
+      for (int s = 0; s < kSources; s++)
+        shaped[s] = ShapeLine(faces, s, weight, options.sizes[k.group],
+                              lines[k.line], mode, &cache);
+      MeasureLines(shaped, options.reference);
+      for (int s = 0; s < kSources; s++)
+        text.At(k.group, k.band, k.line, s) = std::move(shaped[s]);
     });
   }
 
@@ -338,6 +388,134 @@ struct Run {
     return true;
   }
 
+  // The report's pictures of the cells, a size group and band each, drawn
+  // by the sheet's painter at one pixel a pixel (the page magnifies them),
+  // and every glyph's coverage; a picture a task, largest size first, with
+  // the glyphs of pass 1 where they were kept. False with the first reason
+  // in `error`.
+  bool ReportCells(const std::vector<std::FILE*>& files, std::string* error) {
+    Stopwatch watch(&timings->report);
+    coverage.assign(results.rows.size(), {});
+    size_t pictures = static_cast<size_t>(Groups()) * Bands();
+    std::vector<std::string> errors(pictures);
+    const int columns = 2 * kSources - 1;
+    pool->Run(pictures, [&](const ThreadFaces& faces, size_t task) {
+      size_t picture = pictures - 1 - task;
+      int g = static_cast<int>(picture / Bands());
+      int b = static_cast<int>(picture % Bands());
+      const GroupLayout& group = layout.bands[b].groups[g];
+      int width = group.box.Width(), height = group.box.Height();
+      if (4.0 * width * columns * height * Characters() > kMaxStripBytes) {
+        errors[picture] = "the cells of " + std::to_string(group.size) +
+                          " px are too large for one picture";
+        return;
+      }
+      Strip atlas(width * columns, height * Characters());
+      if (!atlas.Valid()) {
+        errors[picture] = "cannot make a drawing surface of " +
+                          Size(atlas.width(), atlas.height());
+        return;
+      }
+      int weight = options.weights[b];
+      for (int c = 0; c < Characters(); c++) {
+        Glyph rendered[kSources];
+        const Glyph* row[kSources];
+        for (int s = 0; s < kSources; s++) {
+          size_t index = grid.Index({g, b, c, s});
+          if (is_kept[index]) {
+            row[s] = &kept[index];
+          } else {
+            rendered[s] = RenderGlyph(faces.face[s][weight], group.size,
+                                      characters[c], mode);
+            row[s] = &rendered[s];
+          }
+          coverage[index] = row[s]->coverage;
+          DrawCell(*row[s], group.size, group.box, 1, &atlas, s * width,
+                   c * height);
+        }
+        int column = kSources;
+        for (int s = 0; s < kSources; s++) {
+          if (s == options.reference) continue;
+          DrawOverlay(*row[options.reference], *row[s], group.box, 1, &atlas,
+                      column++ * width, c * height);
+        }
+      }
+      PngSettings settings = options.png;
+      settings.pieces = false;
+      PngWriter png;
+      bool ok =
+          png.Start(files[picture], atlas.width(), atlas.height(), settings);
+      for (int y = 0; ok && y < atlas.height(); y++)
+        ok = png.WriteRow(atlas.Row(y));
+      ok = png.Finish() && ok;
+      if (!ok)
+        errors[picture] = png.error().empty() ? "a write failed" : png.error();
+    });
+    for (const std::string& reason : errors)
+      if (!reason.empty()) {
+        *error = reason;
+        return false;
+      }
+    return true;
+  }
+
+  // The report's images of the text's glyphs: a size, weight and source a
+  // task, each glyph index once, from the text pass's cache where it was
+  // kept.
+  void ReportTextImages() {
+    Stopwatch watch(&timings->report);
+    const TextGrid& g = text.grid;
+    size_t tasks = static_cast<size_t>(g.groups) * g.bands * kSources;
+    std::vector<std::vector<ReportImage>> images(tasks);
+    text_images.glyph_images.assign(text.lines.size(), {});
+    auto key = [&](size_t task, int line) {
+      return g.Index({static_cast<int>(task / kSources / g.bands),
+                      static_cast<int>(task / kSources % g.bands), line,
+                      static_cast<int>(task % kSources)});
+    };
+    pool->Run(tasks, [&](const ThreadFaces& faces, size_t task) {
+      LineKey k = g.Key(key(task, 0));
+      int weight = options.weights[k.band];
+      int size = options.sizes[k.group];
+      std::unordered_map<unsigned, int> seen;
+      for (int l = 0; l < g.lines; l++) {
+        size_t i = key(task, l);
+        const ShapedLine& line = text.lines[i];
+        std::vector<int>& ids = text_images.glyph_images[i];
+        ids.assign(line.glyphs.size(), -1);
+        for (size_t n = 0; n < line.glyphs.size(); n++) {
+          const ShapedGlyph& glyph = line.glyphs[n];
+          if (!glyph.drawn) continue;
+          auto found = seen.find(glyph.glyph);
+          if (found != seen.end()) {
+            ids[n] = found->second;
+            continue;
+          }
+          FT_Face face = faces.face[k.source][weight];
+          std::shared_ptr<const Glyph> kept_glyph =
+              cache.Get(k.source, weight, size, glyph.glyph, face, mode);
+          Glyph own;
+          if (kept_glyph == nullptr)
+            own = RenderGlyphIndex(face, size, glyph.glyph, mode);
+          const Glyph& image = kept_glyph != nullptr ? *kept_glyph : own;
+          const Extents& e = image.extents;
+          ReportImage r;
+          if (e.Drawn()) r = {e.left, e.top, e.width, e.rows, image.coverage};
+          ids[n] = seen[glyph.glyph] = static_cast<int>(images[task].size());
+          images[task].push_back(std::move(r));
+        }
+      }
+    });
+    for (size_t task = 0; task < tasks; task++) {
+      int offset = static_cast<int>(text_images.images.size());
+      for (int l = 0; l < g.lines; l++)
+        for (int& id : text_images.glyph_images[key(task, l)])
+          if (id >= 0) id += offset;
+      for (ReportImage& image : images[task])
+        text_images.images.push_back(std::move(image));
+    }
+  }
+
   // Rows drawn at once: as many as fit in about 64 MB of strips, up to 26
   // (half the characters).
   int BlockRows(const BandLayout& band) const {
@@ -359,8 +537,7 @@ struct Run {
   // could not be made (the writer holds its own errors).
   bool Picture(PngWriter* png, Progress* progress, std::string* error) {
     FontName names[kSources][2];
-    for (int s = 0; s < kSources; s++)
-      for (int w = 0; w < 2; w++) names[s][w] = ReadFontName(MainFace(s, w));
+    ReadFontNames(names);
     {
       auto header = MakeStrip(kHeaderHeight, error);
       if (header == nullptr) return false;
@@ -394,21 +571,69 @@ int CannotWrite(const std::string& path, const std::string& reason) {
   return kExitCannotWrite;
 }
 
+// An output of the run, opened when the run makes it.
+struct Output {
+  std::unique_ptr<OutputFile> file;
+  bool written = false;  // complete and closed
+  std::string error;     // why not
+  bool Made() const { return file != nullptr; }
+};
+
+bool OpenOutput(const std::string& path, bool made, Output* output) {
+  if (!made) return true;
+  output->file = std::make_unique<OutputFile>(path);
+  return output->file->Open(&output->error);
+}
+
+// Closes a written output; false, with the reason, when it was not.
+bool CloseOutput(bool written, Output* output) {
+  std::string reason;
+  output->written = output->file->Close(&reason) && written;
+  if (!output->written && output->error.empty())
+    output->error = reason.empty() ? "a write failed" : reason;
+  return output->written;
+}
+
 int Make(Run* run, bool quiet) {
   const Options& options = run->options;
   Timings* timings = run->timings;
   auto start = Clock::now();
+  // The glyphs are measured for their picture or their table, the lines
+  // for theirs.
+  bool html = !options.html.empty();
+  bool glyphs = MakesGlyphs(options) || !options.csv.empty() || html;
+  bool text = MakesText(options) || !options.text_csv.empty() || html;
+  std::string error;
+  if (text) {
+    int code = LoadLines(options.texts, options.text_file, &run->lines, &error);
+    if (code != 0) {
+      Fail(error);
+      return code;
+    }
+  }
   run->characters = LoadCharacters();
   int code = OpenFontSet(options.dir, &run->paths);
   if (code != 0) return code;
 
-  std::string error;
-  OutputFile picture(options.out);
-  if (!picture.Open(&error)) return CannotWrite(options.out, error);
-  std::unique_ptr<OutputFile> table;
-  if (!options.csv.empty()) {
-    table = std::make_unique<OutputFile>(options.csv);
-    if (!table->Open(&error)) return CannotWrite(options.csv, error);
+  Output picture, table, text_picture, text_table;
+  const struct {
+    const std::string& path;
+    bool made;
+    Output* output;
+  } outputs[] = {
+      {options.out, MakesGlyphs(options), &picture},
+      {options.csv, !options.csv.empty(), &table},
+      {options.text_out, MakesText(options), &text_picture},
+      {options.text_csv, !options.text_csv.empty(), &text_table},
+  };
+  for (const auto& o : outputs)
+    if (!OpenOutput(o.path, o.made, o.output))
+      return CannotWrite(o.path, o.output->error);
+  // The report's folder and its fixed files; the cells' pictures are
+  // opened once the groups are known.
+  if (html) {
+    run->report = std::make_unique<ReportFolder>(options.html);
+    if (!run->report->Open(&error)) return CannotWrite(options.html, error);
   }
 
   run->pool = std::make_unique<WorkerPool>(options.jobs, run->paths,
@@ -422,64 +647,142 @@ int Make(Run* run, bool quiet) {
   StartText();
   timings->start = Since(start);
 
-  run->grid = {static_cast<int>(options.sizes.size()),
-               static_cast<int>(options.weights.size()),
-               static_cast<int>(run->characters.size())};
-  run->results.Resize(run->grid);
-  run->kept.resize(run->grid.Glyphs());
-  run->is_kept.assign(run->grid.Glyphs(), 0);
-  run->FixCells();
-  timings->width = run->layout.width;
-  timings->height = run->layout.height;
-
-  // A picture too large to make is reported, and the table is still made:
-  // its rows are all there.
-  std::string too_large = PictureTooLarge(run->layout);
-  bool drawn = false;
-  if (too_large.empty()) {
-    Progress progress(static_cast<size_t>(run->Bands()) * run->Characters());
-    PngWriter png;
-    drawn = png.Start(picture.stream(), run->layout.width, run->layout.height,
-                      options.png) &&
-            run->Picture(&png, &progress, &error);
-    Stopwatch watch(&timings->png);
-    drawn = png.Finish() && drawn;
-    if (!drawn && error.empty()) error = png.error();
+  // A picture too large to make is reported, and the rest is still made:
+  // the tables' rows are all there.
+  std::string too_large;
+  if (glyphs) {
+    run->grid = {static_cast<int>(options.sizes.size()),
+                 static_cast<int>(options.weights.size()),
+                 static_cast<int>(run->characters.size())};
+    run->results.Resize(run->grid);
+    run->kept.resize(run->grid.Glyphs());
+    run->is_kept.assign(run->grid.Glyphs(), 0);
+    run->FixCells();
+    timings->width = run->layout.width;
+    timings->height = run->layout.height;
   }
-  run->pool.reset();
-  if (drawn && !picture.Close(&error)) drawn = false;
-
-  if (table != nullptr) {
-    bool written = WriteTable(table->stream(), run->results, options.sizes,
-                              options.weights, run->characters);
-    std::string reason;
-    if (!table->Close(&reason) || !written) {
-      if (reason.empty()) reason = "a write failed";
-      if (drawn) return CannotWrite(options.csv, reason);
-      // The picture's failure is the one reported.
-    } else if (!too_large.empty() && !table->Commit(&reason)) {
-      return CannotWrite(options.csv, reason);
+  if (html) {
+    std::vector<std::FILE*> files;
+    for (int g = 0; g < run->Groups(); g++)
+      for (int b = 0; b < run->Bands(); b++) {
+        files.push_back(run->report->Add(
+            AtlasName(g, options.sizes[g], options.weights[b]), &error));
+        if (files.back() == nullptr) return CannotWrite(options.html, error);
+      }
+    if (!run->ReportCells(files, &error))
+      return CannotWrite(options.html, error);
+  }
+  if (picture.Made()) {
+    too_large = PictureTooLarge(run->layout);
+    bool drawn = false;
+    if (too_large.empty()) {
+      Progress progress(static_cast<size_t>(run->Bands()) * run->Characters());
+      PngWriter png;
+      drawn = png.Start(picture.file->stream(), run->layout.width,
+                        run->layout.height, options.png) &&
+              run->Picture(&png, &progress, &picture.error);
+      Stopwatch watch(&timings->png);
+      drawn = png.Finish() && drawn;
+      if (!drawn && picture.error.empty()) picture.error = png.error();
+    }
+    // Kept glyphs go before the text's are made.
+    run->kept.clear();
+    if (too_large.empty()) CloseOutput(drawn, &picture);
+  }
+  std::string text_too_large;
+  if (text) run->ShapeLines();
+  if (text_picture.Made()) {
+    TextSheetLayout layout = ComputeTextLayout(run->text, options);
+    text_too_large = TooLarge(layout.width, layout.height);
+    bool drawn = false;
+    if (text_too_large.empty()) {
+      FontName names[kSources][2];
+      ReadFontNames(names);
+      PngWriter png;
+      drawn = png.Start(text_picture.file->stream(), layout.width,
+                        layout.height, options.png) &&
+              DrawTextSheet(layout, run->text, &run->cache, run->mode, names,
+                            Widen(ModeName(options)), options.png, &png,
+                            run->pool.get(), timings, &text_picture.error);
+      Stopwatch watch(&timings->png);
+      drawn = png.Finish() && drawn;
+      if (!drawn && text_picture.error.empty())
+        text_picture.error = png.error();
+      CloseOutput(drawn, &text_picture);
     }
   }
-  if (!too_large.empty()) {
-    Fail("cannot make the picture " + options.out + ": " + too_large);
-    if (!quiet)
-      PrintSummary(stdout, ModeName(options), run->results, options.sizes,
-                   options.weights, run->characters, options.reference);
-    std::fflush(stdout);
-    return kExitCannotWrite;
-  }
-  if (!drawn) return CannotWrite(options.out, error);
-  if (!picture.Commit(&error)) return CannotWrite(options.out, error);
-  if (table != nullptr && !table->Commit(&error))
-    return CannotWrite(options.csv, error);
+  if (html) run->ReportTextImages();
+  run->pool.reset();
 
-  if (!quiet)
+  if (table.Made()) {
+    bool written = WriteTable(table.file->stream(), run->results, options.sizes,
+                              options.weights, run->characters);
+    CloseOutput(written, &table);
+  }
+  if (text_table.Made()) {
+    bool written = WriteTextTable(text_table.file->stream(), run->text,
+                                  options.sizes, options.weights);
+    CloseOutput(written, &text_table);
+  }
+  if (html) {
+    ReportInput input;
+    input.options = &options;
+    input.results = &run->results;
+    input.layout = &run->layout;
+    input.characters = &run->characters;
+    input.coverage = &run->coverage;
+    input.text = &run->text;
+    input.lines = &run->lines;
+    input.text_images = &run->text_images;
+    input.changes = &run->changes;
+    for (int s = 0; s < kSources; s++)
+      for (int w = 0; w < 2; w++)
+        input.names[s][w] = ReadFontName(MainFace(s, w));
+    Stopwatch watch(&timings->report);
+    bool written = run->report->WritePage(input, &error);
+    std::string reason;
+    if (!run->report->Close(&reason) && written) {
+      written = false;
+      error = reason;
+    }
+    if (!written) return CannotWrite(options.html, error);
+  }
+  // The first output that failed is the one reported, and nothing is put in
+  // place.
+  for (const auto& o : outputs) {
+    if (!o.made || (o.output == &picture && !too_large.empty()) ||
+        (o.output == &text_picture && !text_too_large.empty()))
+      continue;
+    if (!o.output->written) return CannotWrite(o.path, o.output->error);
+  }
+  for (const auto& o : outputs) {
+    if (!o.output->written) continue;
+    if (!o.output->file->Commit(&error)) return CannotWrite(o.path, error);
+  }
+  if (html && !run->report->Commit(&error))
+    return CannotWrite(options.html, error);
+
+  if (!quiet) {
     PrintSummary(stdout, ModeName(options), run->results, options.sizes,
                  options.weights, run->characters, options.reference);
+    if (text)
+      PrintTextSummary(stdout, run->text, options.sizes, options.weights,
+                       options.reference);
+  }
   std::fflush(stdout);
-  if (options.gate &&
+  if (!too_large.empty() || !text_too_large.empty()) {
+    if (!too_large.empty())
+      Fail("cannot make the picture " + options.out + ": " + too_large);
+    if (!text_too_large.empty())
+      Fail("cannot make the picture " + options.text_out + ": " +
+           text_too_large);
+    return kExitCannotWrite;
+  }
+  if (glyphs && options.gate &&
       GateFails(run->results, options.reference, options.fail_over))
+    return kExitGateFailed;
+  if (text && options.marks_gate &&
+      MarksGateFails(run->text, options.reference, options.fail_marks))
     return kExitGateFailed;
   return kExitMade;
 }

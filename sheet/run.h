@@ -1,6 +1,6 @@
 // One run of the sheet from parsed options to the written files: start-up,
-// the two passes over the glyphs, the picture, the table, the summary and
-// the exit code.
+// the two passes over the glyphs, the text's pass over the lines, the
+// pictures, the tables, the summary and the exit code.
 #ifndef GLYPHMERE_SHEET_RUN_H
 #define GLYPHMERE_SHEET_RUN_H
 
@@ -14,6 +14,8 @@ struct Timings {
   double render = 0;   // both passes' rendering and measuring
   double compose = 0;  // cells, overlays, text
   double png = 0;      // encoding and writing the picture
+  double text = 0;     // shaping, rendering and measuring the lines
+  double report = 0;   // the report's pictures, images and data
   double total = 0;
   int width = 0;  // the picture
   int height = 0;

@@ -5,6 +5,7 @@
 #include "sheet/summary.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "sheet/options.h"
 
@@ -73,6 +74,88 @@ bool GateFails(const Results& results, int reference, double threshold) {
         m.status == Status::kOversized)
       return true;
     if (m.has_difference && m.DiffSum() > threshold) return true;
+  }
+  return false;
+}
+
+namespace {
+
+// How far a mark's drawn offset is from the reference's, the larger of x
+// and y in whole pixels; -1 when either has no offset.
+int64_t MarkChange(const ShapedLine& line, const CharacterRow& row,
+                   const ShapedLine& reference_line,
+                   const CharacterRow& reference) {
+  if (!row.has_offset || !reference.has_offset) return -1;
+  DrawnOffset a = DrawnOffsetOf(line, row);
+  DrawnOffset b = DrawnOffsetOf(reference_line, reference);
+  return std::max(std::abs(a.dx - b.dx), std::abs(a.dy - b.dy));
+}
+
+}  // namespace
+
+void PrintTextSummary(std::FILE* stream, const TextResults& results,
+                      const std::vector<int>& sizes,
+                      const std::vector<int>& weights, int reference) {
+  const TextGrid& grid = results.grid;
+  for (int b = 0; b < grid.bands; b++)
+    for (int g = 0; g < grid.groups; g++)
+      for (int s = 0; s < kSources; s++) {
+        if (s == reference) continue;
+        int moved = 0, composed = 0, advances = 0, widths = 0;
+        int64_t largest = -1;
+        int largest_line = 0;
+        size_t largest_char = 0;
+        for (int l = 0; l < grid.lines; l++) {
+          const ShapedLine& line = results.At(g, b, l, s);
+          const ShapedLine& r = results.At(g, b, l, reference);
+          if (RoundPixels(line.width) != RoundPixels(r.width)) widths++;
+          for (size_t c = 0; c < line.characters.size(); c++) {
+            const CharacterRow& row = line.characters[c];
+            if (row.status == TextStatus::kComposed) composed++;
+            if (row.status != TextStatus::kMoved) continue;
+            if (!row.mark) {
+              advances++;
+              continue;
+            }
+            moved++;
+            int64_t change = MarkChange(line, row, r, r.characters[c]);
+            if (change > largest) {
+              largest = change;
+              largest_line = l + 1;
+              largest_char = c;
+            }
+          }
+        }
+        std::fprintf(stream, "%-7s %3d px  %-4s vs %-4s  text: marks moved %d",
+                     kWeightNames[weights[b]], sizes[g], kSourceNames[s],
+                     kSourceNames[reference], moved);
+        if (largest >= 0)
+          std::fprintf(stream, " (largest %lld px, line %d char %zu)",
+                       static_cast<long long>(largest), largest_line,
+                       largest_char);
+        std::fprintf(stream,
+                     "  composed differently %d  advances differ %d  line "
+                     "widths differ %d\n",
+                     composed, advances, widths);
+      }
+}
+
+bool MarksGateFails(const TextResults& results, int reference,
+                    double threshold) {
+  for (size_t i = 0; i < results.lines.size(); i++) {
+    LineKey k = results.grid.Key(i);
+    if (k.source == reference) continue;
+    const ShapedLine& line = results.lines[i];
+    const ShapedLine& r = results.At(k.group, k.band, k.line, reference);
+    for (size_t c = 0; c < line.characters.size(); c++) {
+      const CharacterRow& row = line.characters[c];
+      if (!row.mark) continue;
+      if (row.status == TextStatus::kMissing ||
+          row.status == TextStatus::kFailed)
+        return true;
+      int64_t change = MarkChange(line, row, r, r.characters[c]);
+      if (change >= 0 && static_cast<double>(change) > threshold) return true;
+    }
   }
   return false;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sheet/measure.h"
+#include "sheet/text.h"
 
 namespace sheet {
 
@@ -21,6 +22,20 @@ void PrintSummary(std::FILE* stream, const std::string& mode,
 // True when a glyph of a source other than the reference has a diff_sum
 // over `threshold`, or is missing, failed or oversized.
 bool GateFails(const Results& results, int reference, double threshold);
+
+// The text's lines: per weight, size and source other than the reference,
+// the marks moved (and the largest change of a mark's offset, in pixels,
+// with its line and character), the characters composed differently, the
+// other characters whose advance differs, and the lines whose width
+// differs.
+void PrintTextSummary(std::FILE* stream, const TextResults& results,
+                      const std::vector<int>& sizes,
+                      const std::vector<int>& weights, int reference);
+// True when a mark of a source other than the reference sits more than
+// `threshold` pixels (in x or y, as drawn) from where the reference puts
+// it, or is missing or failed.
+bool MarksGateFails(const TextResults& results, int reference,
+                    double threshold);
 
 }  // namespace sheet
 

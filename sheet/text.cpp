@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "engine/raster.h"
+#include "sheet/exit_codes.h"
 #include "sheet/options.h"
 
 namespace sheet {
@@ -67,6 +68,26 @@ bool DecodeLine(const std::string& utf8, std::u32string* line,
   return true;
 }
 
+namespace {
+
+// Every line decoded; a bad one named by `name` and its number from 1.
+int DecodeLines(const std::vector<std::string>& texts, const std::string& name,
+                std::vector<std::u32string>* lines, std::string* error) {
+  lines->clear();
+  for (size_t i = 0; i < texts.size(); i++) {
+    std::u32string line;
+    std::string why;
+    if (!DecodeLine(texts[i], &line, &why)) {
+      *error = name + std::to_string(i + 1) + ": " + why;
+      return kExitBadText;
+    }
+    lines->push_back(line);
+  }
+  return 0;
+}
+
+}  // namespace
+
 std::vector<std::u32string> BuiltInLines() {
   std::vector<std::u32string> lines;
   for (const std::string& text : SplitLines(kBuiltInLines)) {
@@ -78,12 +99,12 @@ std::vector<std::u32string> BuiltInLines() {
   return lines;
 }
 
-bool ReadLineFile(const std::string& path, std::vector<std::u32string>* lines,
-                  std::string* error) {
+int ReadLineFile(const std::string& path, std::vector<std::u32string>* lines,
+                 std::string* error) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
     *error = "cannot read " + path + ": " + std::strerror(errno);
-    return false;
+    return kExitNoText;
   }
   std::string text;
   char buffer[65536];
@@ -95,32 +116,35 @@ bool ReadLineFile(const std::string& path, std::vector<std::u32string>* lines,
   std::fclose(file);
   if (failed) {
     *error = "cannot read " + path + ": " + std::strerror(saved);
-    return false;
+    return kExitNoText;
   }
   if (text.empty()) {
     *error = path + ": the file is empty";
-    return false;
+    return kExitBadText;
   }
-  lines->clear();
-  std::vector<std::string> texts = SplitLines(text);
-  for (size_t i = 0; i < texts.size(); i++) {
-    std::u32string line;
-    std::string why;
-    if (!DecodeLine(texts[i], &line, &why)) {
-      *error = path + ":" + std::to_string(i + 1) + ": " + why;
-      return false;
-    }
-    lines->push_back(line);
+  return DecodeLines(SplitLines(text), path + ":", lines, error);
+}
+
+int LoadLines(const std::vector<std::string>& texts,
+              const std::string& text_file, std::vector<std::u32string>* lines,
+              std::string* error) {
+  if (!text_file.empty()) return ReadLineFile(text_file, lines, error);
+  if (texts.empty()) {
+    *lines = BuiltInLines();
+    return 0;
   }
-  return true;
+  return DecodeLines(texts, "--text ", lines, error);
 }
 
 // ---- Shaping
 
 void DestroyShapers(ThreadShapers* shapers) {
-  for (auto& fonts : shapers->font)
-    for (hb_font_t* font : fonts)
-      if (font != nullptr) hb_font_destroy(font);
+  for (int s = 0; s < 3; s++)
+    for (int b = 0; b < 2; b++) {
+      if (shapers->font[s][b] != nullptr) hb_font_destroy(shapers->font[s][b]);
+      if (shapers->ft[s][b] != nullptr) hb_font_destroy(shapers->ft[s][b]);
+    }
+  if (shapers->funcs != nullptr) hb_font_funcs_destroy(shapers->funcs);
   if (shapers->buffer != nullptr) hb_buffer_destroy(shapers->buffer);
   delete shapers;
 }
@@ -147,17 +171,62 @@ std::shared_ptr<const Glyph> GlyphCache::Get(int source, int bold, int size,
 
 namespace {
 
-// The worker's HarfBuzz font over `face`, told of the size just set.
+// The advances of glyphs as FreeType loads them with the rendering's
+// flags. hb-ft asks FT_Get_Advance, which for the light hinter takes the
+// unhinted advance where the glyph loaded has a rounded one; the advance of
+// the glyph drawn is the one a line must be set with.
+void LoadedAdvances(hb_font_t*, void* font_data, unsigned count,
+                    const hb_codepoint_t* first_glyph, unsigned glyph_stride,
+                    hb_position_t* first_advance, unsigned advance_stride,
+                    void*) {
+  GlyphAdvances* advances = static_cast<GlyphAdvances*>(font_data);
+  for (unsigned i = 0; i < count; i++) {
+    hb_codepoint_t glyph = *first_glyph;
+    auto found = advances->advances.find(glyph);
+    if (found == advances->advances.end()) {
+      hb_position_t advance = 0;
+      if (FT_Load_Glyph(advances->face, glyph, advances->load_flags) == 0)
+        advance = static_cast<hb_position_t>(advances->face->glyph->advance.x);
+      found = advances->advances.emplace(glyph, advance).first;
+    }
+    *first_advance = found->second;
+    first_glyph = reinterpret_cast<const hb_codepoint_t*>(
+        reinterpret_cast<const char*>(first_glyph) + glyph_stride);
+    first_advance = reinterpret_cast<hb_position_t*>(
+        reinterpret_cast<char*>(first_advance) + advance_stride);
+  }
+}
+
+// The worker's shaping font over `face`, told of the size just set: hb-ft
+// with the rendering's load flags (for whatever else it loads), under a
+// font that gives the loaded glyphs' advances.
 hb_font_t* ShaperFor(ThreadShapers* shapers, FT_Face face, int source, int bold,
                      int size, FT_Int32 load_flags) {
+  hb_font_t*& ft = shapers->ft[source][bold];
   hb_font_t*& font = shapers->font[source][bold];
+  GlyphAdvances& advances = shapers->advances[source][bold];
   if (font == nullptr) {
-    font = hb_ft_font_create_referenced(face);
-    // Without them hb-ft loads unhinted, and its advances would not be
-    // those of the glyphs drawn.
-    hb_ft_font_set_load_flags(font, load_flags);
+    ft = hb_ft_font_create_referenced(face);
+    hb_ft_font_set_load_flags(ft, load_flags);
+    if (shapers->funcs == nullptr) {
+      shapers->funcs = hb_font_funcs_create();
+      hb_font_funcs_set_glyph_h_advances_func(shapers->funcs, LoadedAdvances,
+                                              nullptr, nullptr);
+      hb_font_funcs_make_immutable(shapers->funcs);
+    }
+    advances.face = face;
+    advances.load_flags = load_flags;
+    font = hb_font_create_sub_font(ft);
+    hb_font_set_funcs(font, shapers->funcs, &advances, nullptr);
   } else if (shapers->size[source][bold] != size) {
-    hb_ft_font_changed(font);
+    hb_ft_font_changed(ft);
+    int x_scale, y_scale;
+    hb_font_get_scale(ft, &x_scale, &y_scale);
+    hb_font_set_scale(font, x_scale, y_scale);
+    unsigned x_ppem, y_ppem;
+    hb_font_get_ppem(ft, &x_ppem, &y_ppem);
+    hb_font_set_ppem(font, x_ppem, y_ppem);
+    advances.advances.clear();
   }
   shapers->size[source][bold] = size;
   return font;
@@ -251,7 +320,10 @@ ShapedLine ShapeLine(const ThreadFaces& faces, int source, int bold, int size,
     row.codepoint = line[c];
     row.mark = u_charType(static_cast<UChar32>(line[c])) == U_NON_SPACING_MARK;
     if (row.own >= 0) drawing = row.own;
-    row.drawn_by = drawing;
+    // A character with no glyph of its own is drawn within an earlier
+    // one's: a mark (a dagesh composed with its letter) within its base's,
+    // whatever marks came between; any other within the glyph before it.
+    row.drawn_by = row.own >= 0 || !row.mark ? drawing : base;
     if (row.mark && row.own >= 0 && base >= 0) {
       row.has_offset = true;
       row.dx = shaped.glyphs[row.own].x - shaped.glyphs[base].x;
@@ -368,7 +440,7 @@ bool WriteTextTable(std::FILE* file, const TextResults& results,
                 static_cast<unsigned>(row.codepoint), kSourceNames[s]);
             text.assign(start, n);
             if (row.status == TextStatus::kFailed || row.Composed()) {
-              text += ",,,,,,";
+              text += ",,,,,";
             } else {
               const ShapedGlyph& glyph = line.glyphs[row.own];
               text += std::to_string(glyph.glyph) + ",";

@@ -38,10 +38,17 @@ std::vector<std::u32string> BuiltInLines();
 bool DecodeLine(const std::string& utf8, std::u32string* line,
                 std::string* why);
 // The lines of a UTF-8 file, one a line (a last line's end and CR LF ends
-// allowed). False with a one-line message naming the file and the line in
-// `error` for a file that cannot be read, is empty, or has a bad line.
-bool ReadLineFile(const std::string& path, std::vector<std::u32string>* lines,
-                  std::string* error);
+// allowed). Returns 0, or with a one-line message naming the file (and the
+// line) in `error`: kExitNoText for a file that cannot be read, kExitBadText
+// for one that is empty or has a bad line.
+int ReadLineFile(const std::string& path, std::vector<std::u32string>* lines,
+                 std::string* error);
+// The run's lines: --text's, the --text-file's, or the built-in ones.
+// Returns 0, or the exit code with the message in `error` (the --text
+// lines named "--text N").
+int LoadLines(const std::vector<std::string>& texts,
+              const std::string& text_file, std::vector<std::u32string>* lines,
+              std::string* error);
 
 // ---- Shaping
 
@@ -49,12 +56,25 @@ bool ReadLineFile(const std::string& path, std::vector<std::u32string>* lines,
 // nearest pixel, halves upward.
 inline int64_t RoundPixels(int64_t position) { return (position + 32) >> 6; }
 
-// A worker's shaping objects (ThreadFaces::shapers): one HarfBuzz font
-// over each of its six faces, made when first used (after the face's size
-// is set), and one buffer. Destroyed before the faces (CloseThreadFaces).
+// The advances a shaping font gives: each glyph's as FreeType loads it with
+// the rendering's flags (the advance of the glyph drawn), kept by glyph for
+// the size in use.
+struct GlyphAdvances {
+  FT_Face face = nullptr;
+  FT_Int32 load_flags = 0;
+  std::unordered_map<unsigned, hb_position_t> advances;
+};
+
+// A worker's shaping objects (ThreadFaces::shapers): over each of its six
+// faces an hb-ft font, and a font of ours on it that gives the advances,
+// made when first used (after the face's size is set); and one buffer.
+// Destroyed before the faces (CloseThreadFaces).
 struct ThreadShapers {
+  hb_font_t* ft[3][2] = {};
   hb_font_t* font[3][2] = {};
   int size[3][2] = {};  // the size each font was last told of
+  GlyphAdvances advances[3][2];
+  hb_font_funcs_t* funcs = nullptr;
   hb_buffer_t* buffer = nullptr;
 };
 

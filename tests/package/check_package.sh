@@ -107,6 +107,8 @@ head -n 1 "$root/$doc/copyright" |
   fail "copyright is not in the machine-readable format"
 grep -q 'Portions of this software are copyright © [0-9]\{4\} The FreeType' "$root/$doc/THIRD-PARTY-NOTICES" ||
   fail "THIRD-PARTY-NOTICES lacks FreeType's credit line"
+grep -q 'IN NO EVENT SHALL THE COPYRIGHT HOLDER BE LIABLE' "$root/$doc/THIRD-PARTY-NOTICES" ||
+  fail "THIRD-PARTY-NOTICES lacks HarfBuzz's licence"
 
 # ---- The packaged programs run: in an empty folder, with an empty Windows
 # directory, no font opens and both end at the first face, "Win" regular.

@@ -243,9 +243,11 @@ TEST(SheetExit, HelpOnStandardOutput) {
   ASSERT_TRUE(run.exited) << run.err;
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.err, "");
-  for (const char* option : {"--sizes", "--weight", "--reference", "--out",
-                             "--csv", "--zoom", "--fail-over", "--jobs",
-                             "--dir", "--hinting", "--interpreter", "--help"})
+  for (const char* option :
+       {"--sizes", "--weight", "--reference", "--out", "--csv", "--zoom",
+        "--fail-over", "--jobs", "--dir", "--hinting", "--interpreter",
+        "--text", "--text-file", "--text-out", "--text-csv", "--only",
+        "--fail-marks", "--help"})
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   EXPECT_FALSE(fs::exists(folder.fonts() / "glyphmere-sheet.png"));
 }
@@ -296,7 +298,7 @@ TEST(SheetOutput, PictureTooLargeStillGivesTheTable) {
   std::ofstream(folder.fonts() / "sheet.png") << "the user's own file\n";
   const ProgramRun run =
       RunSheet({"--sizes", "200-256", "--zoom", "16", "--weight", "regular",
-                "--out", "sheet.png", "--csv", "table.csv"},
+                "--out", "sheet.png", "--csv", "table.csv", "--only", "glyphs"},
                folder.fonts(), folder.windows());
   ASSERT_TRUE(run.exited) << run.err;
   EXPECT_EQ(run.exit_code, 73) << run.err;

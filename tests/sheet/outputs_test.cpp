@@ -130,6 +130,8 @@ TEST(SheetOutputs, SuccessReplacesWholeFiles) {
   ASSERT_TRUE(run.exited) << run.err;
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(ReadPngHeader(folder.fonts() / "old.png").error, "");
+  // The text's picture too, at its default name.
+  EXPECT_EQ(ReadPngHeader(folder.fonts() / "glyphmere-text.png").error, "");
   EXPECT_EQ(fs::status(folder.fonts() / "old.png").permissions(),
             fs::perms(0604));
   EXPECT_TRUE(fs::is_symlink(folder.fonts() / "table.csv"));
@@ -137,7 +139,8 @@ TEST(SheetOutputs, SuccessReplacesWholeFiles) {
   ASSERT_FALSE(table.empty());
   EXPECT_EQ(table[0][0], "size");
   auto after = Listing(folder.fonts());
-  for (const char* name : {"old.png", "target.csv", "table.csv"})
+  for (const char* name :
+       {"old.png", "target.csv", "table.csv", "glyphmere-text.png"})
     EXPECT_EQ(after.erase(name), 1u) << name << ::testing::PrintToString(after);
   EXPECT_EQ(after, fonts_only);
 }

@@ -1,0 +1,806 @@
+// The report's view, built from the run's data (data.js): the header, the
+// summary, the glyph table with its filters and sorts, the inspector and
+// the text. The view's state lives in the URL fragment, so that a link
+// shows the same view to someone else.
+"use strict";
+
+(function () {
+  const D = window.GLYPHMERE_REPORT;
+  const S = D.sources.length;
+  const G = D.sizes.length;
+  const B = D.weights.length;
+  const C = D.characters ? D.characters.length : 0;
+  const REF = D.reference;
+  // The sheet's overlay colours (sheet/compose.h).
+  const ONLY_REFERENCE = [0xe6, 0x9f, 0x00];
+  const ONLY_OTHER = [0x00, 0x72, 0xb2];
+  const BOTH = [0x40, 0x40, 0x40];
+  const NEITHER = [0xff, 0xff, 0xff];
+  const BACKGROUND = [0xf0, 0xf0, 0xf0];
+  const INK = 128;
+  const GLYPH_STATUSES = ["same", "shifted", "differs", "missing", "failed", "oversized", "reference"];
+  const TEXT_STATUSES = ["moved", "composed"];
+
+  const $ = (id) => document.getElementById(id);
+  const hex = (cp) => "U+" + cp.toString(16).toUpperCase().padStart(4, "0");
+  const el = (tag, props, children) => {
+    const e = document.createElement(tag);
+    if (props) for (const k in props) {
+      if (k === "text") e.textContent = props[k];
+      else if (k === "class") e.className = props[k];
+      else if (k.startsWith("data-") || k.startsWith("aria-") || k === "role" || k === "for")
+        e.setAttribute(k, props[k]);
+      else e[k] = props[k];
+    }
+    if (children) for (const c of children) if (c != null) e.append(c);
+    return e;
+  };
+
+  // ---- The data
+
+  // A glyph row: [status, glyph, advance, left, top, width, rows, ink,
+  // diff_pixels, diff_sum, iou, coverage in base64].
+  const index = (g, b, c, s) => ((g * B + b) * C + c) * S + s;
+  const decoded = new Map();
+  function coverageOf(row, key) {
+    let bytes = decoded.get(key);
+    if (!bytes) {
+      const text = atob(row);
+      bytes = new Uint8Array(text.length);
+      for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+      decoded.set(key, bytes);
+    }
+    return bytes;
+  }
+  // A glyph's bitmap placed with its pen origin at (0, 0), y downward.
+  function glyphImage(i) {
+    const r = D.glyphs[i];
+    return {left: r[3], top: r[4], width: r[5], rows: r[6], advance: r[2],
+            coverage: coverageOf(r[11], "g" + i), status: r[0]};
+  }
+  function textImage(i) {
+    const r = D.text.images[i];
+    return {left: r[0], top: r[1], width: r[2], rows: r[3], coverage: coverageOf(r[4], "t" + i)};
+  }
+  // Coverage of a placed image at (x, y) from its pen origin.
+  function at(image, x, y) {
+    const c = x - image.left, r = y + image.top;
+    if (c < 0 || r < 0 || c >= image.width || r >= image.rows) return 0;
+    return image.coverage[r * image.width + c];
+  }
+  const changeOf = (i) => (D.changes && D.changes.glyphs.length ? D.changes.glyphs[i] : "");
+
+  // ---- The view's state, in the fragment
+
+  const FILTERS = ["weight", "size", "source", "status", "change", "diff", "q", "sort", "mark"];
+  let state = {};
+  function readHash() {
+    const s = {};
+    const text = location.hash.replace(/^#/, "");
+    for (const part of text.split("&")) {
+      if (!part) continue;
+      const eq = part.indexOf("=");
+      const k = decodeURIComponent(eq < 0 ? part : part.slice(0, eq));
+      const v = eq < 0 ? "" : decodeURIComponent(part.slice(eq + 1));
+      s[k] = v;
+    }
+    return s;
+  }
+  function writeHash(s) {
+    const parts = [];
+    for (const k of FILTERS.concat(["cell"]))
+      if (s[k]) parts.push(k + "=" + encodeURIComponent(s[k]).replace(/%2C/g, ","));
+    const hash = parts.length ? "#" + parts.join("&") : " ";
+    history.replaceState(null, "", hash === " " ? location.pathname + location.search : hash);
+  }
+  const list = (v) => (v ? v.split(",").filter((x) => x) : []);
+
+  // ---- Header and summary
+
+  function buildHeader() {
+    const facts = $("facts");
+    const add = (term, value) => facts.append(el("dt", {text: term}), el("dd", {}, [value]));
+    for (let s = 0; s < S; s++) {
+      const f = D.fonts[s];
+      add(D.sources[s] + (s === REF ? " (reference)" : ""),
+          "regular " + f[0][0] + ", " + f[0][1] + "; bold " + f[1][0] + ", " + f[1][1]);
+    }
+    add("Rendering", D.mode);
+    add("Reference", D.sources[REF]);
+    add("Program", "glyphmere-sheet " + D.version);
+    add("Command", el("code", {text: D.command.join(" ")}));
+    document.title = "Glyphmere report: " + D.sources.map((n, s) => n + " " + D.fonts[s][0][0]).join(", ");
+    const legend = $("legend");
+    legend.append("Cells as the dialog draws them (white advance box, gray glyph, blue outline); overlays (\u2206) against " +
+                  D.sources[REF] + ", ink is coverage of 128 or more: ");
+    for (const [colour, text] of [[ONLY_REFERENCE, "only " + D.sources[REF]], [ONLY_OTHER, "only the other"],
+                                  [BOTH, "both"], [NEITHER, "neither"]])
+      legend.append(el("span", {class: "swatch", style: "background: rgb(" + colour.join(",") + ")"}), " " + text + " ");
+  }
+
+  function link(count, params) {
+    if (!count) return el("span", {class: "zero", text: "0"});
+    const parts = [];
+    for (const k in params) parts.push(k + "=" + encodeURIComponent(params[k]));
+    return el("a", {href: "#" + parts.join("&"), class: "count", text: String(count)});
+  }
+
+  function buildSummary() {
+    if (D.glyphs) {
+      // A row per weight and size, a group of columns per source: the
+      // reference's only where it has glyphs that failed or are oversized.
+      const fixed = ["same", "shifted", "differs", "missing", "failed"];
+      const columns = [];
+      for (let s = 0; s < S; s++) {
+        const has = (st) => D.glyphs.some((r, i) => i % S === s && r[0] === st);
+        const kinds = s === REF ? ["failed", "oversized"].filter(has)
+                                : fixed.concat(has("oversized") ? ["oversized"] : []);
+        for (const st of kinds) columns.push({s, status: st});
+        if (D.changes && s !== REF)
+          for (const ch of ["improved", "regressed", "new"]) columns.push({s, change: ch});
+      }
+      const sources = Array.from(new Set(columns.map((col) => col.s)));
+      const top = el("tr", {}, [el("th", {rowSpan: 2, text: "Weight"}), el("th", {rowSpan: 2, text: "Size"})]
+        .concat(sources.map((s) => el("th", {scope: "colgroup", colSpan: columns.filter((col) => col.s === s).length,
+                                             text: D.sources[s] + (s === REF ? " (reference)" : " vs " + D.sources[REF])}))));
+      const second = el("tr", {}, columns.map((col) => el("th", {scope: "col", text: col.status || col.change})));
+      const body = [];
+      for (let b = 0; b < B; b++)
+        for (let g = 0; g < G; g++) {
+          const cells = columns.map((col) => {
+            let n = 0;
+            for (let c = 0; c < C; c++) {
+              const i = index(g, b, c, col.s);
+              if (col.status ? D.glyphs[i][0] === col.status : changeOf(i) === col.change) n++;
+            }
+            const params = {weight: D.weights[b], size: D.sizes[g], source: D.sources[col.s]};
+            if (col.status) params.status = col.status;
+            else params.change = col.change;
+            return el("td", {class: n && col.status ? "st-" + col.status : ""}, [link(n, params)]);
+          });
+          body.push(el("tr", {}, [el("td", {text: D.weights[b]}), el("th", {scope: "row", text: D.sizes[g] + " px"})].concat(cells)));
+        }
+      $("summary-glyphs").append(el("table", {class: "summary"}, [
+        el("caption", {text: "Glyphs per weight, size and source"}), el("thead", {}, [top, second]), el("tbody", {}, body)]));
+    }
+    if (D.text) {
+      const kinds = [["marks moved", "moved", true], ["advances moved", "moved", false], ["composed", "composed", null],
+                     ["missing", "missing", null], ["failed", "failed", null]];
+      const others = [];
+      for (let s = 0; s < S; s++) if (s !== REF) others.push(s);
+      const top = el("tr", {}, [el("th", {rowSpan: 2, text: "Weight"}), el("th", {rowSpan: 2, text: "Size"})]
+        .concat(others.map((s) => el("th", {scope: "colgroup", colSpan: kinds.length, text: D.sources[s] + " vs " + D.sources[REF]}))));
+      const second = el("tr", {}, [].concat(...others.map(() => kinds.map((k) => el("th", {scope: "col", text: k[0]})))));
+      const head = [top, second];
+      const body = [];
+      for (let b = 0; b < B; b++)
+        for (let g = 0; g < G; g++) {
+          const cells = [];
+          for (const s of others) {
+            const counts = kinds.map(() => 0);
+            for (let l = 0; l < D.text.lines.length; l++)
+              for (const ch of shaped(g, b, l, s)[2])
+                kinds.forEach((k, n) => {
+                  if (ch[2] === k[1] && (k[2] === null || !!ch[1] === k[2])) counts[n]++;
+                });
+            const base = {weight: D.weights[b], size: D.sizes[g], source: D.sources[s]};
+            kinds.forEach((k, n) => cells.push(el("td", {}, [link(counts[n], Object.assign(
+              {status: k[1]}, k[2] === null ? {} : {mark: k[2] ? "1" : "0"}, base))])));
+          }
+          body.push(el("tr", {}, [el("td", {text: D.weights[b]}), el("th", {scope: "row", text: D.sizes[g] + " px"})].concat(cells)));
+        }
+      $("summary-text").append(el("table", {class: "summary"}, [
+        el("caption", {text: "Text: characters per weight, size and source"}),
+        el("thead", {}, head), el("tbody", {}, body)]));
+    }
+  }
+
+  // ---- The glyph table
+
+  const rows = [];  // {el, g, b, c, cells: [{el, s, i}], overlays: [{el, s}]}
+  function buildTable() {
+    if (!D.glyphs) return;
+    const style = [];
+    for (let g = 0; g < G; g++)
+      for (let b = 0; b < B; b++) {
+        const [size, zoom, box, atlas] = D.groups[g * B + b];
+        const w = (box[2] - box[0]) * zoom, h = (box[3] - box[1]) * zoom;
+        style.push(".p" + g + "-" + b + "{width:" + w + "px;height:" + h + "px;background-image:url('" +
+                   atlas + "');background-size:" + (w * (2 * S - 1)) + "px " + (h * C) + "px}");
+      }
+    document.head.append(el("style", {text: style.join("\n")}));
+    // The rows as one piece of markup, parsed at once: far faster than
+    // making each element by hand.
+    const escape = (t) => String(t).replace(/[&<>"]/g, (ch) => ({"&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;"})[ch]);
+    const html = [];
+    for (let g = 0; g < G; g++)
+      for (let b = 0; b < B; b++) {
+        const [size, zoom, box] = D.groups[g * B + b];
+        const w = (box[2] - box[0]) * zoom, h = (box[3] - box[1]) * zoom;
+        const where = size + " px " + D.weights[b];
+        for (let c = 0; c < C; c++) {
+          const [cp, name] = D.characters[c];
+          rows.push({g, b, c, cp, name, cells: [], overlays: []});
+          const picture = (column, alt) => '<span class="pic p' + g + "-" + b + '" role="img" aria-label="' + escape(alt) +
+            '" style="background-position:' + (-column * w) + "px " + (-c * h) + 'px"></span>';
+          html.push('<div class="row" role="listitem" data-size="' + size + '" data-weight="' + D.weights[b] +
+                    '" data-codepoint="' + hex(cp) + '"><div class="label"><span class="where">' + where +
+                    '</span><span class="cp">' + hex(cp) + '</span><span class="name">' + escape(name) + "</span></div>");
+          for (let s = 0; s < S; s++) {
+            const r = D.glyphs[index(g, b, c, s)];
+            const change = changeOf(index(g, b, c, s));
+            const figure = r[9] === null || s === REF ? "" : ", diff_sum " + r[9].toFixed(3);
+            const alt = D.sources[s] + " " + hex(cp) + " " + name + " at " + where + ": " + r[0] + figure +
+                        (change ? ", " + change : "");
+            html.push('<button type="button" class="cell" data-size="' + size + '" data-weight="' + D.weights[b] +
+                      '" data-codepoint="' + hex(cp) + '" data-source="' + D.sources[s] + '" data-status="' + r[0] + '"' +
+                      (r[9] !== null ? ' data-diff-sum="' + r[9].toFixed(3) + '"' : "") +
+                      (r[10] !== null ? ' data-iou="' + r[10].toFixed(3) + '"' : "") +
+                      (change ? ' data-change="' + change + '"' : "") +
+                      ' aria-label="Inspect ' + escape(alt) + '">' + picture(s, alt) +
+                      '<span class="caption"><span class="src">' + D.sources[s] + '</span><span class="status st-' + r[0] +
+                      '">' + r[0] + "</span>" +
+                      (s !== REF && r[9] !== null ? '<span class="figure">' + r[9].toFixed(3) + "</span>" : "") +
+                      (change && change !== "unchanged" ? '<span class="badge ch-' + change + '">' + change + "</span>" : "") +
+                      "</span></button>");
+          }
+          let column = S;
+          for (let s = 0; s < S; s++) {
+            if (s === REF) continue;
+            const alt = "Overlay of " + D.sources[s] + " on " + D.sources[REF] + ", " + hex(cp) + " at " + where;
+            html.push('<div class="overlay" data-source="' + D.sources[s] + '">' + picture(column++, alt) +
+                      '<span class="caption">\u2206 ' + D.sources[s] + "</span></div>");
+          }
+          html.push("</div>");
+        }
+      }
+    const table = $("table");
+    table.innerHTML = html.join("");
+    const elements = table.children;
+    rows.forEach((row, n) => {
+      row.el = elements[n];
+      const parts = row.el.children;
+      for (let s = 0; s < S; s++) row.cells.push({el: parts[1 + s], s, i: index(row.g, row.b, row.c, s)});
+      let k = 1 + S;
+      for (let s = 0; s < S; s++) if (s !== REF) row.overlays.push({el: parts[k++], s});
+    });
+    table.addEventListener("click", (e) => {
+      const button = e.target.closest("button.cell");
+      if (!button) return;
+      const row = rows[Array.prototype.indexOf.call(elements, button.parentNode)];
+      openInspector(row.g, row.b, row.c, D.sources.indexOf(button.dataset.source));
+    });
+  }
+
+  function fillFilters() {
+    const add = (id, values) => { for (const v of values) $(id).append(el("option", {value: v, text: v})); };
+    add("f-weight", D.weights);
+    add("f-size", Array.from(new Set(D.sizes)));
+    add("f-source", D.sources);
+    add("f-status", GLYPH_STATUSES.concat(D.text ? TEXT_STATUSES : []));
+    if (D.changes) {
+      $("f-change-label").hidden = false;
+      add("f-change", ["unchanged", "improved", "regressed", "new"]);
+    }
+    const ids = {weight: "f-weight", size: "f-size", source: "f-source", status: "f-status",
+                 change: "f-change", q: "f-q", sort: "f-sort"};
+    for (const k in ids)
+      $(ids[k]).addEventListener(k === "q" ? "input" : "change", () => {
+        const s = readHash();
+        s[k] = $(ids[k]).value;
+        if (k === "sort" && s[k] === "codepoint") s[k] = "";
+        writeHash(s);
+        apply();
+      });
+    $("f-diff").addEventListener("change", () => {
+      const s = readHash();
+      s.diff = $("f-diff").checked ? "1" : "";
+      writeHash(s);
+      apply();
+    });
+    $("f-clear").addEventListener("click", () => {
+      writeHash({});
+      apply();
+    });
+  }
+
+  function matcher(s) {
+    const weights = list(s.weight), sizes = list(s.size).map(Number), sources = list(s.source),
+          statuses = list(s.status), changes = list(s.change);
+    const q = (s.q || "").trim().toLowerCase();
+    const qHex = q.replace(/^u\+/, "");
+    return {
+      row(row) {
+        if (weights.length && !weights.includes(D.weights[row.b])) return false;
+        if (sizes.length && !sizes.includes(D.sizes[row.g])) return false;
+        if (q && !(/^[0-9a-f]{2,6}$/.test(qHex) && parseInt(qHex, 16) === row.cp) &&
+            !row.name.toLowerCase().includes(q) && hex(row.cp).toLowerCase() !== q) return false;
+        return true;
+      },
+      cell(cell) {
+        const st = D.glyphs[cell.i][0];
+        if (sources.length && !sources.includes(D.sources[cell.s])) return false;
+        if (statuses.length && !statuses.includes(st)) return false;
+        if (s.diff && (st === "same" || st === "reference")) return false;
+        if (changes.length && !changes.includes(changeOf(cell.i) || "unchanged")) return false;
+        return true;
+      },
+      weights, sizes, sources, statuses,
+    };
+  }
+
+  function sortKey(row, shown, sort) {
+    if (sort === "diff_sum") {
+      let best = -1;
+      for (const cell of shown) {
+        const v = D.glyphs[cell.i][9];
+        if (cell.s !== REF && v !== null && v > best) best = v;
+      }
+      return -best;
+    }
+    if (sort === "iou") {
+      let worst = 2;
+      for (const cell of shown) {
+        const v = D.glyphs[cell.i][10];
+        if (cell.s !== REF && v !== null && v < worst) worst = v;
+      }
+      return worst;
+    }
+    return 0;
+  }
+
+  let appliedSort = null;
+  function apply() {
+    state = readHash();
+    // The controls say what the fragment says.
+    $("f-weight").value = state.weight || "";
+    $("f-size").value = state.size || "";
+    $("f-source").value = state.source || "";
+    $("f-status").value = state.status || "";
+    $("f-change").value = state.change || "";
+    $("f-q").value !== (state.q || "") && ($("f-q").value = state.q || "");
+    $("f-diff").checked = !!state.diff;
+    $("f-sort").value = state.sort || "codepoint";
+    const m = matcher(state);
+    let shownCells = 0, shownRows = 0;
+    const keyed = [];
+    for (const row of rows) {
+      const shown = m.row(row) ? row.cells.filter((cell) => m.cell(cell)) : [];
+      for (const cell of row.cells) cell.el.classList.toggle("off", !shown.includes(cell));
+      for (const overlay of row.overlays)
+        overlay.el.classList.toggle("off", !shown.some((cell) => cell.s === overlay.s));
+      row.el.hidden = shown.length === 0;
+      if (shown.length) {
+        shownRows++;
+        shownCells += shown.length;
+      }
+      keyed.push([sortKey(row, shown, state.sort), row]);
+    }
+    const sort = state.sort || "codepoint";
+    if (sort !== appliedSort || sort !== "codepoint") {
+      // Stable: rows of one key stay in the table's order (size as given,
+      // weight, then code point).
+      keyed.sort((x, y) => x[0] - y[0] || x[1].g - y[1].g || x[1].b - y[1].b || x[1].cp - y[1].cp);
+      $("table").append(...keyed.map((k) => k[1].el));
+      appliedSort = sort;
+    }
+    $("f-count").value = shownCells + " of " + rows.length * S + " cells in " + shownRows + " rows";
+    $("table-empty").hidden = shownRows > 0;
+    applyText(m);
+    if (state.cell) {
+      const cell = parseCell(state.cell);
+      if (cell && !(inspected && inspected.key === state.cell && $("inspector").open))
+        openInspector(cell.g, cell.b, cell.c, cell.s);
+    } else if ($("inspector").open) {
+      $("inspector").close();
+    }
+  }
+
+  // ---- The inspector
+
+  let inspected = null;  // {g, b, c, s, key}
+  const view = {showing: "source", overlay: false, timer: 0, cursor: null};
+  function parseCell(text) {
+    const [size, weight, cp, source] = text.split(",");
+    const g = D.sizes.indexOf(Number(size)), b = D.weights.indexOf(weight), s = D.sources.indexOf(source);
+    const c = D.characters ? D.characters.findIndex((ch) => hex(ch[0]) === (cp || "").toUpperCase()) : -1;
+    if (g < 0 || b < 0 || s < 0 || c < 0) return null;
+    return {g, b, c, s};
+  }
+  const cellKey = (g, b, c, s) => D.sizes[g] + "," + D.weights[b] + "," + hex(D.characters[c][0]) + "," + D.sources[s];
+
+  function openInspector(g, b, c, s) {
+    inspected = {g, b, c, s, key: cellKey(g, b, c, s)};
+    const st = readHash();
+    st.cell = inspected.key;
+    writeHash(st);
+    const dialog = $("inspector");
+    if (!dialog.open) dialog.showModal();
+    view.cursor = null;
+    drawInspector();
+    $("i-pixels").focus();
+  }
+
+  function inspectorImages() {
+    const {g, b, c, s} = inspected;
+    return {source: glyphImage(index(g, b, c, s)), reference: glyphImage(index(g, b, c, REF))};
+  }
+  // The pixels shown: the two bitmaps, the pen origin and both advances,
+  // a pixel of margin around.
+  function region(a, r) {
+    let left = 0, top = -1, right = Math.max(1, a.advance, r.advance), bottom = 0;
+    for (const im of [a, r]) {
+      if (!im.width || !im.rows) continue;
+      left = Math.min(left, im.left);
+      top = Math.min(top, -im.top);
+      right = Math.max(right, im.left + im.width);
+      bottom = Math.max(bottom, -im.top + im.rows);
+    }
+    return {left: left - 1, top: top - 1, right: right + 1, bottom: bottom + 1};
+  }
+  function pixelColour(mode, a, r, x, y) {
+    if (mode === "overlay") {
+      const ia = at(r, x, y) >= INK, ib = at(a, x, y) >= INK;
+      const inside = (im) => im.width && x >= im.left && x < im.left + im.width && y >= -im.top && y < -im.top + im.rows;
+      if (!inside(a) && !inside(r)) return BACKGROUND;
+      return ia && ib ? BOTH : ia ? ONLY_REFERENCE : ib ? ONLY_OTHER : NEITHER;
+    }
+    const v = 255 - at(mode === "reference" ? r : a, x, y);
+    return [v, v, v];
+  }
+  function drawInspector() {
+    const {g, b, c, s} = inspected;
+    const [cp, name] = D.characters[c];
+    const {source: a, reference: r} = inspectorImages();
+    const area = region(a, r);
+    const w = area.right - area.left, h = area.bottom - area.top;
+    const p = Math.max(4, Math.min(40, Math.floor(Math.min(640 / w, 440 / h))));
+    const canvas = $("i-pixels");
+    canvas.width = w * p + 1;
+    canvas.height = h * p + 1;
+    canvas.dataset.scale = p;
+    canvas.dataset.left = area.left;
+    canvas.dataset.top = area.top;
+    const mode = view.overlay ? "overlay" : view.showing;
+    canvas.dataset.showing = mode;
+    const ctx = canvas.getContext("2d");
+    const image = ctx.createImageData(canvas.width, canvas.height);
+    const data = image.data;
+    for (let py = 0; py < h; py++)
+      for (let px = 0; px < w; px++) {
+        const colour = pixelColour(mode, a, r, area.left + px, area.top + py);
+        for (let yy = 1; yy < p; yy++)
+          for (let xx = 1; xx < p; xx++) {
+            const o = ((py * p + yy) * canvas.width + px * p + xx) * 4;
+            data[o] = colour[0]; data[o + 1] = colour[1]; data[o + 2] = colour[2]; data[o + 3] = 255;
+          }
+      }
+    // The grid between pixels: light gray.
+    for (let o = 0; o < data.length; o += 4)
+      if (data[o + 3] === 0) { data[o] = data[o + 1] = data[o + 2] = 200; data[o + 3] = 255; }
+    ctx.putImageData(image, 0, 0);
+    // The baseline and the pen origin in red, the advance of the shown
+    // glyph in blue, on the grid lines.
+    ctx.fillStyle = "rgb(220,0,0)";
+    ctx.fillRect(0, -area.top * p, canvas.width, 1);
+    ctx.fillRect(-area.left * p, 0, 1, canvas.height);
+    ctx.fillStyle = "rgb(0,0,255)";
+    const advance = mode === "reference" ? r.advance : a.advance;
+    ctx.fillRect((advance - area.left) * p, 0, 1, canvas.height);
+    if (view.cursor) {
+      ctx.strokeStyle = "rgb(220,0,0)";
+      ctx.lineWidth = 2;
+      ctx.strokeRect((view.cursor.x - area.left) * p + 1, (view.cursor.y - area.top) * p + 1, p - 1, p - 1);
+    }
+    const size = D.sizes[g], weight = D.weights[b];
+    $("i-title").textContent = hex(cp) + " " + name + ": " + D.sources[s] + " against " + D.sources[REF] +
+                               " at " + size + " px " + weight;
+    const shownName = mode === "overlay" ? "the overlay of " + D.sources[s] + " on " + D.sources[REF]
+                    : mode === "reference" ? D.sources[REF] + " (the reference)" : D.sources[s];
+    $("i-showing").textContent = "Showing " + shownName + ".";
+    canvas.setAttribute("aria-label", "Pixels of " + hex(cp) + " " + name + " at " + size + " px " + weight +
+                        ", showing " + shownName);
+    $("i-toggle").setAttribute("aria-pressed", String(view.showing === "reference"));
+    $("i-overlay").setAttribute("aria-pressed", String(view.overlay));
+    $("i-animate").setAttribute("aria-pressed", String(view.timer !== 0));
+    $("i-prev").disabled = c === 0;
+    $("i-next").disabled = c === C - 1;
+    const facts = $("i-facts");
+    facts.textContent = "";
+    const fields = [["status", 0], ["glyph", 1], ["advance", 2], ["left", 3], ["top", 4], ["width", 5], ["rows", 6],
+                    ["ink", 7], ["diff_pixels", 8], ["diff_sum", 9], ["iou", 10]];
+    const ra = D.glyphs[index(g, b, c, s)], rr = D.glyphs[index(g, b, c, REF)];
+    facts.append(el("tr", {}, [el("th", {text: ""}), el("th", {scope: "col", text: D.sources[s]}),
+                               el("th", {scope: "col", text: D.sources[REF] + " (reference)"})]));
+    for (const [n, k] of fields)
+      facts.append(el("tr", {}, [el("th", {scope: "row", text: n}), el("td", {text: ra[k] === null ? "" : String(ra[k])}),
+                                 el("td", {text: rr[k] === null ? "" : String(rr[k])})]));
+    if (view.cursor) readout(view.cursor.x, view.cursor.y);
+  }
+  function readout(x, y) {
+    const {source: a, reference: r} = inspectorImages();
+    const out = $("i-readout");
+    const va = at(a, x, y), vr = at(r, x, y);
+    out.dataset.x = x;
+    out.dataset.y = y;
+    out.dataset.source = va;
+    out.dataset.reference = vr;
+    out.textContent = "Pixel x " + x + ", y " + y + " from the pen origin (y down): " + D.sources[inspected.s] + " " + va +
+                      ", " + D.sources[REF] + " (reference) " + vr + " (coverage 0 to 255)";
+  }
+  function step(delta) {
+    if (!inspected) return;
+    const c = inspected.c + delta;
+    if (c < 0 || c >= C) return;  // as the dialog's buttons, no wrap
+    openInspector(inspected.g, inspected.b, c, inspected.s);
+  }
+  function setAnimate(on, target, redraw) {
+    if (target.timer) clearInterval(target.timer);
+    target.timer = 0;
+    if (on) target.timer = setInterval(() => {
+      target.showing = target.showing === "source" ? "reference" : "source";
+      redraw();
+    }, 1000);
+    redraw();
+  }
+  function buildInspector() {
+    const dialog = $("inspector");
+    $("i-prev").addEventListener("click", () => step(-1));
+    $("i-next").addEventListener("click", () => step(1));
+    $("i-close").addEventListener("click", () => dialog.close());
+    $("i-toggle").addEventListener("click", () => {
+      view.showing = view.showing === "source" ? "reference" : "source";
+      drawInspector();
+    });
+    $("i-overlay").addEventListener("click", () => {
+      view.overlay = !view.overlay;
+      drawInspector();
+    });
+    $("i-animate").addEventListener("click", () => setAnimate(!view.timer, view, drawInspector));
+    dialog.addEventListener("close", () => {
+      setAnimate(false, view, () => {});
+      view.showing = "source";
+      const st = readHash();
+      delete st.cell;
+      writeHash(st);
+      inspected = null;
+    });
+    dialog.addEventListener("keydown", (e) => {
+      if (e.target.tagName === "BUTTON" && (e.key === "Enter" || e.key === " ")) return;
+      if (e.shiftKey && e.key.startsWith("Arrow")) {
+        const canvas = $("i-pixels");
+        const left = Number(canvas.dataset.left), top = Number(canvas.dataset.top);
+        const cur = view.cursor || {x: 0, y: -1};
+        const d = {ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1]}[e.key];
+        const scale = Number(canvas.dataset.scale);
+        view.cursor = {x: Math.min(Math.max(cur.x + d[0], left), left + Math.floor(canvas.width / scale) - 1),
+                       y: Math.min(Math.max(cur.y + d[1], top), top + Math.floor(canvas.height / scale) - 1)};
+        drawInspector();
+        e.preventDefault();
+        return;
+      }
+      if (e.key === "<" || e.key === "ArrowLeft" || e.key === "ArrowUp") { step(-1); e.preventDefault(); }
+      else if (e.key === ">" || e.key === "ArrowRight" || e.key === "ArrowDown") { step(1); e.preventDefault(); }
+    });
+    $("i-pixels").addEventListener("mousemove", (e) => {
+      const canvas = e.currentTarget;
+      const rect = canvas.getBoundingClientRect();
+      const p = Number(canvas.dataset.scale);
+      const x = Math.floor((e.clientX - rect.left) * (canvas.width / rect.width) / p) + Number(canvas.dataset.left);
+      const y = Math.floor((e.clientY - rect.top) * (canvas.height / rect.height) / p) + Number(canvas.dataset.top);
+      readout(x, y);
+    });
+  }
+
+  // ---- The text
+
+  const shaped = (g, b, l, s) => D.text.shaped[((g * B + b) * D.text.lines.length + l) * S + s];
+  const blocks = [];  // {el, g, b, l, canvases: [], drawn}
+  const textView = {showing: "source", overlay: false, timer: 0};
+  function lineArea(g, b, l) {
+    let left = 0, right = 1, top = 0, bottom = 1;
+    for (let s = 0; s < S; s++) {
+      const line = shaped(g, b, l, s);
+      right = Math.max(right, line[0]);
+      for (const [im, px, py] of line[1]) {
+        if (im < 0) continue;
+        const image = D.text.images[im];
+        if (!image[2] || !image[3]) continue;
+        left = Math.min(left, px + image[0]);
+        right = Math.max(right, px + image[0] + image[2]);
+        top = Math.min(top, py - image[1]);
+        bottom = Math.max(bottom, py - image[1] + image[3]);
+      }
+    }
+    return {left: left - 2, right: right + 2, top: top - 2, bottom: bottom + 2};
+  }
+  // A line's coverage over `area`, the glyphs' coverage combined by the
+  // larger where they overlap.
+  function lineCoverage(line, area) {
+    const w = area.right - area.left, h = area.bottom - area.top;
+    const out = new Uint8Array(w * h);
+    for (const [im, px, py] of line[1]) {
+      if (im < 0) continue;
+      const image = textImage(im);
+      for (let r = 0; r < image.rows; r++)
+        for (let c = 0; c < image.width; c++) {
+          const x = px + image.left + c - area.left, y = py - image.top + r - area.top;
+          const o = y * w + x, v = image.coverage[r * image.width + c];
+          if (v > out[o]) out[o] = v;
+        }
+    }
+    return out;
+  }
+  function drawBlock(block) {
+    const {g, b, l} = block;
+    const area = block.area;
+    const w = area.right - area.left, h = area.bottom - area.top;
+    const reference = lineCoverage(shaped(g, b, l, REF), area);
+    for (const {canvas, s} of block.canvases) {
+      const own = lineCoverage(shaped(g, b, l, s), area);
+      const mode = s === REF ? "source" : textView.overlay ? "overlay" : textView.showing;
+      canvas.dataset.showing = mode;
+      const ctx = canvas.getContext("2d");
+      const image = ctx.createImageData(w, h);
+      for (let i = 0; i < w * h; i++) {
+        let colour;
+        if (mode === "overlay") {
+          const ir = reference[i] >= INK, io = own[i] >= INK;
+          colour = ir && io ? BOTH : ir ? ONLY_REFERENCE : io ? ONLY_OTHER : NEITHER;
+        } else {
+          const v = 255 - (mode === "reference" ? reference[i] : own[i]);
+          colour = [v, v, v];
+        }
+        image.data[i * 4] = colour[0]; image.data[i * 4 + 1] = colour[1];
+        image.data[i * 4 + 2] = colour[2]; image.data[i * 4 + 3] = 255;
+      }
+      ctx.putImageData(image, 0, 0);
+      if (s !== REF && mode !== "reference") {
+        // The marks that moved, outlined.
+        const line = shaped(g, b, l, s);
+        ctx.strokeStyle = "rgb(220,0,0)";
+        ctx.lineWidth = 1;
+        for (const ch of line[2]) {
+          if (ch[2] !== "moved" || !ch[1] || ch[3] < 0) continue;
+          const [im, px, py] = line[1][ch[3]];
+          if (im < 0) continue;
+          const image2 = D.text.images[im];
+          ctx.strokeRect(px + image2[0] - area.left - 0.5, py - image2[1] - area.top - 0.5, image2[2] + 1, image2[3] + 1);
+        }
+      }
+    }
+    block.drawn = true;
+  }
+  function buildText() {
+    if (!D.text) {
+      $("text").hidden = true;
+      return;
+    }
+    const observer = new IntersectionObserver((entries) => {
+      for (const e of entries) {
+        const block = e.target.block;
+        block.visible = e.isIntersecting;
+        if (e.isIntersecting && !block.drawn) drawBlock(block);
+      }
+    }, {rootMargin: "200px"});
+    const container = $("lines");
+    const fragment = document.createDocumentFragment();
+    for (let g = 0; g < G; g++)
+      for (let b = 0; b < B; b++)
+        for (let l = 0; l < D.text.lines.length; l++) {
+          const block = {g, b, l, canvases: [], drawn: false, visible: false};
+          block.area = lineArea(g, b, l);
+          const zoom0 = D.groups ? D.groups[g * B + b][1] : 2;
+          const w = block.area.right - block.area.left, h = block.area.bottom - block.area.top;
+          const zoom = Math.max(1, Math.min(zoom0, Math.floor(1100 / w)));
+          const text = D.text.lines[l];
+          const figure = el("figure", {class: "line", "data-size": D.sizes[g], "data-weight": D.weights[b],
+                                       "data-line": l + 1}, [
+            el("figcaption", {}, [el("span", {class: "where", text: D.sizes[g] + " px " + D.weights[b] + ", line " + (l + 1) + ": "}),
+                                  el("span", {class: "hebrew", dir: "rtl", lang: "he", text})])]);
+          for (let s = 0; s < S; s++) {
+            const line = shaped(g, b, l, s);
+            const notes = [];
+            for (let c = 0; c < line[2].length; c++) {
+              const ch = line[2][c];
+              if (ch[2] === "moved" && ch[1]) {
+                const r = shaped(g, b, l, REF)[2][c];
+                notes.push(hex(ch[0]) + " (character " + c + ") moved: offset " +
+                           (ch[5] === null ? "none" : ch[5] + ", " + ch[6]) + " against " +
+                           (r[5] === null ? "none" : r[5] + ", " + r[6]));
+              } else if (ch[2] === "composed" || ch[2] === "missing" || ch[2] === "failed") {
+                notes.push(hex(ch[0]) + " (character " + c + ") " + ch[2]);
+              }
+            }
+            const canvas = el("canvas", {width: w, height: h, role: "img", class: "textline",
+                                         "aria-label": "Line " + (l + 1) + " as " + D.sources[s] + " draws it at " + D.sizes[g] +
+                                         " px " + D.weights[b] + (notes.length ? "; " + notes.join("; ") : "")});
+            canvas.style.width = w * zoom + "px";
+            canvas.style.height = h * zoom + "px";
+            canvas.dataset.source = D.sources[s];
+            block.canvases.push({canvas, s});
+            figure.append(el("div", {class: "source-line"}, [
+              el("span", {class: "src", text: D.sources[s] + (s === REF ? " (reference)" : "")}), canvas,
+              notes.length ? el("p", {class: "notes", text: notes.join("; ")}) : null]));
+          }
+          figure.block = block;
+          block.el = figure;
+          blocks.push(block);
+          fragment.append(figure);
+          observer.observe(figure);
+        }
+    container.append(fragment);
+    const redraw = () => {
+      for (const block of blocks) {
+        block.drawn = false;
+        if (block.visible && !block.el.hidden) drawBlock(block);
+      }
+      $("t-toggle").setAttribute("aria-pressed", String(textView.showing === "reference"));
+      $("t-overlay").setAttribute("aria-pressed", String(textView.overlay));
+      $("t-animate").setAttribute("aria-pressed", String(textView.timer !== 0));
+    };
+    $("t-toggle").addEventListener("click", () => {
+      textView.showing = textView.showing === "source" ? "reference" : "source";
+      redraw();
+    });
+    $("t-overlay").addEventListener("click", () => {
+      textView.overlay = !textView.overlay;
+      redraw();
+    });
+    $("t-animate").addEventListener("click", () => setAnimate(!textView.timer, textView, redraw));
+  }
+  // The lines of the sizes and weights shown; a text status (or a source
+  // with one) keeps the lines that have such a character.
+  function applyText(m) {
+    if (!D.text) return;
+    const statuses = m.statuses.filter((st) => st !== "same" && st !== "reference");
+    const mark = state.mark === "1" ? true : state.mark === "0" ? false : null;
+    let shown = 0;
+    for (const block of blocks) {
+      let ok = (!m.weights.length || m.weights.includes(D.weights[block.b])) &&
+               (!m.sizes.length || m.sizes.includes(D.sizes[block.g]));
+      if (ok && statuses.length) {
+        ok = false;
+        for (let s = 0; s < S && !ok; s++) {
+          if (s === REF || (m.sources.length && !m.sources.includes(D.sources[s]))) continue;
+          ok = shaped(block.g, block.b, block.l, s)[2].some((ch) => statuses.includes(ch[2]) && (mark === null || !!ch[1] === mark));
+        }
+      }
+      block.el.hidden = !ok;
+      if (ok) shown++;
+    }
+    $("t-count").value = shown + " of " + blocks.length + " lines";
+  }
+
+  // ---- Start
+
+  function ready() {
+    // Ready once every picture of the cells has decoded.
+    const urls = D.groups ? D.groups.map((group) => group[3]) : [];
+    return Promise.all(urls.map((url) => {
+      const image = new Image();
+      image.src = url;
+      return image.decode().catch(() => { console.error("The picture " + url + " cannot be decoded"); });
+    }));
+  }
+
+  const marks = [performance.now()];
+  buildHeader();
+  buildSummary();
+  marks.push(performance.now());
+  buildTable();
+  marks.push(performance.now());
+  fillFilters();
+  buildInspector();
+  buildText();
+  marks.push(performance.now());
+  window.addEventListener("hashchange", apply);
+  document.addEventListener("click", (e) => {
+    const a = e.target.closest && e.target.closest("a.count");
+    if (a) setTimeout(() => $(a.href.includes("status=moved") || a.href.includes("status=composed") ? "text" : "glyphs").scrollIntoView(), 0);
+  });
+  apply();
+  marks.push(performance.now());
+  window.reportMarks = marks;
+  ready().then(() => { document.body.dataset.ready = "1"; });
+})();

@@ -1,0 +1,778 @@
+// The text sheet's layout and pixels. Each glyph of a line is drawn by the
+// view's own DrawGlyph on a scratch canvas and merged into the line, so
+// that a later glyph's white advance box or the white round its image
+// never covers an earlier glyph's ink: blue wherever any glyph drew its
+// outline, else the darkest gray any glyph put there (white being the
+// lightest), else the background. A line of one glyph is therefore the
+// dialog's view of it. The line is then magnified into the row's strip on
+// a worker; the rows' text is drawn on this thread.
+#include "sheet/text_sheet.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+
+#include "sheet/compose.h"
+#include "sheet/measure.h"
+#include "sheet/timing.h"
+
+namespace sheet {
+
+namespace {
+
+constexpr int kTargetHeight = 48;  // what DefaultZoom magnifies a size to
+
+// The cell the view draws a glyph in, moved to where the glyph sits on the
+// line: x from the line's right end, y from the baseline.
+LineBox GlyphBox(const ShapedLine& line, const ShapedGlyph& glyph, int size) {
+  CellBox cell;
+  Include(&cell, glyph.extents, size);
+  int x = static_cast<int>(glyph.px - line.drawn_width);
+  int y = static_cast<int>(glyph.py);
+  return {cell.left + x, cell.top + y, cell.right + x, cell.bottom + y};
+}
+
+void Grow(LineBox* box, const LineBox& more) {
+  box->left = std::min(box->left, more.left);
+  box->top = std::min(box->top, more.top);
+  box->right = std::max(box->right, more.right);
+  box->bottom = std::max(box->bottom, more.bottom);
+}
+
+// The box of a line with nothing drawn: the view's cell of an empty glyph.
+LineBox EmptyBox(int size) {
+  CellBox cell;
+  Include(&cell, Extents(), size);
+  return {cell.left, cell.top, cell.right, cell.bottom};
+}
+
+// A DC with the label font and no surface: text laid out, never drawn.
+class TextMeasure {
+ public:
+  TextMeasure() : dc_(CreateCompatibleDC(nullptr)) {
+    if (dc_ != nullptr)
+      previous_ = SelectObject(dc_, GetStockObject(DEFAULT_GUI_FONT));
+  }
+  ~TextMeasure() {
+    if (dc_ == nullptr) return;
+    SelectObject(dc_, previous_);
+    DeleteDC(dc_);
+  }
+  TextMeasure(const TextMeasure&) = delete;
+  TextMeasure& operator=(const TextMeasure&) = delete;
+
+  int Width(const std::u16string& text) {
+    auto found = widths_.find(text);
+    if (found != widths_.end()) return found->second;
+    int width = 0;
+    if (dc_ != nullptr && !text.empty()) {
+      RECT rect = {0, 0, 0, 0};
+      DrawTextW(dc_, reinterpret_cast<LPCWSTR>(text.c_str()),
+                static_cast<int>(text.size()), &rect,
+                DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+      width = rect.right - rect.left;
+    }
+    widths_[text] = width;
+    return width;
+  }
+
+ private:
+  HDC dc_;
+  HGDIOBJ previous_ = nullptr;
+  std::map<std::u16string, int> widths_;
+};
+
+// The label of a moved mark: its drawn offset less the reference's, in
+// pixels right and down; "moved" when one of the two has no offset.
+std::u16string MoveText(const ShapedLine& line, const CharacterRow& row,
+                        const ShapedLine& reference_line,
+                        const CharacterRow& reference) {
+  if (!row.has_offset || !reference.has_offset) return u"moved";
+  DrawnOffset a = DrawnOffsetOf(line, row);
+  DrawnOffset b = DrawnOffsetOf(reference_line, reference);
+  char text[48];
+  std::snprintf(text, sizeof(text), "%+lld,%+lld",
+                static_cast<long long>(a.dx - b.dx),
+                static_cast<long long>(a.dy - b.dy));
+  return Widen(text);
+}
+
+bool Framed(const ShapedLine& line, const CharacterRow& row) {
+  return row.status == TextStatus::kMoved && row.mark && row.own >= 0 &&
+         line.glyphs[row.own].drawn;
+}
+
+// What the placing needs that does not change with the zooms: each band's
+// and group's box, and each row's moved marks with their labels.
+struct MovedMark {
+  int group = 0;
+  int character = 0;
+  MarkRect rect;
+  std::u16string text;
+  int width = 0;
+};
+
+struct Prepared {
+  std::vector<std::vector<LineBox>> boxes;  // [band][group]
+  // [band][line * 3 + source]
+  std::vector<std::vector<std::vector<MovedMark>>> marks;
+};
+
+Prepared Prepare(const TextResults& results, const Options& options) {
+  const TextGrid& grid = results.grid;
+  Prepared p;
+  TextMeasure measure;
+  p.boxes.assign(grid.bands, std::vector<LineBox>(grid.groups));
+  p.marks.assign(grid.bands, std::vector<std::vector<MovedMark>>(
+                                 static_cast<size_t>(grid.lines) * 3));
+  for (int b = 0; b < grid.bands; b++)
+    for (int g = 0; g < grid.groups; g++) {
+      int size = options.sizes[g];
+      LineBox box = EmptyBox(size);
+      for (int l = 0; l < grid.lines; l++)
+        for (int s = 0; s < kSources; s++) {
+          const ShapedLine& line = results.At(g, b, l, s);
+          for (const ShapedGlyph& glyph : line.glyphs)
+            if (glyph.drawn) Grow(&box, GlyphBox(line, glyph, size));
+          const ShapedLine& reference = results.At(g, b, l, options.reference);
+          for (size_t c = 0; c < line.characters.size(); c++) {
+            const CharacterRow& row = line.characters[c];
+            if (!Framed(line, row)) continue;
+            MovedMark mark;
+            mark.group = g;
+            mark.character = static_cast<int>(c);
+            mark.rect = MarkRectOf(line, line.glyphs[row.own]);
+            mark.text = MoveText(line, row, reference, reference.characters[c]);
+            mark.width = measure.Width(mark.text);
+            p.marks[b][static_cast<size_t>(l) * 3 + s].push_back(mark);
+          }
+        }
+      p.boxes[b][g] = box;
+    }
+  return p;
+}
+
+TextSheetLayout Place(const Prepared& p, const TextResults& results,
+                      const Options& options, const std::vector<int>& zooms) {
+  const TextGrid& grid = results.grid;
+  TextSheetLayout sheet;
+  sheet.reference = options.reference;
+  sheet.zooms = zooms;
+  sheet.width = kTextMinWidth;
+  int y = kHeaderHeight;
+  for (int b = 0; b < grid.bands; b++) {
+    TextBandLayout band;
+    band.band = b;
+    band.weight = options.weights[b];
+    band.y = y;
+    int x = kMargin + kTextLabelWidth;
+    int ascent = 0, descent = 0;
+    for (int g = 0; g < grid.groups; g++) {
+      TextGroupLayout group;
+      group.size = options.sizes[g];
+      group.zoom = zooms[g];
+      group.box = p.boxes[b][g];
+      group.x = x;
+      group.pane_width = std::max(kMinPane, group.box.Width() * group.zoom);
+      x += group.Width() + kGroupGap;
+      ascent = std::max(ascent, -group.box.top * group.zoom);
+      descent = std::max(descent, group.box.bottom * group.zoom);
+      band.groups.push_back(group);
+    }
+    // Room for the row's label text at least.
+    descent = std::max(descent, kLineHeight - ascent);
+    band.baseline = kTextRowPadding + ascent;
+    band.row_height = 2 * kTextRowPadding + ascent + descent;
+    sheet.width = std::max(sheet.width, x - kGroupGap + kMargin);
+    y += kTextBandHeaderHeight;
+    band.rows.resize(static_cast<size_t>(grid.lines) * 3);
+    for (size_t r = 0; r < band.rows.size(); r++) {
+      TextRowLayout& row = band.rows[r];
+      row.top = y;
+      for (const MovedMark& mark : p.marks[b][r]) {
+        const TextGroupLayout& group = band.groups[mark.group];
+        int centre = group.BoxX(0) +
+                     (mark.rect.left - group.box.left) * group.zoom +
+                     (mark.rect.right - mark.rect.left) * group.zoom / 2;
+        MarkLabel label;
+        label.group = mark.group;
+        label.character = mark.character;
+        label.width = mark.width;
+        label.text = mark.text;
+        label.left =
+            std::max(group.PaneX(0),
+                     std::min(centre - mark.width / 2,
+                              group.PaneX(0) + group.pane_width - mark.width));
+        row.labels.push_back(label);
+      }
+      // Each label on the first line of labels where it clears the ones
+      // before it, left to right (marks at one place in the order of their
+      // characters).
+      std::stable_sort(row.labels.begin(), row.labels.end(),
+                       [](const MarkLabel& a, const MarkLabel& c) {
+                         return a.left < c.left;
+                       });
+      std::vector<int> ends;
+      for (MarkLabel& label : row.labels) {
+        size_t line = 0;
+        while (line < ends.size() && ends[line] + kMarkLabelGap > label.left)
+          line++;
+        if (line == ends.size()) ends.push_back(0);
+        ends[line] = label.left + label.width;
+        label.line = static_cast<int>(line);
+      }
+      row.label_lines = static_cast<int>(ends.size());
+      row.height = band.row_height + row.label_lines * kMarkLabelHeight;
+      y += row.height;
+    }
+    sheet.bands.push_back(std::move(band));
+  }
+  sheet.height = y + kMargin;
+  return sheet;
+}
+
+bool Fits(const TextSheetLayout& layout) {
+  return layout.width <= kTextPictureSide && layout.height <= kTextPictureSide;
+}
+
+}  // namespace
+
+MarkRect MarkRectOf(const ShapedLine& line, const ShapedGlyph& glyph) {
+  const Extents& e = glyph.extents;
+  int x = static_cast<int>(glyph.px - line.drawn_width);
+  int y = static_cast<int>(glyph.py);
+  if (e.width <= 0 || e.rows <= 0) return {x, y - 1, x + 1, y};
+  return {x + e.left, y - e.top, x + e.left + e.width, y - e.top + e.rows};
+}
+
+TextSheetLayout ComputeTextLayoutAt(const TextResults& results,
+                                    const Options& options,
+                                    const std::vector<int>& zooms) {
+  return Place(Prepare(results, options), results, options, zooms);
+}
+
+TextSheetLayout ComputeTextLayout(const TextResults& results,
+                                  const Options& options) {
+  Prepared prepared = Prepare(results, options);
+  std::vector<int> zooms;
+  for (int size : options.sizes) zooms.push_back(ZoomFor(options, size));
+  TextSheetLayout layout = Place(prepared, results, options, zooms);
+  if (options.zoom != 0 || Fits(layout)) return layout;
+  std::vector<int> tried = zooms;
+  for (int target = kTargetHeight - 1; target >= 1; target--) {
+    std::vector<int> lower;
+    for (size_t g = 0; g < zooms.size(); g++) {
+      int size = options.sizes[g];
+      lower.push_back(
+          std::min(zooms[g], std::max(1, (target + size - 1) / size)));
+    }
+    if (lower == tried) continue;
+    tried = lower;
+    layout = Place(prepared, results, options, lower);
+    if (Fits(layout)) return layout;
+  }
+  // Zoom 1 everywhere is the smallest picture there is.
+  return layout;
+}
+
+// ---- Drawing
+
+namespace {
+
+// A line's pixels before magnification, one entry a pixel: untouched, the
+// outline's blue, or a gray level (255 for white).
+constexpr uint16_t kUntouched = 0xFFFF;
+constexpr uint16_t kBlue = 0x1000;
+// What the scratch canvas is filled with: a colour DrawGlyph never puts
+// down (it draws white, blue and grays).
+constexpr uint32_t kScratch = 0xFF00FF;
+
+// A glyph's image: the cache's, or rendered again on this worker's face.
+class GlyphSource {
+ public:
+  GlyphSource(const ThreadFaces& faces, GlyphCache* cache,
+              const RenderingMode& rendering, int weight, int size)
+      : faces_(faces),
+        cache_(cache),
+        rendering_(rendering),
+        weight_(weight),
+        size_(size) {}
+
+  const Glyph* Get(int source, unsigned index) {
+    FT_Face face = faces_.face[source][weight_];
+    if (cache_ != nullptr) {
+      std::shared_ptr<const Glyph> kept =
+          cache_->Get(source, weight_, size_, index, face, rendering_);
+      if (kept != nullptr) {
+        kept_.push_back(kept);
+        return kept.get();
+      }
+    }
+    auto rendered = std::make_shared<const Glyph>(
+        RenderGlyphIndex(face, size_, index, rendering_));
+    kept_.push_back(rendered);
+    return rendered.get();
+  }
+
+ private:
+  const ThreadFaces& faces_;
+  GlyphCache* cache_;
+  RenderingMode rendering_;
+  int weight_;
+  int size_;
+  std::vector<std::shared_ptr<const Glyph>> kept_;
+};
+
+// The pane's unzoomed canvas over the group's box.
+struct Canvas {
+  explicit Canvas(const LineBox& b)
+      : box(b), pixels(static_cast<size_t>(b.Width()) * b.Height()) {}
+  LineBox box;
+  std::vector<uint32_t> pixels;
+  uint32_t* At(int x, int y) {
+    if (x < box.left || x >= box.right || y < box.top || y >= box.bottom)
+      return nullptr;
+    return &pixels[static_cast<size_t>(y - box.top) * box.Width() +
+                   (x - box.left)];
+  }
+};
+
+// A glyph as the view draws it, in levels over its cell: what DrawGlyph
+// put on a scratch canvas, kept by each worker for the glyphs it meets
+// again. The layer's drawing calls share one lock, so a line's glyphs
+// drawn afresh every time would keep the workers waiting on each other.
+struct DrawnGlyph {
+  CellBox cell;
+  std::vector<uint16_t> levels;
+};
+
+class DrawnGlyphs {
+ public:
+  // Forgets everything when `call` is not the call it last served: another
+  // picture's fonts or rendering may differ.
+  void Serve(uint64_t call) {
+    if (call == call_) return;
+    glyphs_.clear();
+    bytes_ = 0;
+    call_ = call;
+  }
+  const DrawnGlyph* Get(int source, int weight, int size, unsigned index,
+                        const Glyph& glyph) {
+    uint64_t key = (static_cast<uint64_t>(source * 2 + weight) << 56) |
+                   (static_cast<uint64_t>(size) << 32) | index;
+    auto found = glyphs_.find(key);
+    if (found != glyphs_.end()) return &found->second;
+    DrawnGlyph drawn;
+    Include(&drawn.cell, glyph.extents, size);
+    int stride = 0;
+    const uint32_t* scratch =
+        DrawGlyphCanvas(glyph, size, drawn.cell, kScratch, &stride);
+    if (scratch == nullptr) return nullptr;
+    drawn.levels.resize(static_cast<size_t>(drawn.cell.Width()) *
+                        drawn.cell.Height());
+    for (int y = 0; y < drawn.cell.Height(); y++)
+      for (int x = 0; x < drawn.cell.Width(); x++) {
+        uint32_t pixel =
+            scratch[static_cast<size_t>(y) * stride + x] & 0xFFFFFF;
+        drawn.levels[static_cast<size_t>(y) * drawn.cell.Width() + x] =
+            pixel == kScratch   ? kUntouched
+            : pixel == 0x0000FF ? kBlue
+                                : static_cast<uint16_t>(pixel & 0xFF);
+      }
+    size_t bytes = 2 * drawn.levels.size() + 64;
+    if (bytes_ + bytes > kKeptBytes) {
+      glyphs_.clear();
+      bytes_ = 0;
+    }
+    bytes_ += bytes;
+    return &(glyphs_[key] = std::move(drawn));
+  }
+
+ private:
+  // A worker's share of memory for them.
+  static constexpr size_t kKeptBytes = 8u << 20;
+  std::unordered_map<uint64_t, DrawnGlyph> glyphs_;
+  size_t bytes_ = 0;
+  uint64_t call_ = 0;
+};
+
+thread_local DrawnGlyphs drawn_glyphs;
+std::atomic<uint64_t> drawing_calls{0};
+
+// The line as the view draws its glyphs, merged.
+bool DrawLine(const ShapedLine& line, int source, int weight, int size,
+              GlyphSource* glyphs, Canvas* canvas) {
+  std::vector<uint16_t> levels(canvas->pixels.size(), kUntouched);
+  const LineBox& box = canvas->box;
+  for (const ShapedGlyph& g : line.glyphs) {
+    if (!g.drawn) continue;
+    const Glyph* glyph = glyphs->Get(source, g.glyph);
+    // The image as the line was measured with; a glyph rendered again that
+    // no longer draws (it cannot, from the same face) is left out.
+    if (!glyph->extents.Drawn()) continue;
+    const DrawnGlyph* drawn =
+        drawn_glyphs.Get(source, weight, size, g.glyph, *glyph);
+    if (drawn == nullptr) return false;
+    const CellBox& cell = drawn->cell;
+    int x0 = static_cast<int>(g.px - line.drawn_width) + cell.left - box.left;
+    int y0 = static_cast<int>(g.py) + cell.top - box.top;
+    for (int y = 0; y < cell.Height(); y++) {
+      int ly = y0 + y;
+      if (ly < 0 || ly >= box.Height()) continue;
+      const uint16_t* from =
+          &drawn->levels[static_cast<size_t>(y) * cell.Width()];
+      uint16_t* to = &levels[static_cast<size_t>(ly) * box.Width()];
+      for (int x = 0; x < cell.Width(); x++) {
+        int lx = x0 + x;
+        if (lx < 0 || lx >= box.Width()) continue;
+        uint16_t level = from[x];
+        if (level == kUntouched) continue;
+        uint16_t& there = to[lx];
+        if (there == kBlue || level == kBlue)
+          there = kBlue;
+        else if (there == kUntouched || level < there)
+          there = level;
+      }
+    }
+  }
+  for (size_t i = 0; i < levels.size(); i++)
+    canvas->pixels[i] = levels[i] == kUntouched ? kBackground
+                        : levels[i] == kBlue    ? 0x0000FFu
+                                                : levels[i] * 0x010101u;
+  return true;
+}
+
+// Bits of a line's ink map: inked (coverage >= kInk), under a bitmap.
+constexpr uint8_t kInked = 1;
+constexpr uint8_t kCovered = 2;
+
+void MapInk(const ShapedLine& line, int source, GlyphSource* glyphs,
+            const LineBox& box, std::vector<uint8_t>* map) {
+  for (const ShapedGlyph& g : line.glyphs) {
+    if (!g.drawn) continue;
+    const Glyph* glyph = glyphs->Get(source, g.glyph);
+    const Extents& e = glyph->extents;
+    if (!e.Drawn()) continue;
+    int x0 = static_cast<int>(g.px - line.drawn_width) + e.left - box.left;
+    int y0 = static_cast<int>(g.py) - e.top - box.top;
+    for (int r = 0; r < e.rows; r++) {
+      int y = y0 + r;
+      if (y < 0 || y >= box.Height()) continue;
+      for (int c = 0; c < e.width; c++) {
+        int x = x0 + c;
+        if (x < 0 || x >= box.Width()) continue;
+        uint8_t& m = (*map)[static_cast<size_t>(y) * box.Width() + x];
+        m |= kCovered;
+        if (glyph->At(c, r) >= kInk) m |= kInked;
+      }
+    }
+  }
+}
+
+// The overlay of `line` on `reference`, both aligned at their right ends.
+void DrawLineOverlay(const ShapedLine& reference, const ShapedLine& line,
+                     int reference_source, int source, GlyphSource* glyphs,
+                     Canvas* canvas) {
+  const LineBox& box = canvas->box;
+  std::vector<uint8_t> a(canvas->pixels.size(), 0), b(a.size(), 0);
+  MapInk(reference, reference_source, glyphs, box, &a);
+  MapInk(line, source, glyphs, box, &b);
+  for (size_t i = 0; i < a.size(); i++) {
+    bool ra = a[i] & kInked, rb = b[i] & kInked;
+    canvas->pixels[i] = ra && rb                     ? kBoth
+                        : ra                         ? kOnlyReference
+                        : rb                         ? kOnlyOther
+                        : ((a[i] | b[i]) & kCovered) ? kNeither
+                                                     : kBackground;
+  }
+}
+
+void DrawFrame(Strip* strip, int left, int top, int right, int bottom,
+               int thickness, uint32_t pixel) {
+  strip->Fill(left, top, right, top + thickness, pixel);
+  strip->Fill(left, bottom - thickness, right, bottom, pixel);
+  strip->Fill(left, top, left + thickness, bottom, pixel);
+  strip->Fill(right - thickness, top, right, bottom, pixel);
+}
+
+// One row's panes of one group, on a worker.
+bool DrawRowGroup(const TextSheetLayout& layout, const TextBandLayout& band,
+                  int group_index, int row_index, const TextResults& results,
+                  const ThreadFaces& faces, GlyphCache* cache,
+                  const RenderingMode& rendering, uint64_t call, Strip* strip) {
+  drawn_glyphs.Serve(call);
+  const TextGroupLayout& group = band.groups[group_index];
+  int line_index = row_index / 3, source = row_index % 3;
+  int reference = layout.reference;
+  const ShapedLine& line =
+      results.At(group_index, band.band, line_index, source);
+  const ShapedLine& reference_line =
+      results.At(group_index, band.band, line_index, reference);
+  GlyphSource glyphs(faces, cache, rendering, band.weight, group.size);
+  int y = band.baseline + group.box.top * group.zoom;
+
+  Canvas drawn(group.box);
+  if (!DrawLine(line, source, band.weight, group.size, &glyphs, &drawn))
+    return false;
+  Magnify(drawn.pixels.data(), group.box.Width(), group.box.Width(),
+          group.box.Height(), group.zoom, strip, group.BoxX(0), y);
+
+  Canvas overlay(group.box);
+  DrawLineOverlay(reference_line, line, reference, source, &glyphs, &overlay);
+  Magnify(overlay.pixels.data(), group.box.Width(), group.box.Width(),
+          group.box.Height(), group.zoom, strip, group.BoxX(1), y);
+
+  // The moved marks framed just outside their bitmaps.
+  int t = FrameThickness(group.zoom);
+  for (const CharacterRow& row : line.characters) {
+    if (!Framed(line, row)) continue;
+    MarkRect r = MarkRectOf(line, line.glyphs[row.own]);
+    int left = group.BoxX(0) + (r.left - group.box.left) * group.zoom;
+    int top = band.baseline + r.top * group.zoom;
+    int right = left + (r.right - r.left) * group.zoom;
+    int bottom = top + (r.bottom - r.top) * group.zoom;
+    DrawFrame(strip, left - t, top - t, right + t, bottom + t, t, kMovedFrame);
+  }
+  return true;
+}
+
+// A row's text, on this thread: the rule above a line's first row, the
+// line's number, the source's name, the moved marks' labels.
+void DrawRowLabels(Strip* strip, const TextSheetLayout& layout,
+                   const TextBandLayout& band, int row_index) {
+  const TextRowLayout& row = band.rows[row_index];
+  int line = row_index / 3, source = row_index % 3;
+  int top = std::max(kTextRowPadding, band.baseline - 12);
+  if (source == 0) {
+    strip->Fill(kMargin, 0, layout.width - kMargin, 1, kLineRule);
+    DrawLabel(strip, Widen(std::to_string(line + 1)), kMargin, top,
+              kMargin + kLineNumberWidth, top + kLineHeight,
+              DT_LEFT | DT_SINGLELINE);
+  }
+  std::u16string name = Widen(kSourceNames[source]);
+  if (source == layout.reference) name += u" (ref)";
+  DrawLabel(strip, name, kMargin + kLineNumberWidth, top,
+            kMargin + kTextLabelWidth - 4, top + kLineHeight,
+            DT_LEFT | DT_SINGLELINE);
+  for (const MarkLabel& label : row.labels) {
+    int y = band.row_height + label.line * kMarkLabelHeight - kTextRowPadding;
+    DrawLabel(strip, label.text, label.left, y, label.left + label.width + 2,
+              y + kMarkLabelHeight, DT_LEFT | DT_SINGLELINE);
+  }
+}
+
+int DrawSwatch(Strip* strip, int x, int y, uint32_t pixel,
+               const std::u16string& text, int width) {
+  strip->Fill(x, y + 2, x + 12, y + 14, 0x000000);
+  strip->Fill(x + 1, y + 3, x + 11, y + 13, pixel);
+  DrawLabel(strip, text, x + 18, y, x + width, y + kLineHeight, DT_LEFT);
+  return x + width;
+}
+
+void DrawTextHeader(Strip* strip, const FontName names[3][2], int reference,
+                    const std::u16string& mode) {
+  int left = kMargin, right = strip->width() - kMargin;
+  int y = kMargin;
+  auto line = [&](const std::u16string& text) {
+    DrawLabel(strip, text, left, y, right, y + kLineHeight,
+              DT_LEFT | DT_SINGLELINE);
+    y += kLineHeight;
+  };
+  line(
+      u"Glyphmere text sheet: each line in each source as the dialog draws its "
+      u"glyphs (white advance box, gray glyph, blue outline), at its shaped "
+      u"positions, right-aligned");
+  for (int source = 0; source < kSources; source++) {
+    std::u16string text = Widen(kSourceNames[source]);
+    text += source == reference ? u" (reference): " : u": ";
+    for (int bold = 0; bold < 2; bold++) {
+      text += bold == 0 ? u"regular " : u";  bold ";
+      text += names[source][bold].family + u", " + names[source][bold].version;
+    }
+    line(text);
+  }
+  line(u"Rendering: " + mode);
+  y += kLineHeight / 2;
+  std::u16string ref = Widen(kSourceNames[reference]);
+  line(u"Beside each line its overlay on " + ref +
+       u"'s line, the two aligned at their right ends; ink is coverage of "
+       u"128 or more:");
+  y += 2;
+  int x = left;
+  x = DrawSwatch(strip, x, y, kOnlyReference, u"orange: only " + ref, 170);
+  x = DrawSwatch(strip, x, y, kOnlyOther, u"blue: only this source", 180);
+  x = DrawSwatch(strip, x, y, kBoth, u"dark gray: both", 140);
+  x = DrawSwatch(strip, x, y, kNeither, u"white: neither", 130);
+  // A hollow red square: the frame of a moved mark.
+  strip->Fill(x, y + 2, x + 12, y + 14, kMovedFrame);
+  strip->Fill(x + 2, y + 4, x + 10, y + 12, kBackground);
+  DrawLabel(strip,
+            u"red frame: a mark moved against " + ref +
+                u"; under its row, the change of its offset in pixels "
+                u"(right, down)",
+            x + 18, y, right, y + kLineHeight, DT_LEFT | DT_SINGLELINE);
+}
+
+void DrawTextBandHeader(Strip* strip, const TextBandLayout& band,
+                        int reference) {
+  int top = kLineHeight / 2;
+  DrawLabel(strip, band.weight == 0 ? u"Regular" : u"Bold", kMargin, top,
+            kMargin + kTextLabelWidth, top + kLineHeight,
+            DT_LEFT | DT_SINGLELINE);
+  for (const TextGroupLayout& group : band.groups) {
+    DrawLabel(strip,
+              Widen(std::to_string(group.size)) + u" px \u00D7" +
+                  Widen(std::to_string(group.zoom)),
+              group.x, top, group.x + group.Width(), top + kLineHeight,
+              DT_CENTER | DT_SINGLELINE);
+    DrawLabel(strip, u"line", group.PaneX(0), top + kLineHeight,
+              group.PaneX(0) + group.pane_width, top + 2 * kLineHeight,
+              DT_CENTER | DT_SINGLELINE);
+    DrawLabel(strip, u"on " + Widen(kSourceNames[reference]), group.PaneX(1),
+              top + kLineHeight, group.PaneX(1) + group.pane_width,
+              top + 2 * kLineHeight, DT_CENTER | DT_SINGLELINE);
+    strip->Fill(group.x, top + 2 * kLineHeight + 4, group.x + group.Width(),
+                top + 2 * kLineHeight + 5, 0xA0A0A0);
+  }
+}
+
+// Writes rows of `width` pixels: through libpng one by one, or compressed
+// in pieces of up to 64 scanlines on the workers.
+bool WriteRows(const std::vector<const uint32_t*>& rows, int width,
+               const PngSettings& settings, PngWriter* png, WorkerPool* pool) {
+  if (!settings.pieces) {
+    for (const uint32_t* row : rows)
+      if (!png->WriteRow(row)) return false;
+    return true;
+  }
+  constexpr size_t kPieceRows = 64;
+  size_t count = (rows.size() + kPieceRows - 1) / kPieceRows;
+  std::vector<PngPiece> pieces(count);
+  pool->Run(count, [&](const ThreadFaces&, size_t i) {
+    size_t first = i * kPieceRows;
+    int n = static_cast<int>(std::min(kPieceRows, rows.size() - first));
+    pieces[i] = CompressScanlines(&rows[first], n, width, settings);
+  });
+  for (const PngPiece& piece : pieces)
+    if (!png->WritePiece(piece)) return false;
+  return true;
+}
+
+bool WriteStrip(const Strip& strip, int height, const PngSettings& settings,
+                PngWriter* png, WorkerPool* pool) {
+  std::vector<const uint32_t*> rows;
+  for (int y = 0; y < height; y++) rows.push_back(strip.Row(y));
+  return WriteRows(rows, strip.width(), settings, png, pool);
+}
+
+std::string SizeText(int width, int height) {
+  return std::to_string(width) + " x " + std::to_string(height) + " px";
+}
+
+}  // namespace
+
+bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
+                   GlyphCache* cache, const RenderingMode& rendering,
+                   const FontName names[3][2], const std::u16string& mode,
+                   const PngSettings& settings, PngWriter* png,
+                   WorkerPool* pool, Timings* timings, std::string* error) {
+  Timings unused;
+  if (timings == nullptr) timings = &unused;
+  const uint64_t call = ++drawing_calls;
+  auto make = [&](int height) {
+    auto strip = std::make_unique<Strip>(layout.width, height);
+    if (!strip->Valid()) {
+      *error =
+          "cannot make a drawing surface of " + SizeText(layout.width, height);
+      return std::unique_ptr<Strip>();
+    }
+    return strip;
+  };
+  auto write = [&](const Strip& strip, int height) {
+    Stopwatch watch(&timings->png);
+    return WriteStrip(strip, height, settings, png, pool);
+  };
+  {
+    auto header = make(kHeaderHeight);
+    if (header == nullptr) return false;
+    {
+      Stopwatch watch(&timings->compose);
+      DrawTextHeader(header.get(), names, layout.reference, mode);
+    }
+    if (!write(*header, kHeaderHeight)) return false;
+  }
+  for (const TextBandLayout& band : layout.bands) {
+    {
+      auto header = make(kTextBandHeaderHeight);
+      if (header == nullptr) return false;
+      {
+        Stopwatch watch(&timings->compose);
+        DrawTextBandHeader(header.get(), band, layout.reference);
+      }
+      if (!write(*header, kTextBandHeaderHeight)) return false;
+    }
+    int tallest = band.row_height;
+    for (const TextRowLayout& row : band.rows)
+      tallest = std::max(tallest, row.height);
+    // Rows drawn at once: as many as fit in about 64 MB of strips, up to 96,
+    // so that the workers get batches large enough to share out.
+    double bytes = 4.0 * layout.width * tallest;
+    int block = static_cast<int>(
+        std::max(1.0, std::min(96.0, 64.0 * 1024 * 1024 / bytes)));
+    std::vector<std::unique_ptr<Strip>> strips;
+    int rows = static_cast<int>(band.rows.size());
+    for (int r = 0; r < std::min(block, rows); r++) {
+      strips.push_back(make(tallest));
+      if (strips.back() == nullptr) return false;
+    }
+    const size_t groups = band.groups.size();
+    for (int first = 0; first < rows; first += block) {
+      int count = std::min(block, rows - first);
+      bool drawn = true;
+      {
+        Stopwatch watch(&timings->compose);
+        // Filled directly, not through the layer, whose drawing calls
+        // share one lock; only the scanlines the row has.
+        pool->Run(count, [&](const ThreadFaces&, size_t r) {
+          strips[r]->Fill(0, 0, layout.width, band.rows[first + r].height,
+                          kBackground);
+        });
+        // The last row's largest size first, so that the batch ends on
+        // small tasks when the sizes are given smallest first.
+        size_t tasks = static_cast<size_t>(count) * groups;
+        std::atomic<bool> ok{true};
+        pool->Run(tasks, [&](const ThreadFaces& faces, size_t task) {
+          size_t i = tasks - 1 - task;
+          int r = static_cast<int>(i / groups);
+          int g = static_cast<int>(i % groups);
+          if (!DrawRowGroup(layout, band, g, first + r, results, faces, cache,
+                            rendering, call, strips[r].get()))
+            ok = false;
+        });
+        drawn = ok;
+        for (int r = 0; r < count; r++)
+          DrawRowLabels(strips[r].get(), layout, band, first + r);
+      }
+      if (!drawn) {
+        *error = "cannot make a drawing surface for a glyph";
+        return false;
+      }
+      std::vector<const uint32_t*> scanlines;
+      for (int r = 0; r < count; r++)
+        for (int y = 0; y < band.rows[first + r].height; y++)
+          scanlines.push_back(strips[r]->Row(y));
+      Stopwatch watch(&timings->png);
+      if (!WriteRows(scanlines, layout.width, settings, png, pool))
+        return false;
+    }
+  }
+  // The margin under the last band.
+  auto bottom = make(kMargin);
+  return bottom != nullptr && write(*bottom, kMargin);
+}
+
+}  // namespace sheet

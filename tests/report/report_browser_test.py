@@ -1,0 +1,360 @@
+#!/usr/bin/python3
+# The sheet's HTML report in a real browser: a report made on the fixture
+# fonts with its CSV beside it, opened from file:// in headless Chromium
+# and driven through selenium. What the page shows is checked against the
+# CSV the same run wrote and against FreeType itself (the freetype-py
+# binding over the system library, a path of its own to the pixels), never
+# against the page's own data file.
+#
+#   report_browser_test.py SHEET FIXTURE_DIR ARTIFACT_DIR
+#
+# Exits 77 (skipped) when Chromium, its driver, selenium or freetype-py is
+# missing. Screenshots of failed cases are kept in ARTIFACT_DIR.
+
+import csv
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+SKIP = 77
+CHROMIUM = shutil.which("chromium") or "/usr/bin/chromium"
+DRIVER = shutil.which("chromedriver") or "/usr/bin/chromedriver"
+try:
+    import freetype
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+except ImportError as missing:
+    print("skipped: %s" % missing)
+    sys.exit(SKIP)
+if not (os.access(CHROMIUM, os.X_OK) and os.access(DRIVER, os.X_OK)):
+    print("skipped: chromium and chromium-driver are needed")
+    sys.exit(SKIP)
+
+SHEET, FIXTURES, ARTIFACTS = (os.path.abspath(p) for p in sys.argv[1:4])
+del sys.argv[1:4]
+
+# The Variants set: each local file a fixture whose glyphs are known to be
+# the same as, shifted from, different from or missing against the base.
+FONTS = [("win-tahoma.ttf", "base"), ("win-tahomabd.ttf", "base"),
+         ("ros-tahoma.ttf", "same"), ("ros-tahomabd.ttf", "differs"),
+         ("wine-tahoma.ttf", "shifted"), ("wine-tahomabd.ttf", "missing")]
+SIZES = [8, 12, 20]
+
+
+def fixture(local):
+    return os.path.join(FIXTURES, "sheet-%s.ttf" % dict(FONTS)[local])
+
+
+def freetype_coverage(path, size, codepoint):
+    """The glyph as FreeType renders it with the view's flags: a map from
+    (x, y) from the pen origin, y downward, to coverage."""
+    face = freetype.Face(path)
+    face.set_pixel_sizes(0, size)
+    face.load_char(codepoint, freetype.FT_LOAD_DEFAULT)
+    face.glyph.render(freetype.FT_RENDER_MODE_NORMAL)
+    bitmap = face.glyph.bitmap
+    assert bitmap.pixel_mode == freetype.FT_PIXEL_MODE_GRAY
+    left, top = face.glyph.bitmap_left, face.glyph.bitmap_top
+    pixels = {}
+    for row in range(bitmap.rows):
+        for column in range(bitmap.width):
+            pixels[(left + column, row - top)] = bitmap.buffer[row * bitmap.pitch + column]
+    return pixels
+
+
+class Report(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.root = tempfile.mkdtemp(prefix="glyphmere-report-")
+        fonts = os.path.join(cls.root, "fonts")
+        windows = os.path.join(cls.root, "windows")
+        os.makedirs(fonts)
+        os.makedirs(windows)
+        for local, _ in FONTS:
+            shutil.copy(fixture(local), os.path.join(fonts, local))
+        env = dict(os.environ, WINDIR=windows)
+        run = subprocess.run(
+            [SHEET, "--sizes", ",".join(map(str, SIZES)), "--html", "report", "--csv", "glyphs.csv",
+             "--only", "report"], cwd=fonts, env=env, capture_output=True, text=True)
+        if run.returncode != 0:
+            raise AssertionError("the sheet failed: %d %s" % (run.returncode, run.stderr))
+        with open(os.path.join(fonts, "glyphs.csv")) as table:
+            cls.rows = list(csv.DictReader(table))
+        cls.page = "file://" + os.path.join(fonts, "report", "index.html")
+        cls.fonts = fonts
+        options = webdriver.ChromeOptions()
+        for argument in ("--headless=new", "--no-sandbox", "--force-device-scale-factor=1",
+                         "--window-size=1400,1000", "--disable-gpu"):
+            options.add_argument(argument)
+        options.binary_location = CHROMIUM
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+        cls.driver = webdriver.Chrome(service=Service(DRIVER), options=options)
+        cls.driver.get(cls.page)
+        deadline = time.time() + 20
+        while cls.driver.execute_script("return document.body.dataset.ready || ''") != "1":
+            if time.time() > deadline:
+                raise AssertionError("the page never became ready")
+            time.sleep(0.05)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+        shutil.rmtree(cls.root, ignore_errors=True)
+
+    def tearDown(self):
+        # The failures so far, this case's subtests' included: a failed
+        # case's screenshot is kept.
+        result = self._outcome.result
+        if any(getattr(test, "test_case", test) is self for test, _ in result.failures + result.errors):
+            os.makedirs(ARTIFACTS, exist_ok=True)
+            self.driver.save_screenshot(os.path.join(ARTIFACTS, self.id().split(".")[-1] + ".png"))
+
+    # ---- reading the page
+
+    def go(self, fragment):
+        """The page with a new fragment: no reload, the page follows it."""
+        self.driver.execute_script("if (document.getElementById('inspector').open)"
+                                   " document.getElementById('inspector').close();")
+        self.driver.get(self.page + "#" + fragment)
+        time.sleep(0.05)
+
+    def shown_cells(self):
+        """(size, weight, codepoint, source) of each cell shown, in page order."""
+        return [tuple(x) for x in self.driver.execute_script("""
+            return Array.from(document.querySelectorAll('.cell'))
+              .filter(c => c.checkVisibility({visibilityProperty: true}))
+              .map(c => [c.dataset.size, c.dataset.weight, c.dataset.codepoint, c.dataset.source]);""")]
+
+    def key(self, row):
+        return (row["size"], row["weight"], row["codepoint"], row["source"])
+
+    def open_cell(self, size, weight, codepoint, source):
+        self.go("cell=%d,%s,%s,%s" % (size, weight, codepoint, source))
+        self.assertTrue(self.driver.execute_script("return document.getElementById('inspector').open"))
+
+    def canvas_pixel(self, x, y):
+        """The colour the inspector shows at pixel (x, y) from the pen origin:
+        the middle of its square."""
+        return self.driver.execute_script("""
+            const c = document.getElementById('i-pixels'), p = +c.dataset.scale;
+            const px = (arguments[0] - c.dataset.left) * p + (p >> 1);
+            const py = (arguments[1] - c.dataset.top) * p + (p >> 1);
+            return Array.from(c.getContext('2d').getImageData(px, py, 1, 1).data.slice(0, 3));""", x, y)
+
+    def hover(self, x, y):
+        canvas = self.driver.find_element(By.ID, "i-pixels")
+        scale = int(canvas.get_attribute("data-scale"))
+        left = int(canvas.get_attribute("data-left"))
+        top = int(canvas.get_attribute("data-top"))
+        width, height = canvas.size["width"], canvas.size["height"]
+        cx = (x - left) * scale + scale // 2 - width // 2
+        cy = (y - top) * scale + scale // 2 - height // 2
+        ActionChains(self.driver).move_to_element_with_offset(canvas, cx, cy).perform()
+        readout = self.driver.find_element(By.ID, "i-readout")
+        return (int(readout.get_attribute("data-x")), int(readout.get_attribute("data-y")),
+                int(readout.get_attribute("data-source")), int(readout.get_attribute("data-reference")))
+
+    # ---- the cases
+
+    def test_loads_without_errors_and_every_image_decodes(self):
+        errors = [entry for entry in self.driver.get_log("browser") if entry["level"] == "SEVERE"]
+        self.assertEqual(errors, [])
+        # Every picture the cells use, decoded by the browser itself.
+        failed = self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const urls = new Set();
+            for (const e of document.querySelectorAll('.pic')) {
+              const m = getComputedStyle(e).backgroundImage.match(/url\\("(.*)"\\)/);
+              urls.add(m ? m[1] : 'none');
+            }
+            Promise.all(Array.from(urls).map(u => {
+              const i = new Image(); i.src = u;
+              return i.decode().then(() => i.naturalWidth > 0 ? null : u, () => u);
+            })).then(r => done(r.filter(x => x).concat(urls.size ? [] : ['no pictures'])));""")
+        self.assertEqual(failed, [])
+        # Every image has a text alternative.
+        unnamed = self.driver.execute_script("""
+            return Array.from(document.querySelectorAll('img, canvas, [role=img]'))
+              .filter(e => !(e.getAttribute('alt') || e.getAttribute('aria-label') || '').trim())
+              .map(e => e.outerHTML.slice(0, 80));""")
+        self.assertEqual(unnamed, [])
+
+    def test_cells_per_status_and_source_equal_the_csv(self):
+        self.go("")
+        counts = self.driver.execute_script("""
+            const n = {};
+            for (const c of document.querySelectorAll('.cell')) {
+              const k = c.dataset.source + ' ' + c.dataset.status; n[k] = (n[k] || 0) + 1;
+            }
+            return n;""")
+        expected = {}
+        for row in self.rows:
+            k = row["source"] + " " + row["status"]
+            expected[k] = expected.get(k, 0) + 1
+        self.assertEqual(counts, expected)
+        # The fixture set has every status the table can show but failed.
+        self.assertTrue({"Ros same", "Ros differs", "Wine shifted", "Wine missing"} <= set(counts))
+
+    def test_fragment_filters_show_exactly_the_matching_cells(self):
+        # Each fragment and the CSV rows it keeps.
+        cases = [
+            ("weight=bold&size=12&source=Ros&status=differs",
+             lambda r: r["weight"] == "bold" and r["size"] == "12" and r["source"] == "Ros" and r["status"] == "differs"),
+            ("source=Wine&status=shifted", lambda r: r["source"] == "Wine" and r["status"] == "shifted"),
+            ("status=missing,same&size=20", lambda r: r["status"] in ("missing", "same") and r["size"] == "20"),
+            ("diff=1&weight=regular", lambda r: r["weight"] == "regular" and r["status"] not in ("same", "reference")),
+            ("q=U%2B05D0", lambda r: r["codepoint"] == "U+05D0"),
+            ("q=lamed&source=Win", lambda r: r["codepoint"] == "U+05DC" and r["source"] == "Win"),
+            ("size=8&weight=bold", lambda r: r["size"] == "8" and r["weight"] == "bold"),
+        ]
+        for fragment, keep in cases:
+            with self.subTest(fragment=fragment):
+                self.go(fragment)
+                expected = sorted(self.key(r) for r in self.rows if keep(r))
+                self.assertTrue(expected, "the case keeps no row")
+                self.assertEqual(sorted(self.shown_cells()), expected)
+
+    def test_sorts_order_the_rows(self):
+        value = {self.key(r): r for r in self.rows}
+        cases = [("sort=diff_sum&source=Ros&diff=1", "diff_sum", True),
+                 ("sort=iou&source=Wine&weight=regular", "iou", False),
+                 ("sort=diff_sum&weight=bold", "diff_sum", True)]
+        for fragment, field, descending in cases:
+            with self.subTest(fragment=fragment):
+                self.go(fragment)
+                rows = []
+                for cell in self.shown_cells():
+                    row = cell[:3]
+                    if not rows or rows[-1][0] != row:
+                        rows.append([row, []])
+                    if cell[3] != "Win" and value[cell][field]:
+                        rows[-1][1].append(float(value[cell][field]))
+                # A row's key: its largest diff_sum or smallest iou among
+                # the cells shown, the reference's left out.
+                keys = [(max(v) if descending else min(v)) if v else None for _, v in rows]
+                known = [k for k in keys if k is not None]
+                self.assertGreater(len(set(known)), 2)
+                self.assertEqual(known, sorted(known, reverse=descending))
+                # Rows with no figure come last.
+                self.assertEqual(keys[:len(known)], known)
+        self.go("sort=codepoint&size=12&weight=regular&source=Win")
+        order = [int(c[2][2:], 16) for c in self.shown_cells()]
+        self.assertEqual(order, sorted(order))
+
+    def test_inspector_shows_freetype_coverage(self):
+        # Ros bold is the "differs" fixture (he with its bar longer), Ros
+        # regular the "same" one: the readout is tested where the two
+        # differ and where they agree.
+        cases = [(12, "bold", 0x05D4, "ros-tahomabd.ttf", True),
+                 (20, "bold", 0x05D4, "ros-tahomabd.ttf", True),
+                 (8, "bold", 0x05D4, "ros-tahomabd.ttf", True),
+                 (12, "regular", 0x05D0, "ros-tahoma.ttf", False)]
+        for size, weight, codepoint, font, differs in cases:
+            with self.subTest(size=size, weight=weight, codepoint=codepoint):
+                self.open_cell(size, weight, "U+%04X" % codepoint, "Ros")
+                source = freetype_coverage(fixture(font), size, codepoint)
+                reference = freetype_coverage(fixture("win-tahoma%s.ttf" % ("bd" if weight == "bold" else "")),
+                                              size, codepoint)
+                changed = sorted(p for p in set(source) | set(reference)
+                                 if source.get(p, 0) != reference.get(p, 0))
+                self.assertEqual(bool(changed), differs)
+                darkest = max(reference, key=reference.get)
+                outside = (min(x for x, _ in reference) - 1, darkest[1])
+                points = changed[:: max(1, len(changed) // 4)][:4] + [darkest, outside]
+                for x, y in points:
+                    self.assertEqual(self.hover(x, y), (x, y, source.get((x, y), 0), reference.get((x, y), 0)))
+                    gray = 255 - source.get((x, y), 0)
+                    self.assertEqual(self.canvas_pixel(x, y), [gray, gray, gray])
+
+    def test_keys_step_through_the_characters(self):
+        order = []
+        for row in self.rows:
+            if row["codepoint"] not in order:
+                order.append(row["codepoint"])
+        self.open_cell(12, "regular", order[0], "Wine")
+        body = self.driver.find_element(By.ID, "i-pixels")
+
+        def current():
+            return self.driver.execute_script("return decodeURIComponent(location.hash)").split("cell=")[1]
+
+        steps = [("<", 0), (">", 1), (Keys.ARROW_RIGHT, 2), (Keys.ARROW_DOWN, 3), (Keys.ARROW_LEFT, 2),
+                 (Keys.ARROW_UP, 1), ("<", 0)]
+        for key, expected in steps:
+            body.send_keys(key)
+            self.assertEqual(current(), "12,regular,%s,Wine" % order[expected])
+            self.assertIn(order[expected], self.driver.find_element(By.ID, "i-title").text)
+        # The buttons do as the keys, and stop at the last character.
+        self.open_cell(12, "regular", order[-2], "Wine")
+        self.driver.find_element(By.ID, "i-next").click()
+        self.driver.find_element(By.ID, "i-pixels").send_keys(">")
+        self.assertEqual(current(), "12,regular,%s,Wine" % order[-1])
+        self.driver.find_element(By.ID, "i-pixels").send_keys(Keys.ESCAPE)
+        self.assertFalse(self.driver.execute_script("return document.getElementById('inspector').open"))
+        self.assertNotIn("cell=", self.driver.execute_script("return location.hash"))
+
+    def test_toggle_animate_and_overlay_change_what_is_shown(self):
+        size, codepoint = 20, 0x05D4
+        self.open_cell(size, "bold", "U+%04X" % codepoint, "Ros")
+        source = freetype_coverage(fixture("ros-tahomabd.ttf"), size, codepoint)
+        reference = freetype_coverage(fixture("win-tahomabd.ttf"), size, codepoint)
+        only_source = [p for p in source if source[p] >= 128 and reference.get(p, 0) < 128]
+        both = [p for p in source if source[p] >= 128 and reference.get(p, 0) >= 128]
+        self.assertTrue(only_source and both)
+        p = only_source[0]
+        gray = lambda cov, point: [255 - cov.get(point, 0)] * 3
+        self.assertEqual(self.canvas_pixel(*p), gray(source, p))
+        self.driver.find_element(By.ID, "i-toggle").click()
+        self.assertEqual(self.canvas_pixel(*p), gray(reference, p))
+        self.driver.find_element(By.ID, "i-toggle").click()
+        self.assertEqual(self.canvas_pixel(*p), gray(source, p))
+        # Overlay: the sheet's colours, blue for the source's ink alone,
+        # dark gray for both.
+        self.driver.find_element(By.ID, "i-overlay").click()
+        self.assertEqual(self.canvas_pixel(*p), [0x00, 0x72, 0xB2])
+        self.assertEqual(self.canvas_pixel(*both[0]), [0x40, 0x40, 0x40])
+        self.driver.find_element(By.ID, "i-overlay").click()
+        # Animate: the view flips to the reference and back, a second apart.
+        self.driver.find_element(By.ID, "i-animate").click()
+        seen = []
+        deadline = time.time() + 3.5
+        while time.time() < deadline:
+            value = tuple(self.canvas_pixel(*p))
+            if not seen or seen[-1][0] != value:
+                seen.append((value, time.time()))
+            time.sleep(0.1)
+        self.driver.find_element(By.ID, "i-animate").click()
+        values = [v for v, _ in seen]
+        self.assertGreaterEqual(len(values), 3, values)
+        self.assertEqual(values[:3], [tuple(gray(source, p)), tuple(gray(reference, p)), tuple(gray(source, p))])
+        self.assertAlmostEqual(seen[2][1] - seen[1][1], 1.0, delta=0.35)
+
+    def test_text_is_marked_as_hebrew_and_its_toggle_changes_the_lines(self):
+        self.go("size=20&weight=regular")
+        self.assertTrue(self.driver.execute_script("""
+            const lines = document.querySelectorAll('figure.line:not([hidden]) .hebrew');
+            return lines.length > 0 && Array.from(lines).every(e => e.dir === 'rtl' && e.lang === 'he');"""))
+        shown = lambda: self.driver.execute_script("""
+            return Array.from(document.querySelectorAll('figure.line:not([hidden]) canvas'))
+              .slice(0, 3).map(c => c.dataset.showing);""")
+        click = lambda button: self.driver.execute_script("document.getElementById(arguments[0]).click()", button)
+        self.driver.execute_script("document.querySelector('figure.line:not([hidden])').scrollIntoView()")
+        time.sleep(0.3)
+        self.assertEqual(shown(), ["source", "source", "source"])
+        click("t-toggle")
+        self.assertEqual(shown(), ["source", "reference", "reference"])
+        click("t-overlay")
+        self.assertEqual(shown(), ["source", "overlay", "overlay"])
+        click("t-overlay")
+        click("t-toggle")
+        self.assertEqual(shown(), ["source", "source", "source"])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -1,0 +1,831 @@
+// The text sheet's picture, drawn from lines shaped on the demo fonts and
+// read back whole. What each row must hold is worked out here apart from
+// the drawing code: each glyph rendered by FreeType directly from the index
+// and place the shaping gave it, drawn by the view's rule (white advance
+// box, gray image, blue outline) and merged by the sheet's rule (blue where
+// any glyph has its outline, else the darkest gray, else the background);
+// the overlay by the ink rule (coverage of 128 or more); the layout by the
+// rules written out below. A line of one letter is checked against the
+// dialog's own view of that letter.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Glyphmere.h"
+#include "sheet/compose.h"
+#include "sheet/options.h"
+#include "sheet/text.h"
+#include "sheet/text_sheet.h"
+#include "support/support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using glyphmere::testing::Image;
+
+// The sheet's lengths, written out: the margin round the picture, the
+// header (eight lines of 16 px and two margins), a band's header (four
+// lines), the label column, the gap between a line's pane and its overlay,
+// the least pane width, the padding above and below a row's glyphs, one
+// line of label text and one line of offset labels.
+constexpr int kMargin = 12;
+constexpr int kHeader = 8 * 16 + 2 * 12;
+constexpr int kBandHeader = 4 * 16;
+constexpr int kLabelColumn = 100;
+constexpr int kPaneGap = 8;
+constexpr int kMinPane = 72;
+constexpr int kPadding = 3;
+constexpr int kTextLine = 16;
+constexpr int kOffsetLine = 14;
+constexpr int kOffsetGap = 4;
+
+constexpr uint32_t kBackground = 0xF0F0F0;
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kBlue = 0x0000FF;
+constexpr uint32_t kOnlyReference = 0xE69F00;
+constexpr uint32_t kOnlyOther = 0x0072B2;
+constexpr uint32_t kBoth = 0x404040;
+constexpr uint32_t kRed = 0xE00000;
+
+struct Decoded {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t At(int x, int y) const {
+    return pixels[static_cast<size_t>(y) * width + x];
+  }
+};
+
+// The whole file through libpng's reader, every row; empty on an error.
+Decoded Decode(const std::string& path) {
+  Decoded out;
+  png_image image = {};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return out;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return out;
+  }
+  out.width = static_cast<int>(image.width);
+  out.height = static_cast<int>(image.height);
+  out.pixels.resize(static_cast<size_t>(out.width) * out.height);
+  for (size_t i = 0; i < out.pixels.size(); i++)
+    out.pixels[i] = static_cast<uint32_t>(rgb[3 * i]) << 16 |
+                    static_cast<uint32_t>(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+  return out;
+}
+
+sheet::FontPaths DemoPaths() {
+  sheet::FontPaths paths;
+  for (int s = 0; s < 3; s++)
+    for (int b = 0; b < 2; b++)
+      paths.path[s][b] = support::DemoFonts().files[s][b];
+  return paths;
+}
+
+// A glyph by index from FreeType directly: default load flags, normal
+// render, the advance in whole pixels floored.
+struct Direct {
+  bool ok = false;
+  int advance = 0, left = 0, top = 0, width = 0, rows = 0;
+  std::vector<uint8_t> coverage;
+  int At(int c, int r) const { return coverage[r * width + c]; }
+};
+
+class DirectRenderer {
+ public:
+  DirectRenderer() { FT_Init_FreeType(&library_); }
+  ~DirectRenderer() {
+    for (auto& face : faces_) FT_Done_Face(face.second);
+    FT_Done_FreeType(library_);
+  }
+  const Direct& Render(const std::string& path, int size, unsigned index) {
+    auto key = std::make_tuple(path, size, index);
+    auto found = glyphs_.find(key);
+    if (found != glyphs_.end()) return found->second;
+    Direct& d = glyphs_[key];
+    FT_Face& face = faces_[path];
+    if (face == nullptr && FT_New_Face(library_, path.c_str(), 0, &face) != 0)
+      return d;
+    FT_Set_Pixel_Sizes(face, 0, size);
+    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0 ||
+        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0)
+      return d;
+    const FT_GlyphSlot slot = face->glyph;
+    d.ok = slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY ||
+           slot->bitmap.rows == 0 || slot->bitmap.width == 0;
+    d.advance = static_cast<int>(slot->advance.x >> 6);
+    d.left = slot->bitmap_left;
+    d.top = slot->bitmap_top;
+    d.width = static_cast<int>(slot->bitmap.width);
+    d.rows = static_cast<int>(slot->bitmap.rows);
+    d.coverage.resize(static_cast<size_t>(d.width) * d.rows);
+    for (int r = 0; r < d.rows; r++)
+      for (int c = 0; c < d.width; c++)
+        d.coverage[r * d.width + c] =
+            slot->bitmap.buffer[r * slot->bitmap.pitch + c];
+    return d;
+  }
+
+ private:
+  FT_Library library_ = nullptr;
+  std::map<std::string, FT_Face> faces_;
+  std::map<std::tuple<std::string, int, unsigned>, Direct> glyphs_;
+};
+
+// A rectangle x from a line's right end, y down from the baseline.
+struct Box {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+  void Grow(const Box& b) {
+    left = std::min(left, b.left);
+    top = std::min(top, b.top);
+    right = std::max(right, b.right);
+    bottom = std::max(bottom, b.bottom);
+  }
+};
+
+// The view's cell of a glyph at its place on the line: the bitmap, the
+// advance box (size rows above the origin) and the outline one column past
+// it, with a pixel to spare all round.
+Box CellOf(const Direct& d, int x, int y, int size) {
+  return {x + std::min(d.left - 1, -1), y + std::min(-d.top - 1, -size - 1),
+          x + std::max(d.left + d.width + 1, d.advance + 2),
+          y + std::max(-d.top + d.rows + 1, 1)};
+}
+
+// One test's run: the lines shaped for the three sources at one size and
+// weight, measured, laid out and drawn to a PNG, decoded.
+struct Sheet {
+  sheet::Options options;
+  sheet::TextResults results;
+  sheet::TextSheetLayout layout;
+  Decoded picture;
+  std::string error;
+};
+
+void Shape(sheet::WorkerPool* pool, sheet::GlyphCache* cache,
+           const std::vector<std::u32string>& lines, Sheet* out) {
+  const sheet::Options& o = out->options;
+  sheet::TextGrid grid{static_cast<int>(o.sizes.size()),
+                       static_cast<int>(o.weights.size()),
+                       static_cast<int>(lines.size())};
+  out->results.Resize(grid);
+  sheet::RenderingMode mode = sheet::ModeOf(o.hinting);
+  pool->Run(grid.Tasks(), [&](const sheet::ThreadFaces& faces, size_t task) {
+    sheet::LineKey k = grid.Key(task * 3);
+    sheet::ShapedLine three[3];
+    for (int s = 0; s < 3; s++)
+      three[s] = sheet::ShapeLine(faces, s, o.weights[k.band], o.sizes[k.group],
+                                  lines[k.line], mode, cache);
+    sheet::MeasureLines(three, o.reference);
+    for (int s = 0; s < 3; s++)
+      out->results.At(k.group, k.band, k.line, s) = std::move(three[s]);
+  });
+}
+
+// Draws `out`'s results as laid out into `path` and decodes it.
+void Draw(sheet::WorkerPool* pool, sheet::GlyphCache* cache,
+          const std::string& path, Sheet* out) {
+  sheet::FontName names[3][2];
+  for (int s = 0; s < 3; s++)
+    for (int b = 0; b < 2; b++) names[s][b] = {u"Family", u"Version 1"};
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  sheet::PngWriter png;
+  bool ok =
+      png.Start(file, out->layout.width, out->layout.height, out->options.png);
+  ok = ok && sheet::DrawTextSheet(out->layout, out->results, cache,
+                                  sheet::ModeOf(out->options.hinting), names,
+                                  u"hinting native", out->options.png, &png,
+                                  pool, nullptr, &out->error);
+  ok = png.Finish() && ok;
+  std::fclose(file);
+  ASSERT_TRUE(ok) << out->error << png.error();
+  out->picture = Decode(path);
+  fs::remove(path);
+  ASSERT_EQ(out->picture.width, out->layout.width);
+  ASSERT_EQ(out->picture.height, out->layout.height);
+}
+
+// A file of this test process's own: ctest runs the cases of one
+// parameter in several processes at once.
+std::string TempPng(const std::string& name) {
+  const ::testing::TestInfo* test =
+      ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string file = "glyphmere-text-sheet-" + std::to_string(getpid()) + "-" +
+                     test->name() + "-" + name + ".png";
+  for (char& c : file)
+    if (c == '/') c = '-';
+  return (fs::temp_directory_path() / file).string();
+}
+
+std::string Hex(uint32_t pixel) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%06X", pixel);
+  return text;
+}
+
+// Where a one-size, one-weight sheet's rows and panes must be, and what
+// each pane must hold, from the shaped lines and FreeType alone.
+class Expected {
+ public:
+  Expected(const Sheet& sheet, DirectRenderer* renderer)
+      : sheet_(sheet), renderer_(renderer) {
+    const sheet::Options& o = sheet.options;
+    size_ = o.sizes[0];
+    zoom_ = sheet.layout.zooms[0];
+    // The box of every line of every source: each drawn glyph's cell.
+    box_ = {-1, -size_ - 1, 2, 1};
+    for (int l = 0; l < sheet.results.grid.lines; l++)
+      for (int s = 0; s < 3; s++) {
+        const sheet::ShapedLine& line = Line(l, s);
+        for (const sheet::ShapedGlyph& g : line.glyphs)
+          if (g.drawn)
+            box_.Grow(
+                CellOf(Glyph(s, g), X(line, g), static_cast<int>(g.py), size_));
+      }
+    pane_ = std::max(kMinPane, box_.Width() * zoom_);
+    ascent_ = -box_.top * zoom_;
+    int descent = std::max(box_.bottom * zoom_, kTextLine - ascent_);
+    row_height_ = 2 * kPadding + ascent_ + descent;
+    width_ =
+        std::max(1100, kMargin + kLabelColumn + 2 * pane_ + kPaneGap + kMargin);
+    // Rows one under the other; a row with moved marks has lines of offset
+    // labels under it, as many as its labels need when each goes on the
+    // first line where it clears the labels left of it.
+    int y = kHeader + kBandHeader;
+    for (int l = 0; l < sheet.results.grid.lines; l++)
+      for (int s = 0; s < 3; s++) {
+        tops_.push_back(y);
+        // Left to right; marks at one place in the order of their
+        // characters.
+        const std::vector<Moved> marks = MovedMarks(l, s);
+        std::vector<std::pair<int, size_t>> spans;  // left, index
+        for (size_t i = 0; i < marks.size(); i++)
+          spans.push_back({marks[i].label_left, i});
+        std::sort(spans.begin(), spans.end());
+        std::vector<int> ends, lines(marks.size());
+        for (auto& span : spans) {
+          size_t k = 0;
+          while (k < ends.size() && ends[k] + kOffsetGap > span.first) k++;
+          if (k == ends.size()) ends.push_back(0);
+          ends[k] = span.first + marks[span.second].label_width;
+          lines[span.second] = static_cast<int>(k);
+        }
+        label_lines_.push_back(lines);
+        y += row_height_ + static_cast<int>(ends.size()) * kOffsetLine;
+      }
+    height_ = y + kMargin;
+  }
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  int RowTop(int line, int source) const { return tops_[line * 3 + source]; }
+  // The top of the line of offset labels that moved mark `mark` (in
+  // MovedMarks' order) has its label on.
+  int LabelTop(int line, int source, size_t mark) const {
+    return RowTop(line, source) + row_height_ - kPadding +
+           label_lines_[line * 3 + source][mark] * kOffsetLine;
+  }
+  int DrawnWidth(int line, int source) const {
+    return static_cast<int>(Line(line, source).drawn_width);
+  }
+  int Baseline(int line, int source) const {
+    return RowTop(line, source) + kPadding + ascent_;
+  }
+  // The left edge of the zoomed box in pane 0 (the line) or 1 (the overlay).
+  int BoxX(int pane) const {
+    return kMargin + kLabelColumn + pane * (pane_ + kPaneGap) + pane_ -
+           box_.Width() * zoom_;
+  }
+  const Box& box() const { return box_; }
+  int zoom() const { return zoom_; }
+
+  // The line's pixels over the box, unzoomed, by the view's rule for each
+  // glyph and the merge rule.
+  std::vector<uint32_t> LinePixels(int l, int s) const {
+    const int w = box_.Width(), h = box_.Height();
+    const int kNone = -1, kOutline = 1000;
+    std::vector<int> level(static_cast<size_t>(w) * h, kNone);
+    auto put = [&](int x, int y, int value) {
+      if (x < box_.left || x >= box_.right || y < box_.top || y >= box_.bottom)
+        return;
+      int& there = level[(y - box_.top) * w + (x - box_.left)];
+      if (there == kOutline || value == kOutline)
+        there = kOutline;
+      else if (there == kNone || value < there)
+        there = value;
+    };
+    const sheet::ShapedLine& line = Line(l, s);
+    for (const sheet::ShapedGlyph& g : line.glyphs) {
+      if (!g.drawn) continue;
+      const Direct& d = Glyph(s, g);
+      const int ox = X(line, g), oy = static_cast<int>(g.py);
+      for (int y = -size_; y < 0; y++)
+        for (int x = 0; x < d.advance; x++) put(ox + x, oy + y, 255);
+      for (int r = 0; r < d.rows; r++)
+        for (int c = 0; c < d.width; c++)
+          put(ox + d.left + c, oy - d.top + r, 255 - d.At(c, r));
+      for (int x = 0; x <= d.advance; x++) {
+        put(ox + x, oy - size_, kOutline);
+        put(ox + x, oy - 1, kOutline);
+      }
+      for (int y = -size_; y < 0; y++) {
+        put(ox, oy + y, kOutline);
+        put(ox + d.advance, oy + y, kOutline);
+      }
+    }
+    std::vector<uint32_t> pixels(level.size());
+    for (size_t i = 0; i < level.size(); i++)
+      pixels[i] = level[i] == kNone ? kBackground
+                  : level[i] == kOutline
+                      ? kBlue
+                      : static_cast<uint32_t>(level[i]) * 0x010101u;
+    return pixels;
+  }
+
+  // The overlay of source s's line on the reference's.
+  std::vector<uint32_t> OverlayPixels(int l, int s) const {
+    const int w = box_.Width(), h = box_.Height();
+    std::vector<int> ink(static_cast<size_t>(w) * h, 0);
+    auto mark = [&](int source, int bit) {
+      const sheet::ShapedLine& line = Line(l, source);
+      for (const sheet::ShapedGlyph& g : line.glyphs) {
+        if (!g.drawn) continue;
+        const Direct& d = Glyph(source, g);
+        for (int r = 0; r < d.rows; r++)
+          for (int c = 0; c < d.width; c++) {
+            int x = X(line, g) + d.left + c - box_.left;
+            int y = static_cast<int>(g.py) - d.top + r - box_.top;
+            if (x < 0 || y < 0 || x >= w || y >= h) continue;
+            ink[y * w + x] |= 4 | (d.At(c, r) >= 128 ? bit : 0);
+          }
+      }
+    };
+    mark(sheet_.options.reference, 1);
+    mark(s, 2);
+    std::vector<uint32_t> pixels(ink.size());
+    for (size_t i = 0; i < ink.size(); i++)
+      pixels[i] = (ink[i] & 3) == 3 ? kBoth
+                  : ink[i] & 1      ? kOnlyReference
+                  : ink[i] & 2      ? kOnlyOther
+                  : ink[i] & 4      ? kWhite
+                                    : kBackground;
+    return pixels;
+  }
+
+  // Compares a pane's zoomed box in the picture with `pixels`, and the
+  // rest of the pane (left of the box) with the background; "" when equal.
+  std::string CheckPane(const Decoded& picture, int l, int s, int pane,
+                        const std::vector<uint32_t>& pixels) const {
+    const int x0 = BoxX(pane);
+    const int y0 = Baseline(l, s) + box_.top * zoom_;
+    for (int y = 0; y < box_.Height() * zoom_; y++)
+      for (int x = 0; x < box_.Width() * zoom_; x++) {
+        uint32_t want = pixels[(y / zoom_) * box_.Width() + x / zoom_];
+        if (Framed(l, s, x0 + x, y0 + y)) continue;
+        uint32_t got = picture.At(x0 + x, y0 + y);
+        if (got != want)
+          return "line " + std::to_string(l + 1) + " source " +
+                 std::to_string(s) + " pane " + std::to_string(pane) +
+                 " at box pixel (" + std::to_string(x) + ", " +
+                 std::to_string(y) + "): " + Hex(got) + ", wanted " + Hex(want);
+      }
+    const int pane_left = kMargin + kLabelColumn + pane * (pane_ + kPaneGap);
+    for (int y = y0; y < y0 + box_.Height() * zoom_; y++)
+      for (int x = pane_left; x < x0; x++)
+        if (picture.At(x, y) != kBackground)
+          return "pane " + std::to_string(pane) + " left of its box at (" +
+                 std::to_string(x) + ", " + std::to_string(y) + ") is " +
+                 Hex(picture.At(x, y));
+    return "";
+  }
+
+  // A moved mark of a row: its frame's rectangle in the picture (outside
+  // edge) and its label's place.
+  struct Moved {
+    int left, top, right, bottom, thickness;
+    std::u16string text;
+    int label_left, label_width;
+  };
+  std::vector<Moved> MovedMarks(int l, int s) const {
+    std::vector<Moved> marks;
+    const sheet::ShapedLine& line = Line(l, s);
+    const sheet::ShapedLine& ref = Line(l, sheet_.options.reference);
+    for (size_t c = 0; c < line.characters.size(); c++) {
+      const sheet::CharacterRow& row = line.characters[c];
+      if (row.status != sheet::TextStatus::kMoved || !row.mark || row.own < 0)
+        continue;
+      const sheet::ShapedGlyph& g = line.glyphs[row.own];
+      if (!g.drawn) continue;
+      const Direct& d = Glyph(s, g);
+      int x = X(line, g), y = static_cast<int>(g.py);
+      Box b = d.width > 0 && d.rows > 0
+                  ? Box{x + d.left, y - d.top, x + d.left + d.width,
+                        y - d.top + d.rows}
+                  : Box{x, y - 1, x + 1, y};
+      int t = zoom_ >= 4 ? 2 : 1;
+      Moved m;
+      m.thickness = t;
+      m.left = BoxX(0) + (b.left - box_.left) * zoom_ - t;
+      m.right = BoxX(0) + (b.right - box_.left) * zoom_ + t;
+      // Filled in by the row's baseline later: kept relative here.
+      m.top = b.top * zoom_ - t;
+      m.bottom = b.bottom * zoom_ + t;
+      // The change of the offset as drawn: rounded origins.
+      const sheet::CharacterRow& r = ref.characters[c];
+      auto round = [](int64_t v) { return (v + 32) >> 6; };
+      auto drawn_offset = [&](const sheet::ShapedLine& ln,
+                              const sheet::CharacterRow& cr, int axis) {
+        const sheet::ShapedGlyph& mg = ln.glyphs[cr.own];
+        int64_t at = axis == 0 ? mg.x : mg.y;
+        int64_t by = axis == 0 ? cr.dx : cr.dy;
+        return round(at) - round(at - by);
+      };
+      if (row.has_offset && r.has_offset) {
+        char text[48];
+        std::snprintf(text, sizeof text, "%+lld,%+lld",
+                      static_cast<long long>(drawn_offset(line, row, 0) -
+                                             drawn_offset(ref, r, 0)),
+                      static_cast<long long>(drawn_offset(line, row, 1) -
+                                             drawn_offset(ref, r, 1)));
+        m.text = sheet::Widen(text);
+      } else {
+        m.text = u"moved";
+      }
+      m.label_width = TextWidth(m.text);
+      int pane_left = kMargin + kLabelColumn;
+      int centre = BoxX(0) + (b.left - box_.left) * zoom_ +
+                   (b.right - b.left) * zoom_ / 2;
+      m.label_left =
+          std::max(pane_left, std::min(centre - m.label_width / 2,
+                                       pane_left + pane_ - m.label_width));
+      marks.push_back(m);
+    }
+    return marks;
+  }
+
+ private:
+  const sheet::ShapedLine& Line(int l, int s) const {
+    return sheet_.results.At(0, 0, l, s);
+  }
+  const Direct& Glyph(int s, const sheet::ShapedGlyph& g) const {
+    return renderer_->Render(
+        support::DemoFonts().files[s][sheet_.options.weights[0]], size_,
+        g.glyph);
+  }
+  // A glyph's origin from the line's right end.
+  static int X(const sheet::ShapedLine& line, const sheet::ShapedGlyph& g) {
+    return static_cast<int>(g.px - line.drawn_width);
+  }
+  // Inside a moved mark's frame line, which the pane checks leave to the
+  // frame test.
+  bool Framed(int l, int s, int x, int y) const {
+    for (const Moved& m : MovedMarks(l, s)) {
+      int top = Baseline(l, s) + m.top, bottom = Baseline(l, s) + m.bottom;
+      bool inside = x >= m.left && x < m.right && y >= top && y < bottom;
+      bool core = x >= m.left + m.thickness && x < m.right - m.thickness &&
+                  y >= top + m.thickness && y < bottom - m.thickness;
+      if (inside && !core) return true;
+    }
+    return false;
+  }
+  static int TextWidth(const std::u16string& text) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    RECT rect = {0, 0, 0, 0};
+    DrawTextW(dc, reinterpret_cast<LPCWSTR>(text.c_str()),
+              static_cast<int>(text.size()), &rect,
+              DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return rect.right - rect.left;
+  }
+
+  const Sheet& sheet_;
+  DirectRenderer* renderer_;
+  int size_ = 0, zoom_ = 1;
+  Box box_;
+  int pane_ = 0, ascent_ = 0, row_height_ = 0, width_ = 0, height_ = 0;
+  std::vector<int> tops_;
+  std::vector<std::vector<int>> label_lines_;  // [row][mark]
+};
+
+std::u32string U32(const char* utf8) {
+  std::u32string line;
+  std::string why;
+  EXPECT_TRUE(sheet::DecodeLine(utf8, &line, &why)) << why;
+  return line;
+}
+
+class TextSheetTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    pool_ = new sheet::WorkerPool(4, DemoPaths());
+  }
+  static void TearDownTestSuite() {
+    delete pool_;
+    pool_ = nullptr;
+  }
+  // Shapes, lays out and draws `lines` at one size and weight.
+  void Make(const std::vector<std::u32string>& lines, int size, int bold,
+            int zoom, int reference, const std::string& name, Sheet* out,
+            bool with_cache = true) {
+    ASSERT_TRUE(pool_->Ready());
+    out->options.sizes = {size};
+    out->options.weights = {bold};
+    out->options.zoom = zoom;
+    out->options.reference = reference;
+    sheet::GlyphCache cache;
+    Shape(pool_, &cache, lines, out);
+    out->layout = sheet::ComputeTextLayout(out->results, out->options);
+    Draw(pool_, with_cache ? &cache : nullptr, TempPng(name), out);
+  }
+  static sheet::WorkerPool* pool_;
+};
+sheet::WorkerPool* TextSheetTest::pool_ = nullptr;
+
+}  // namespace
+
+namespace {
+
+// Text as the sheet draws a label: the layer's label font, black, on the
+// background, in a rectangle of `width` x `height`.
+std::vector<uint32_t> LabelPixels(const std::u16string& text, int width,
+                                  int height) {
+  sheet::Strip strip(width, height);
+  sheet::DrawLabel(&strip, text, 0, 0, width, height, DT_LEFT | DT_SINGLELINE);
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < height; y++)
+    for (int x = 0; x < width; x++)
+      pixels.push_back(strip.Row(y)[x] & 0xFFFFFF);
+  return pixels;
+}
+
+struct RowsCase {
+  const char* name;
+  std::vector<const char*> lines;
+  int size;
+  int bold;
+  int zoom;  // 0: the size's own
+  int reference;
+  bool cache;
+  bool hide_a_mark;  // one mark of Ros's first line marked not drawn
+};
+
+void PrintTo(const RowsCase& c, std::ostream* os) { *os << c.name; }
+
+// clang-format off
+const RowsCase kRowsCases[] = {
+    // name                                 lines                                              size bold zoom ref cache  hide
+    {"PointedWordAt16Zoom2",                {"בְּרֵאשִׁית"},                                   16,  0,   2,   0,  true,  false},
+    {"StackedMarksBoldAt20AgainstRos",      {"בָּֽ תִּֽ שָּֽׁ כֱֽ"},                            20,  1,   0,   1,  true,  false},
+    {"ShinDotsAt12AgainstWine",             {"שׁ שׂ שּׁ שּׂ", "וֹ וּ וֺ"},                       12,  0,   0,   2,  true,  false},
+    {"LinesOfUnequalWidthRightAligned",     {"שׁ", "וַיֹּאמֶר אֱלֹהִים יְהִי־אוֹר"},           14,  0,   1,   0,  true,  false},
+    {"GlyphsRenderedAgainWithoutACache",    {"בְּרֵאשִׁית"},                                   16,  0,   2,   0,  false, false},
+    {"AGlyphNotDrawnIsLeftOut",             {"קָ קֹ ךְ ןִ לֹ"},                                 18,  0,   3,   0,  true,  true},
+};
+// clang-format on
+
+class TextSheetRowsTest : public TextSheetTest,
+                          public ::testing::WithParamInterface<RowsCase> {
+ protected:
+  void SetUp() override {
+    const RowsCase& c = GetParam();
+    std::vector<std::u32string> lines;
+    for (const char* line : c.lines) lines.push_back(U32(line));
+    sheet_.options.sizes = {c.size};
+    sheet_.options.weights = {c.bold};
+    sheet_.options.zoom = c.zoom;
+    sheet_.options.reference = c.reference;
+    sheet::GlyphCache cache;
+    Shape(pool_, &cache, lines, &sheet_);
+    if (c.hide_a_mark) {
+      sheet::ShapedLine& line = sheet_.results.At(0, 0, 0, 1);
+      bool hidden = false;
+      for (const sheet::CharacterRow& row : line.characters)
+        if (!hidden && row.mark && row.own >= 0) {
+          line.glyphs[row.own].drawn = false;
+          hidden = true;
+        }
+      ASSERT_TRUE(hidden);
+    }
+    sheet_.layout = sheet::ComputeTextLayout(sheet_.results, sheet_.options);
+    Draw(pool_, c.cache ? &cache : nullptr, TempPng(c.name), &sheet_);
+  }
+  Sheet sheet_;
+  DirectRenderer renderer_;
+};
+
+TEST_P(TextSheetRowsTest, EveryRowIsItsLineAndOverlayAtItsPlace) {
+  Expected expected(sheet_, &renderer_);
+  ASSERT_EQ(sheet_.picture.width, expected.width());
+  ASSERT_EQ(sheet_.picture.height, expected.height());
+  std::string faults;
+  for (int l = 0; l < sheet_.results.grid.lines; l++)
+    for (int s = 0; s < 3; s++) {
+      std::string line = expected.CheckPane(sheet_.picture, l, s, 0,
+                                            expected.LinePixels(l, s));
+      std::string overlay = expected.CheckPane(sheet_.picture, l, s, 1,
+                                               expected.OverlayPixels(l, s));
+      if (!line.empty()) faults += line + "\n";
+      if (!overlay.empty()) faults += overlay + "\n";
+    }
+  EXPECT_EQ(faults, "");
+}
+
+TEST_P(TextSheetRowsTest, MovedMarksAreFramedWithTheirOffsetChange) {
+  Expected expected(sheet_, &renderer_);
+  const Decoded& picture = sheet_.picture;
+  std::string faults;
+  for (int l = 0; l < sheet_.results.grid.lines; l++)
+    for (int s = 0; s < 3; s++)
+      for (size_t i = 0; i < expected.MovedMarks(l, s).size(); i++) {
+        const Expected::Moved m = expected.MovedMarks(l, s)[i];
+        const int base = expected.Baseline(l, s);
+        const int top = base + m.top, bottom = base + m.bottom;
+        for (int y = top; y < bottom; y++)
+          for (int x = m.left; x < m.right; x++) {
+            bool ring = x < m.left + m.thickness ||
+                        x >= m.right - m.thickness || y < top + m.thickness ||
+                        y >= bottom - m.thickness;
+            if (ring && picture.At(x, y) != kRed) {
+              faults += "frame of a mark of line " + std::to_string(l + 1) +
+                        " source " + std::to_string(s) + " at (" +
+                        std::to_string(x) + ", " + std::to_string(y) + ") is " +
+                        Hex(picture.At(x, y)) + "\n";
+              y = bottom;
+              break;
+            }
+          }
+        const int label_top = expected.LabelTop(l, s, i);
+        const int width = m.label_width + 2;
+        std::vector<uint32_t> want = LabelPixels(m.text, width, kOffsetLine);
+        for (int y = 0; y < kOffsetLine; y++)
+          for (int x = 0; x < width; x++)
+            if (picture.At(m.label_left + x, label_top + y) !=
+                want[y * width + x]) {
+              faults += "label of a mark of line " + std::to_string(l + 1) +
+                        " source " + std::to_string(s) + " differs at (" +
+                        std::to_string(x) + ", " + std::to_string(y) + ")\n";
+              y = kOffsetLine;
+              break;
+            }
+      }
+  EXPECT_EQ(faults, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, TextSheetRowsTest,
+                         ::testing::ValuesIn(kRowsCases),
+                         [](const auto& info) { return info.param.name; });
+
+// The marks of these lines do move between the demo fonts: the frame test
+// has something to check.
+TEST_F(TextSheetTest, ThePointedWordHasMovedMarksOnTheDemoFonts) {
+  Sheet out;
+  Make({U32("בְּרֵאשִׁית")}, 16, 0, 2, 0, "moved", &out);
+  DirectRenderer renderer;
+  Expected expected(out, &renderer);
+  EXPECT_FALSE(expected.MovedMarks(0, 1).empty());
+  EXPECT_FALSE(expected.MovedMarks(0, 2).empty());
+  EXPECT_TRUE(expected.MovedMarks(0, 0).empty());  // the reference's own
+}
+
+struct LetterCase {
+  const char* name;
+  int source;
+  int bold;
+  char32_t letter;
+  int size;
+  int zoom;
+};
+
+constexpr int kClientWidth = 600;
+constexpr int kClientHeight = 500;
+
+Image DialogView(const support::ViewState& state) {
+  Image view;
+  support::WithProgramDialog([&](HWND dialog) {
+    if (support::ShowView(dialog, kClientWidth, kClientHeight, state))
+      view = glyphmere::testing::CaptureSurface(dialog);
+  });
+  return view;
+}
+
+TEST_F(TextSheetTest, ALineOfOneLetterIsTheDialogsViewMagnified) {
+  // clang-format off
+  const LetterCase cases[] = {
+      {"Win regular alef at 12 px, zoom 4",            0, 0, 0x05D0, 12, 4},
+      {"Ros bold shin at 20 px, zoom 3",               1, 1, 0x05E9, 20, 3},
+      {"Wine regular final kaf, descender, at 24 px",  2, 0, 0x05DA, 24, 2},
+      {"Win regular lamed, ascender, at 9 px, zoom 6", 0, 0, 0x05DC, 9,  6},
+  };
+  // clang-format on
+  ASSERT_TRUE(support::OpenFaces(support::DemoFonts()));
+  for (const LetterCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sheet out;
+    Make({std::u32string(1, c.letter)}, c.size, c.bold, c.zoom, 0, "letter",
+         &out);
+    DirectRenderer renderer;
+    Expected expected(out, &renderer);
+    ASSERT_EQ(out.picture.height, expected.height());
+    int character = support::CharacterIndex(static_cast<WCHAR>(c.letter));
+    ASSERT_GE(character, 0);
+    Image view = DialogView({c.source, c.bold != 0, character, true, c.size});
+    ASSERT_GT(view.width, 0);
+    const int origin_x = kClientWidth / 5, origin_y = 40 + c.size;
+    const sheet::ShapedLine& line = out.results.At(0, 0, 0, c.source);
+    ASSERT_EQ(line.glyphs.size(), 1u);
+    ASSERT_EQ(line.glyphs[0].px, 0);
+    const Box& box = expected.box();
+    const int zoom = expected.zoom();
+    const int x0 = expected.BoxX(0);
+    const int y0 = expected.Baseline(0, c.source) + box.top * zoom;
+    const int right_end = expected.DrawnWidth(0, c.source);
+    std::string fault;
+    for (int y = 0; y < box.Height() * zoom && fault.empty(); y++)
+      for (int x = 0; x < box.Width() * zoom; x++) {
+        int vx = origin_x + right_end + box.left + x / zoom;
+        int vy = origin_y + box.top + y / zoom;
+        ASSERT_TRUE(vx >= 0 && vy >= 0 && vx < view.width && vy < view.height);
+        uint32_t got = out.picture.At(x0 + x, y0 + y);
+        if (got != view.At(vx, vy)) {
+          fault = "box pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                  ") is " + Hex(got) + ", the view's " + Hex(view.At(vx, vy));
+          break;
+        }
+      }
+    EXPECT_EQ(fault, "");
+  }
+  support::CloseFaces();
+}
+
+// The zooms the sheet may lower to: a size s gets min(its own zoom,
+// max(1, ceil(t / s))) for a target t from 48 down.
+std::vector<int> ZoomsAt(const std::vector<int>& sizes, int target) {
+  std::vector<int> zooms;
+  for (int s : sizes)
+    zooms.push_back(
+        std::min(sheet::DefaultZoom(s), std::max(1, (target + s - 1) / s)));
+  return zooms;
+}
+
+TEST_F(TextSheetTest, DefaultSizesOnTheBuiltInLinesStayWithinTheSide) {
+  Sheet out;
+  // The defaults, as the command line leaves them.
+  const char* argv[] = {"glyphmere-sheet"};
+  std::string error;
+  ASSERT_TRUE(sheet::ParseOptions(1, argv, &out.options, &error)) << error;
+  ASSERT_EQ(out.options.sizes.size(), 13u);
+  ASSERT_EQ(out.options.weights.size(), 2u);
+  sheet::GlyphCache cache;
+  std::vector<std::u32string> lines = sheet::BuiltInLines();
+  ASSERT_FALSE(lines.empty());
+  Shape(pool_, &cache, lines, &out);
+  out.layout = sheet::ComputeTextLayout(out.results, out.options);
+  Draw(pool_, &cache, TempPng("default"), &out);
+  EXPECT_LE(out.picture.width, 16384);
+  EXPECT_LE(out.picture.height, 16384);
+  // The zooms are one target's, and the next higher target's zooms would
+  // not have fitted.
+  int target = 48;
+  while (target > 1 && ZoomsAt(out.options.sizes, target) != out.layout.zooms)
+    target--;
+  ASSERT_EQ(ZoomsAt(out.options.sizes, target), out.layout.zooms);
+  ASSERT_LT(target, 48);  // the default zooms do not fit
+  int higher = target + 1;
+  while (ZoomsAt(out.options.sizes, higher) == out.layout.zooms) higher++;
+  sheet::TextSheetLayout larger = sheet::ComputeTextLayoutAt(
+      out.results, out.options, ZoomsAt(out.options.sizes, higher));
+  EXPECT_TRUE(larger.width > 16384 || larger.height > 16384)
+      << larger.width << " x " << larger.height;
+}
+
+TEST_F(TextSheetTest, AGivenZoomIsKeptPastTheSide) {
+  Sheet out;
+  const char* argv[] = {"glyphmere-sheet", "--zoom", "4"};
+  std::string error;
+  ASSERT_TRUE(sheet::ParseOptions(3, argv, &out.options, &error)) << error;
+  sheet::GlyphCache cache;
+  Shape(pool_, &cache, sheet::BuiltInLines(), &out);
+  out.layout = sheet::ComputeTextLayout(out.results, out.options);
+  EXPECT_EQ(out.layout.zooms, std::vector<int>(13, 4));
+  EXPECT_GT(out.layout.width, 16384);
+}
+
+}  // namespace
