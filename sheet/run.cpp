@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -21,6 +20,7 @@
 
 #include "sheet/compose.h"
 #include "sheet/csv.h"
+#include "sheet/encode.h"
 #include "sheet/exit_codes.h"
 #include "sheet/fonts.h"
 #include "sheet/layout.h"
@@ -123,76 +123,35 @@ struct Run {
     is_kept[index] = 1;
   }
 
-  // Scanlines in one compressed piece: up to 64, and no more than about
-  // 1 MB of them, so that a wide picture's block of rows still makes
-  // enough pieces to keep every worker busy (a row of the 1-96 sheet is
-  // 43,138 pixels wide and its blocks are two rows of about 190 scanlines).
-  // Each piece starts deflate's window afresh, which costs a little size.
-  int PieceRows() const {
-    constexpr int kPieceBytes = 1 << 20;
-    int line = 1 + 3 * layout.width;
-    return std::clamp(kPieceBytes / line, 1, 64);
-  }
-
-  // Writes strips' scanlines to the picture: through libpng one by one on
-  // this thread, or compressed in pieces on the workers, which write each
-  // piece as soon as it and every piece before it are done. With `clear`,
-  // each strip's scanlines are cleared once encoded, ready for the next
-  // block. `also` more tasks of `other` run in the same batch, after the
-  // pieces: work that needs none of the strips fills the batch's tail.
+  // Writes strips' scanlines to the picture (EncodeScanlines). With
+  // `clear`, each strip's scanlines are cleared once encoded, ready for the
+  // next block; `also` tasks of `other` fill the batch's tail.
   bool WriteStrips(const std::vector<Strip*>& strips, PngWriter* png,
                    bool clear = false, size_t also = 0,
                    const Task& other = nullptr) {
     Stopwatch watch(&timings->png);
     // Scanline y of strip s as (s, y), in the picture's order.
-    std::vector<std::pair<Strip*, int>> rows;
+    std::vector<std::pair<Strip*, int>> where;
+    std::vector<const uint32_t*> rows;
     for (Strip* strip : strips)
-      for (int y = 0; y < strip->height(); y++) rows.emplace_back(strip, y);
-    if (!options.png.pieces) {
-      for (const auto& row : rows)
-        if (!png->WriteRow(row.first->Row(row.second))) return false;
-      if (clear) ClearStrips(strips);
-      if (also != 0) pool->Run(also, other);
-      return true;
-    }
-    const size_t piece_rows = PieceRows();
-    const size_t count = (rows.size() + piece_rows - 1) / piece_rows;
-    std::vector<PngPiece> pieces(count);
-    std::vector<uint8_t> done(count, 0);
-    std::mutex order;
-    size_t next = 0;  // the next piece to write
-    bool writing = false, written = true;
-    pool->Run(count + also, [&](const ThreadFaces& faces, size_t i) {
-      if (i >= count) return other(faces, i - count);
-      size_t first = i * piece_rows;
-      size_t n = std::min(piece_rows, rows.size() - first);
-      std::vector<const uint32_t*> lines(n);
-      for (size_t k = 0; k < n; k++)
-        lines[k] = rows[first + k].first->Row(rows[first + k].second);
-      pieces[i] = CompressScanlines(lines.data(), static_cast<int>(n),
-                                    layout.width, options.png);
-      // The piece's scanlines of each strip, cleared at once.
-      for (size_t k = 0, run; clear && k < n; k += run) {
-        const auto& row = rows[first + k];
-        for (run = 1; k + run < n && rows[first + k + run].first == row.first;)
+      for (int y = 0; y < strip->height(); y++) {
+        where.emplace_back(strip, y);
+        rows.push_back(strip->Row(y));
+      }
+    // The rows of each strip among those encoded, cleared at once.
+    auto encoded = [&](size_t first, size_t n) {
+      for (size_t k = first, run; k < first + n; k += run) {
+        for (run = 1;
+             k + run < first + n && where[k + run].first == where[k].first;)
           run++;
-        row.first->Clear(row.second, row.second + static_cast<int>(run));
+        where[k].first->Clear(where[k].second,
+                              where[k].second + static_cast<int>(run));
       }
-      std::unique_lock<std::mutex> lock(order);
-      done[i] = 1;
-      // One worker at a time writes, in order, whatever is ready; the
-      // others go on compressing meanwhile.
-      if (writing) return;
-      writing = true;
-      while (next < count && done[next]) {
-        PngPiece piece = std::move(pieces[next++]);
-        lock.unlock();
-        written = written && png->WritePiece(piece);
-        lock.lock();
-      }
-      writing = false;
-    });
-    return written;
+    };
+    return EncodeScanlines(
+        rows, layout.width, options.png, png, pool.get(),
+        clear ? std::function<void(size_t, size_t)>(encoded) : nullptr, also,
+        other);
   }
 
   // The strips cleared 64 scanlines a task.

@@ -5,7 +5,7 @@
 // outline, else the darkest gray any glyph put there (white being the
 // lightest), else the background. A line of one glyph is therefore the
 // dialog's view of it. The line is then magnified into the row's strip on
-// a worker; the rows' text is drawn on this thread.
+// a worker, and the row's text drawn there after all its lines.
 #include "sheet/text_sheet.h"
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "sheet/compose.h"
+#include "sheet/encode.h"
 #include "sheet/measure.h"
 #include "sheet/timing.h"
 
@@ -540,8 +541,8 @@ bool DrawRowGroup(const TextSheetLayout& layout, const TextBandLayout& band,
   return true;
 }
 
-// A row's text, on this thread: the rule above a line's first row, the
-// line's number, the source's name, the moved marks' labels.
+// A row's text: the rule above a line's first row, the line's number, the
+// source's name, the moved marks' labels.
 void DrawRowLabels(Strip* strip, const TextSheetLayout& layout,
                    const TextBandLayout& band, int row_index) {
   const TextRowLayout& row = band.rows[row_index];
@@ -640,33 +641,11 @@ void DrawTextBandHeader(Strip* strip, const TextBandLayout& band,
   }
 }
 
-// Writes rows of `width` pixels: through libpng one by one, or compressed
-// in pieces of up to 64 scanlines on the workers.
-bool WriteRows(const std::vector<const uint32_t*>& rows, int width,
-               const PngSettings& settings, PngWriter* png, WorkerPool* pool) {
-  if (!settings.pieces) {
-    for (const uint32_t* row : rows)
-      if (!png->WriteRow(row)) return false;
-    return true;
-  }
-  constexpr size_t kPieceRows = 64;
-  size_t count = (rows.size() + kPieceRows - 1) / kPieceRows;
-  std::vector<PngPiece> pieces(count);
-  pool->Run(count, [&](const ThreadFaces&, size_t i) {
-    size_t first = i * kPieceRows;
-    int n = static_cast<int>(std::min(kPieceRows, rows.size() - first));
-    pieces[i] = CompressScanlines(&rows[first], n, width, settings);
-  });
-  for (const PngPiece& piece : pieces)
-    if (!png->WritePiece(piece)) return false;
-  return true;
-}
-
 bool WriteStrip(const Strip& strip, int height, const PngSettings& settings,
                 PngWriter* png, WorkerPool* pool) {
   std::vector<const uint32_t*> rows;
   for (int y = 0; y < height; y++) rows.push_back(strip.Row(y));
-  return WriteRows(rows, strip.width(), settings, png, pool);
+  return EncodeScanlines(rows, strip.width(), settings, png, pool);
 }
 
 std::string SizeText(int width, int height) {
@@ -683,8 +662,8 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
   Timings unused;
   if (timings == nullptr) timings = &unused;
   const uint64_t call = ++drawing_calls;
-  auto make = [&](int height) {
-    auto strip = std::make_unique<Strip>(layout.width, height);
+  auto make = [&](int height, bool filled = true) {
+    auto strip = std::make_unique<Strip>(layout.width, height, filled);
     if (!strip->Valid()) {
       *error =
           "cannot make a drawing surface of " + SizeText(layout.width, height);
@@ -726,7 +705,8 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
     std::vector<std::unique_ptr<Strip>> strips;
     int rows = static_cast<int>(band.rows.size());
     for (int r = 0; r < std::min(block, rows); r++) {
-      strips.push_back(make(tallest));
+      // Each row's part filled on the workers before it is drawn.
+      strips.push_back(make(tallest, false));
       if (strips.back() == nullptr) return false;
     }
     const size_t groups = band.groups.size();
@@ -754,8 +734,11 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
             ok = false;
         });
         drawn = ok;
-        for (int r = 0; r < count; r++)
-          DrawRowLabels(strips[r].get(), layout, band, first + r);
+        // Then each row's labels, a row a task: each row has its own strip.
+        pool->Run(count, [&](const ThreadFaces&, size_t r) {
+          DrawRowLabels(strips[r].get(), layout, band,
+                        first + static_cast<int>(r));
+        });
       }
       if (!drawn) {
         *error = "cannot make a drawing surface for a glyph";
@@ -766,7 +749,7 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
         for (int y = 0; y < band.rows[first + r].height; y++)
           scanlines.push_back(strips[r]->Row(y));
       Stopwatch watch(&timings->png);
-      if (!WriteRows(scanlines, layout.width, settings, png, pool))
+      if (!EncodeScanlines(scanlines, layout.width, settings, png, pool))
         return false;
     }
   }
