@@ -716,10 +716,18 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
       {
         Stopwatch watch(&timings->compose);
         // Filled directly, not through the layer, whose drawing calls
-        // share one lock; only the scanlines the row has.
-        pool->Run(count, [&](const ThreadFaces&, size_t r) {
-          strips[r]->Fill(0, 0, layout.width, band.rows[first + r].height,
-                          kBackground);
+        // share one lock; only the scanlines the row has, 64 a task, so
+        // that a wide picture's few rows a block are filled by every
+        // worker.
+        constexpr int kFillRows = 64;
+        std::vector<std::pair<int, int>> fills;  // row, first scanline
+        for (int r = 0; r < count; r++)
+          for (int y = 0; y < band.rows[first + r].height; y += kFillRows)
+            fills.emplace_back(r, y);
+        pool->Run(fills.size(), [&](const ThreadFaces&, size_t i) {
+          auto [r, y] = fills[i];
+          int bottom = std::min(y + kFillRows, band.rows[first + r].height);
+          strips[r]->Fill(0, y, layout.width, bottom, kBackground);
         });
         // The last row's largest size first, so that the batch ends on
         // small tasks when the sizes are given smallest first.
