@@ -34,6 +34,7 @@ struct Figures {
   double shape = 0, layout = 0, draw = 0, total = 0;
   sheet::Timings parts;  // of the drawing: composing and writing
   int width = 0, height = 0;
+  int columns = 1, column_width = 0;  // the first band's
 };
 
 bool MakePicture(const sheet::Options& options,
@@ -70,6 +71,10 @@ bool MakePicture(const sheet::Options& options,
   }
   figures->width = layout.width;
   figures->height = layout.height;
+  if (!layout.bands.empty()) {
+    figures->columns = layout.bands[0].columns;
+    figures->column_width = layout.bands[0].column_width;
+  }
   sheet::FontName names[3][2];
   std::string error;
   bool ok;
@@ -137,9 +142,9 @@ int main(int argc, char** argv) {
     std::printf(
         "10,000 lines at 16 px, %d jobs: shape %.3f s, layout %.3f s, "
         "draw and write %.3f s (compose %.3f s, png %.3f s), total %.3f s; "
-        "picture %d x %d; peak %ld MB\n",
+        "picture %d x %d in %d columns of %d px; peak %ld MB\n",
         cores, f.shape, f.layout, f.draw, f.parts.compose, f.parts.png, f.total,
-        f.width, f.height, usage.ru_maxrss / 1024);
+        f.width, f.height, f.columns, f.column_width, usage.ru_maxrss / 1024);
     std::filesystem::remove(path);
     return 0;
   }

@@ -237,6 +237,11 @@ SHEET_CMAP = {0x05D0: "alef", 0x05D1: "bet", 0x05D2: "gimel", 0x05D3: "dalet",
 #            there are the base's, displaced; fractions at 8 and 12 px);
 #   differs  the bar of he 200 units longer to the right, and a dot where
 #            the base's sof pasuq is blank;
+#   longer   as differs, with the bar of he 300 units longer instead of 200
+#            (at 10 px a diff_sum one pixel larger than differs', at 20 px
+#            four), for a baseline of differs;
+#   wider    bet 400 units wider (twice shifted's), so that a mark after it
+#            lands further from the base's;
 #   missing  dalet not in the character map;
 #   failed   gimel's glyph does not load;
 #   failed-dalet  dalet's glyph does not load;
@@ -253,6 +258,14 @@ SHEET_CHANGES = {
         "he": (600, [(100, 500, 700, 600), (400, 0, 500, 500),
                      (100, 0, 200, 400)]),
         "blank": (300, [(100, 0, 200, 100)]),
+    },
+    "longer": {
+        "he": (600, [(100, 500, 800, 600), (400, 0, 500, 500),
+                     (100, 0, 200, 400)]),
+        "blank": (300, [(100, 0, 200, 100)]),
+    },
+    "wider": {
+        "bet": (1000, [(100, 0, 500, 600)]),
     },
 }
 

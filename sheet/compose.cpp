@@ -8,8 +8,10 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -169,6 +171,17 @@ class CellCanvas {
 
 thread_local CellCanvas canvas;
 
+// A bitmap is selected into one DC at a time, as on Windows: the layer
+// refuses to select one that another DC holds, and DrawGlyph would then
+// copy from the memory DC's own empty bitmap (black). A glyph in the cache
+// is shared by the workers, so drawing its image takes a lock of its own,
+// one of a few chosen by the bitmap's handle.
+std::mutex& ImageLock(HBITMAP image) {
+  static std::mutex locks[64];
+  size_t key = reinterpret_cast<uintptr_t>(image);
+  return locks[(key ^ (key >> 6) ^ (key >> 12)) % 64];
+}
+
 }  // namespace
 
 const uint32_t* DrawGlyphCanvas(const Glyph& glyph, int size,
@@ -182,6 +195,7 @@ const uint32_t* DrawGlyphCanvas(const Glyph& glyph, int size,
     POINT origin = {-box.left, -box.top};
     const Extents& e = glyph.extents;
     GlyphImage drawn = {e.advance, e.left, e.top, e.width, e.rows, glyph.image};
+    std::lock_guard<std::mutex> lock(ImageLock(glyph.image));
     DrawGlyph(canvas.dc, canvas.images, canvas.pen, &drawn, origin, size);
   }
   *stride = canvas.stride();

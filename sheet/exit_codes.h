@@ -8,11 +8,16 @@ namespace sheet {
 enum ExitCode {
   kExitMade = 0,        // the sheet was made, within the gate
   kExitGateFailed = 1,  // --fail-over or --fail-marks: a glyph or mark over
-                        // it, missing or failed
+                        // it, missing or failed; --fail-on-regression: a
+                        // row worse than the baseline's
   // 2 to 7: a font file could not be opened, the dialog program's codes
-  kExitUsage = 64,       // EX_USAGE: bad arguments
-  kExitBadText = 65,     // EX_DATAERR: a line of text that cannot be used
-  kExitNoText = 66,      // EX_NOINPUT: the --text-file cannot be read
+  kExitUsage = 64,    // EX_USAGE: bad arguments
+  kExitBadText = 65,  // EX_DATAERR: a line of text that cannot be used
+  kExitNoText = 66,   // EX_NOINPUT: the --text-file cannot be read
+  // The same two codes for a baseline: a file that is not a table of this
+  // program, or a file that cannot be read.
+  kExitBadBaseline = 65,
+  kExitNoBaseline = 66,
   kExitSoftware = 70,    // EX_SOFTWARE: FreeType cannot start
   kExitCannotWrite = 73  // EX_CANTCREAT: an output cannot be made
 };

@@ -157,10 +157,32 @@ const OptionRule kOptionRules[] = {
     {"--only",      [](const std::string& v, Options* o) { return ParseOnly(v, &o->only); }},
     {"--html",      [](const std::string& v, Options* o) { return ParseText(v, &o->html); }},
     {"--fail-marks", [](const std::string& v, Options* o) { return o->marks_gate = ParseThreshold(v, &o->fail_marks); }},
+    {"--baseline",  [](const std::string& v, Options* o) { return ParseText(v, &o->baseline); }},
+    {"--text-baseline", [](const std::string& v, Options* o) { return ParseText(v, &o->text_baseline); }},
+    {"--changes-csv", [](const std::string& v, Options* o) { return ParseText(v, &o->changes_csv); }},
+    {"--tolerance", [](const std::string& v, Options* o) { return o->has_tolerance = ParseThreshold(v, &o->tolerance); }},
     // --sizes has messages of its own (ParseSizes).
     {"--sizes",     nullptr},
 };
 // clang-format on
+
+// The options that take no value.
+struct FlagRule {
+  const char* name;
+  void (*apply)(Options* options);
+};
+
+// clang-format off
+const FlagRule kFlagRules[] = {
+    {"--fail-on-regression", [](Options* o) { o->fail_on_regression = true; }},
+};
+// clang-format on
+
+const FlagRule* FindFlag(const std::string& name) {
+  for (const FlagRule& rule : kFlagRules)
+    if (name == rule.name) return &rule;
+  return nullptr;
+}
 
 const OptionRule* FindRule(const std::string& name) {
   for (const OptionRule& rule : kOptionRules)
@@ -214,6 +236,14 @@ bool ParseOptions(int argc, const char* const* argv, Options* options,
       argument.name.resize(equals);
       argument.has_value = true;
     }
+    if (const FlagRule* flag = FindFlag(argument.name)) {
+      if (argument.has_value) {
+        *error = argument.name + " takes no value";
+        return false;
+      }
+      flag->apply(options);
+      continue;
+    }
     const OptionRule* rule = FindRule(argument.name);
     if (rule == nullptr) {
       *error = "unknown argument '" + std::string(argv[i]) + "'";
@@ -236,6 +266,24 @@ bool ParseOptions(int argc, const char* const* argv, Options* options,
     *error = "--only report needs --html";
     return false;
   }
+  // What compares with a baseline needs one.
+  const struct {
+    const char* name;
+    bool given;
+  } needs_baseline[] = {
+      {"--changes-csv", !options->changes_csv.empty()},
+      {"--fail-on-regression", options->fail_on_regression},
+  };
+  for (const auto& n : needs_baseline)
+    if (n.given && !ComparesWithBaseline(*options)) {
+      *error = std::string(n.name) + " needs --baseline or --text-baseline";
+      return false;
+    }
+  // Only the glyphs have a diff_sum.
+  if (options->has_tolerance && options->baseline.empty()) {
+    *error = "--tolerance needs --baseline";
+    return false;
+  }
   // Two outputs in one file would be written over each other.
   struct Output {
     const char* name;
@@ -248,6 +296,7 @@ bool ParseOptions(int argc, const char* const* argv, Options* options,
       {"--text-out", &options->text_out, MakesText(*options)},
       {"--text-csv", &options->text_csv, !options->text_csv.empty()},
       {"--html", &options->html, !options->html.empty()},
+      {"--changes-csv", &options->changes_csv, !options->changes_csv.empty()},
   };
   for (size_t i = 0; i < std::size(outputs); i++)
     for (size_t j = i + 1; j < std::size(outputs); j++)
@@ -255,6 +304,21 @@ bool ParseOptions(int argc, const char* const* argv, Options* options,
           SameFile(*outputs[i].path, *outputs[j].path)) {
         *error = std::string(outputs[i].name) + " and " + outputs[j].name +
                  " name the same file '" + *outputs[j].path + "'";
+        return false;
+      }
+  // A baseline is read, never written: accepting a run as the next
+  // baseline is a step of its own (a copy), not a side effect of the gate.
+  const Output inputs[] = {
+      {"--baseline", &options->baseline, !options->baseline.empty()},
+      {"--text-baseline", &options->text_baseline,
+       !options->text_baseline.empty()},
+  };
+  for (const Output& input : inputs)
+    for (const Output& output : outputs)
+      if (input.written && output.written &&
+          SameFile(*input.path, *output.path)) {
+        *error = std::string(input.name) + " and " + output.name +
+                 " name the same file '" + *output.path + "'";
         return false;
       }
   return true;
@@ -297,6 +361,17 @@ void PrintUsage(std::FILE* stream) {
       "                     reference sits more than PX pixels (in x or y)\n"
       "                     from where the reference puts it, or is missing\n"
       "                     or failed\n"
+      "  --baseline FILE    compare the glyphs with the --csv table of an\n"
+      "                     earlier run: each row unchanged, improved,\n"
+      "                     regressed, new or gone\n"
+      "  --text-baseline FILE  compare the text with the --text-csv table of\n"
+      "                     an earlier run\n"
+      "  --tolerance T      a diff_sum change of up to T is no change\n"
+      "                     (default 0)\n"
+      "  --changes-csv FILE write a row per row that changed against the\n"
+      "                     baselines, with its values before and after\n"
+      "  --fail-on-regression  exit 1 when a row regressed against a\n"
+      "                     baseline\n"
       "  --jobs N           worker threads (default: the machine's cores)\n"
       "  --hinting H        native (the dialog's, the default), none, light,\n"
       "                     mono (one bit a pixel) or auto (FreeType's\n"
@@ -317,13 +392,14 @@ void PrintUsage(std::FILE* stream) {
       "only when the whole run succeeded.\n"
       "\n"
       "Exit codes: 0 the sheets were made; 1 the --fail-over or --fail-marks\n"
-      "gate failed; 2 to 7 a font file could not be opened (2 Win, 3 Ros,\n"
-      "4 Wine, 5 to 7 the bold files); 64 bad arguments; 65 a line of text\n"
-      "is not valid UTF-8, holds a NUL or is longer than 256 characters, or\n"
-      "the --text-file is empty; 66 the --text-file cannot be read;\n"
-      "70 FreeType cannot start; 73 an output file cannot be written, or a\n"
-      "picture would be over 1000000 px a side (the tables are still\n"
-      "written).\n",
+      "gate failed, or with --fail-on-regression a row regressed; 2 to 7 a\n"
+      "font file could not be opened (2 Win, 3 Ros, 4 Wine, 5 to 7 the bold\n"
+      "files); 64 bad arguments; 65 a line of text is not valid UTF-8, holds\n"
+      "a NUL or is longer than 256 characters, or the --text-file is empty,\n"
+      "or a baseline is not a table of this program of this --reference;\n"
+      "66 the --text-file or a baseline cannot be read; 70 FreeType cannot\n"
+      "start; 73 an output file cannot be written, or a picture would be\n"
+      "over 1000000 px a side (the tables are still written).\n",
       stream);
 }
 

@@ -51,6 +51,14 @@ struct Options {
   std::string html;
   // The command line as given, argv[0] first, for the report's header.
   std::vector<std::string> command;
+  // The tables of an earlier run to compare with, the changes table, and
+  // the gate on rows worse than the baseline's.
+  std::string baseline;
+  std::string text_baseline;
+  std::string changes_csv;  // empty: no changes table
+  double tolerance = 0;     // of diff_sum, before a row counts as changed
+  bool has_tolerance = false;
+  bool fail_on_regression = false;
   bool help = false;
   // Not on the command line: the benchmark compares settings.
   PngSettings png;
@@ -61,6 +69,9 @@ inline bool MakesGlyphs(const Options& o) {
 }
 inline bool MakesText(const Options& o) {
   return o.only == Only::kBoth || o.only == Only::kText;
+}
+inline bool ComparesWithBaseline(const Options& o) {
+  return !o.baseline.empty() || !o.text_baseline.empty();
 }
 
 // Parses argv[1..]; false with a one-line reason in `error` for bad

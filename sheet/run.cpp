@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "sheet/baseline.h"
 #include "sheet/compose.h"
 #include "sheet/csv.h"
 #include "sheet/encode.h"
@@ -113,7 +114,9 @@ struct Run {
   std::unique_ptr<ReportFolder> report;
   std::vector<std::vector<uint8_t>> coverage;
   ReportText text_images;
-  ReportChanges changes;
+  ReportChanges report_changes;
+  // Each row against the baselines' (empty tables without them).
+  Changes changes;
 
   void Keep(size_t index, Glyph* glyph) {
     // The coverage and the gray image, about the same size each.
@@ -530,6 +533,37 @@ int CannotWrite(const std::string& path, const std::string& reason) {
   return kExitCannotWrite;
 }
 
+// What the report badges: each row's change by name, and the rows gone, as
+// the tables key them. Empty without a baseline.
+ReportChanges ReportChangesOf(const Changes& changes) {
+  ReportChanges names;
+  if (changes.glyphs.compared) {
+    for (const RowChange& row : changes.glyphs.rows)
+      names.glyphs.push_back(ChangeName(row.change));
+    for (const RowChange& row : changes.glyphs.gone) {
+      const GlyphRow& r = changes.glyphs.baseline[row.before];
+      char key[64];
+      std::snprintf(key, sizeof(key), "%d,%s,U+%04X,%s", r.size,
+                    kWeightNames[r.weight], r.codepoint,
+                    kSourceNames[r.source]);
+      names.glyphs_gone.push_back(key);
+    }
+  }
+  if (changes.text.compared) {
+    for (const RowChange& row : changes.text.rows)
+      names.text.push_back(ChangeName(row.change));
+    for (const RowChange& row : changes.text.gone) {
+      const TextRow& r = changes.text.baseline[row.before];
+      char key[80];
+      std::snprintf(key, sizeof(key), "%d,%s,%d,%d,U+%04X,%s", r.size,
+                    kWeightNames[r.weight], r.line, r.character, r.codepoint,
+                    kSourceNames[r.source]);
+      names.text_gone.push_back(key);
+    }
+  }
+  return names;
+}
+
 // An output of the run, opened when the run makes it.
 struct Output {
   std::unique_ptr<OutputFile> file;
@@ -557,14 +591,38 @@ int Make(Run* run, bool quiet) {
   const Options& options = run->options;
   Timings* timings = run->timings;
   auto start = Clock::now();
-  // The glyphs are measured for their picture or their table, the lines
-  // for theirs.
+  // The glyphs are measured for their picture, their table, the report
+  // or their baseline, the lines for theirs.
   bool html = !options.html.empty();
-  bool glyphs = MakesGlyphs(options) || !options.csv.empty() || html;
-  bool text = MakesText(options) || !options.text_csv.empty() || html;
+  bool glyphs = MakesGlyphs(options) || !options.csv.empty() || html ||
+                !options.baseline.empty();
+  bool text = MakesText(options) || !options.text_csv.empty() || html ||
+              !options.text_baseline.empty();
   std::string error;
   if (text) {
     int code = LoadLines(options.texts, options.text_file, &run->lines, &error);
+    if (code != 0) {
+      Fail(error);
+      return code;
+    }
+  }
+  // A baseline that cannot be used stops the run before it writes.
+  Changes& changes = run->changes;
+  if (!options.baseline.empty()) {
+    changes.glyphs.compared = true;
+    changes.glyphs.path = options.baseline;
+    int code = ReadGlyphBaseline(options.baseline, options.reference,
+                                 &changes.glyphs.baseline, &error);
+    if (code != 0) {
+      Fail(error);
+      return code;
+    }
+  }
+  if (!options.text_baseline.empty()) {
+    changes.text.compared = true;
+    changes.text.path = options.text_baseline;
+    int code = ReadTextBaseline(options.text_baseline, options.reference,
+                                &changes.text.baseline, &error);
     if (code != 0) {
       Fail(error);
       return code;
@@ -574,7 +632,7 @@ int Make(Run* run, bool quiet) {
   int code = OpenFontSet(options.dir, &run->paths);
   if (code != 0) return code;
 
-  Output picture, table, text_picture, text_table;
+  Output picture, table, text_picture, text_table, changes_table;
   const struct {
     const std::string& path;
     bool made;
@@ -584,6 +642,7 @@ int Make(Run* run, bool quiet) {
       {options.csv, !options.csv.empty(), &table},
       {options.text_out, MakesText(options), &text_picture},
       {options.text_csv, !options.text_csv.empty(), &text_table},
+      {options.changes_csv, !options.changes_csv.empty(), &changes_table},
   };
   for (const auto& o : outputs)
     if (!OpenOutput(o.path, o.made, o.output))
@@ -673,6 +732,17 @@ int Make(Run* run, bool quiet) {
   if (html) run->ReportTextImages();
   run->pool.reset();
 
+  if (changes.glyphs.compared) {
+    changes.glyphs.now = GlyphRows(run->results, options.sizes, options.weights,
+                                   run->characters);
+    CompareGlyphTables(options.tolerance, &changes.glyphs);
+  }
+  if (changes.text.compared) {
+    changes.text.now =
+        TextRows(run->text, options.sizes, options.weights, options.reference);
+    CompareTextTables(&changes.text);
+    IndexTextRows(run->text, &changes);
+  }
   if (table.Made()) {
     bool written = WriteTable(table.file->stream(), run->results, options.sizes,
                               options.weights, run->characters);
@@ -682,6 +752,10 @@ int Make(Run* run, bool quiet) {
     bool written = WriteTextTable(text_table.file->stream(), run->text,
                                   options.sizes, options.weights);
     CloseOutput(written, &text_table);
+  }
+  if (changes_table.Made()) {
+    bool written = WriteChangesTable(changes_table.file->stream(), changes);
+    CloseOutput(written, &changes_table);
   }
   if (html) {
     ReportInput input;
@@ -693,7 +767,8 @@ int Make(Run* run, bool quiet) {
     input.text = &run->text;
     input.lines = &run->lines;
     input.text_images = &run->text_images;
-    input.changes = &run->changes;
+    run->report_changes = ReportChangesOf(changes);
+    input.changes = &run->report_changes;
     for (int s = 0; s < kSources; s++)
       for (int w = 0; w < 2; w++)
         input.names[s][w] = ReadFontName(MainFace(s, w));
@@ -727,6 +802,7 @@ int Make(Run* run, bool quiet) {
     if (text)
       PrintTextSummary(stdout, run->text, options.sizes, options.weights,
                        options.reference);
+    PrintChangesSummary(stdout, changes);
   }
   std::fflush(stdout);
   if (!too_large.empty() || !text_too_large.empty()) {
@@ -742,6 +818,9 @@ int Make(Run* run, bool quiet) {
     return kExitGateFailed;
   if (text && options.marks_gate &&
       MarksGateFails(run->text, options.reference, options.fail_marks))
+    return kExitGateFailed;
+  if (options.fail_on_regression &&
+      (changes.glyphs.Regressed() || changes.text.Regressed()))
     return kExitGateFailed;
   return kExitMade;
 }

@@ -419,50 +419,54 @@ void AppendPixels(std::string* text, int64_t value) {
 
 }  // namespace
 
+std::string TextCsvLine(int size, int weight, int line, size_t character,
+                        int source, const ShapedLine& shaped) {
+  const CharacterRow& row = shaped.characters[character];
+  char start[128];
+  int n =
+      std::snprintf(start, sizeof(start), "%d,%s,%d,%zu,U+%04X,%s,", size,
+                    kWeightNames[weight], line + 1, character,
+                    static_cast<unsigned>(row.codepoint), kSourceNames[source]);
+  std::string text(start, n);
+  if (row.status == TextStatus::kFailed || row.Composed()) {
+    text += ",,,,,";
+  } else {
+    const ShapedGlyph& glyph = shaped.glyphs[row.own];
+    text += std::to_string(glyph.glyph) + ",";
+    AppendPixels(&text, glyph.x);
+    text += ",";
+    AppendPixels(&text, glyph.y);
+    text += ",";
+    AppendPixels(&text, glyph.advance);
+    text += ",";
+    if (row.has_offset) {
+      AppendPixels(&text, row.dx);
+      text += ",";
+      AppendPixels(&text, row.dy);
+    } else {
+      text += ",";
+    }
+  }
+  text += ",";
+  text += TextStatusName(row.status);
+  return text;
+}
+
 bool WriteTextTable(std::FILE* file, const TextResults& results,
                     const std::vector<int>& sizes,
                     const std::vector<int>& weights) {
   std::fprintf(file, "%s\n", kTextCsvHeader);
   const TextGrid& grid = results.grid;
-  std::string text;
   for (int g = 0; g < grid.groups; g++)
     for (int b = 0; b < grid.bands; b++)
       for (int l = 0; l < grid.lines; l++) {
         size_t characters = results.At(g, b, l, 0).characters.size();
         for (size_t c = 0; c < characters; c++)
-          for (int s = 0; s < kSources; s++) {
-            const ShapedLine& line = results.At(g, b, l, s);
-            const CharacterRow& row = line.characters[c];
-            char start[128];
-            int n = std::snprintf(
-                start, sizeof(start), "%d,%s,%d,%zu,U+%04X,%s,", sizes[g],
-                kWeightNames[weights[b]], l + 1, c,
-                static_cast<unsigned>(row.codepoint), kSourceNames[s]);
-            text.assign(start, n);
-            if (row.status == TextStatus::kFailed || row.Composed()) {
-              text += ",,,,,";
-            } else {
-              const ShapedGlyph& glyph = line.glyphs[row.own];
-              text += std::to_string(glyph.glyph) + ",";
-              AppendPixels(&text, glyph.x);
-              text += ",";
-              AppendPixels(&text, glyph.y);
-              text += ",";
-              AppendPixels(&text, glyph.advance);
-              text += ",";
-              if (row.has_offset) {
-                AppendPixels(&text, row.dx);
-                text += ",";
-                AppendPixels(&text, row.dy);
-              } else {
-                text += ",";
-              }
-            }
-            text += ",";
-            text += TextStatusName(row.status);
-            text += "\n";
-            std::fputs(text.c_str(), file);
-          }
+          for (int s = 0; s < kSources; s++)
+            std::fprintf(file, "%s\n",
+                         TextCsvLine(sizes[g], weights[b], l, c, s,
+                                     results.At(g, b, l, s))
+                             .c_str());
       }
   return std::ferror(file) == 0;
 }

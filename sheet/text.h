@@ -224,6 +224,10 @@ struct DrawnOffset {
 DrawnOffset DrawnOffsetOf(const ShapedLine& line, const CharacterRow& row);
 
 extern const char kTextCsvHeader[];
+// The row of `character` of `shaped`, a line of `source`, without the line
+// end; `line` counts from 0 here and from 1 in the row.
+std::string TextCsvLine(int size, int weight, int line, size_t character,
+                        int source, const ShapedLine& shaped);
 bool WriteTextTable(std::FILE* file, const TextResults& results,
                     const std::vector<int>& sizes,
                     const std::vector<int>& weights);

@@ -11,13 +11,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <unordered_map>
 #include <utility>
 
 #include "sheet/compose.h"
-#include "sheet/encode.h"
 #include "sheet/measure.h"
 #include "sheet/timing.h"
 
@@ -230,14 +231,99 @@ TextSheetLayout Place(const Prepared& p, const TextResults& results,
       row.height = band.row_height + row.label_lines * kMarkLabelHeight;
       y += row.height;
     }
+    band.lines_per_column = grid.lines;
     sheet.bands.push_back(std::move(band));
   }
   sheet.height = y + kMargin;
+  for (TextBandLayout& band : sheet.bands) band.column_width = sheet.width;
   return sheet;
 }
 
-bool Fits(const TextSheetLayout& layout) {
-  return layout.width <= kTextPictureSide && layout.height <= kTextPictureSide;
+// The width of a column of a band: its label column and groups in margins.
+int ColumnWidth(const TextBandLayout& band) {
+  if (band.groups.empty()) return 2 * kMargin + kTextLabelWidth;
+  const TextGroupLayout& last = band.groups.back();
+  return last.x + last.Width() + kMargin;
+}
+
+// Sets the bands of a one-column layout taller than `side` in columns, as
+// ComputeTextLayout says. Rows keep their heights and labels; only their
+// places change, and the bands' and the picture's sizes.
+void SetInColumns(TextSheetLayout* sheet, int side) {
+  if (sheet->height <= side || sheet->bands.empty()) return;
+  const int bands = static_cast<int>(sheet->bands.size());
+  const int lines = static_cast<int>(sheet->bands[0].rows.size() / 3);
+  if (lines < 2) return;
+  // The heights of the lines before each line, a band's lines in turn.
+  std::vector<std::vector<int64_t>> before(bands);
+  int64_t total = 0;
+  for (int b = 0; b < bands; b++) {
+    const std::vector<TextRowLayout>& rows = sheet->bands[b].rows;
+    before[b].assign(lines + 1, 0);
+    for (int l = 0; l < lines; l++) {
+      int64_t height = 0;
+      for (int s = 0; s < 3; s++) height += rows[l * 3 + s].height;
+      before[b][l + 1] = before[b][l] + height;
+    }
+    total += before[b][lines];
+  }
+  const int64_t fixed = kHeaderHeight + kMargin +
+                        static_cast<int64_t>(bands) * kTextBandHeaderHeight;
+  const int64_t room = side - fixed;
+  // The bands' heights with k lines a column: their tallest columns'.
+  auto height = [&](int k) {
+    int64_t sum = 0;
+    for (int b = 0; b < bands; b++) {
+      int64_t tallest = 0;
+      for (int first = 0; first < lines; first += k)
+        tallest = std::max(
+            tallest, before[b][std::min(lines, first + k)] - before[b][first]);
+      sum += tallest;
+    }
+    return sum;
+  };
+  // No fewer columns than the average column's height allows.
+  int n = room <= 0
+              ? lines
+              : static_cast<int>(std::min<int64_t>(
+                    lines, std::max<int64_t>(2, (total + room - 1) / room)));
+  int k = (lines + n - 1) / n;
+  for (; k > 1; n++) {
+    k = (lines + n - 1) / n;
+    // Only the counts that k = ceil(L / n) lines a column make.
+    if ((lines + k - 1) / k != n) continue;
+    if (height(k) <= room) break;
+  }
+  n = (lines + k - 1) / k;
+  sheet->width = kTextMinWidth;
+  int y = kHeaderHeight;
+  for (int b = 0; b < bands; b++) {
+    TextBandLayout& band = sheet->bands[b];
+    band.y = y;
+    band.columns = n;
+    band.lines_per_column = k;
+    band.column_width = ColumnWidth(band);
+    sheet->width = std::max(sheet->width, n * band.column_width);
+    const int top = y + kTextBandHeaderHeight;
+    int bottom = top;
+    for (int l = 0; l < lines; l++) {
+      int c = l / k;
+      int row_top = top + static_cast<int>(before[b][l] - before[b][c * k]);
+      for (int s = 0; s < 3; s++) {
+        TextRowLayout& row = band.rows[l * 3 + s];
+        row.top = row_top;
+        row.x = c * band.column_width;
+        row_top += row.height;
+      }
+      bottom = std::max(bottom, row_top);
+    }
+    y = bottom;
+  }
+  sheet->height = y + kMargin;
+}
+
+bool Fits(const TextSheetLayout& layout, int side) {
+  return layout.width <= side && layout.height <= side;
 }
 
 }  // namespace
@@ -252,17 +338,23 @@ MarkRect MarkRectOf(const ShapedLine& line, const ShapedGlyph& glyph) {
 
 TextSheetLayout ComputeTextLayoutAt(const TextResults& results,
                                     const Options& options,
-                                    const std::vector<int>& zooms) {
-  return Place(Prepare(results, options), results, options, zooms);
+                                    const std::vector<int>& zooms, int side) {
+  TextSheetLayout layout =
+      Place(Prepare(results, options), results, options, zooms);
+  SetInColumns(&layout, side);
+  return layout;
 }
 
 TextSheetLayout ComputeTextLayout(const TextResults& results,
-                                  const Options& options) {
+                                  const Options& options, int side) {
   Prepared prepared = Prepare(results, options);
   std::vector<int> zooms;
   for (int size : options.sizes) zooms.push_back(ZoomFor(options, size));
   TextSheetLayout layout = Place(prepared, results, options, zooms);
-  if (options.zoom != 0 || Fits(layout)) return layout;
+  if (options.zoom != 0 || Fits(layout, side)) {
+    SetInColumns(&layout, side);
+    return layout;
+  }
   std::vector<int> tried = zooms;
   for (int target = kTargetHeight - 1; target >= 1; target--) {
     std::vector<int> lower;
@@ -274,9 +366,11 @@ TextSheetLayout ComputeTextLayout(const TextResults& results,
     if (lower == tried) continue;
     tried = lower;
     layout = Place(prepared, results, options, lower);
-    if (Fits(layout)) return layout;
+    if (Fits(layout, side)) return layout;
   }
-  // Zoom 1 everywhere is the smallest picture there is.
+  // Zoom 1 everywhere is the smallest picture there is; too tall still, it
+  // goes in columns.
+  SetInColumns(&layout, side);
   return layout;
 }
 
@@ -541,15 +635,15 @@ bool DrawRowGroup(const TextSheetLayout& layout, const TextBandLayout& band,
   return true;
 }
 
-// A row's text: the rule above a line's first row, the line's number, the
-// source's name, the moved marks' labels.
+// A row's text: the rule above a line's first row (across its column), the
+// line's number, the source's name, the moved marks' labels.
 void DrawRowLabels(Strip* strip, const TextSheetLayout& layout,
                    const TextBandLayout& band, int row_index) {
   const TextRowLayout& row = band.rows[row_index];
   int line = row_index / 3, source = row_index % 3;
   int top = std::max(kTextRowPadding, band.baseline - 12);
   if (source == 0) {
-    strip->Fill(kMargin, 0, layout.width - kMargin, 1, kLineRule);
+    strip->Fill(kMargin, 0, band.column_width - kMargin, 1, kLineRule);
     DrawLabel(strip, Widen(std::to_string(line + 1)), kMargin, top,
               kMargin + kLineNumberWidth, top + kLineHeight,
               DT_LEFT | DT_SINGLELINE);
@@ -618,34 +712,73 @@ void DrawTextHeader(Strip* strip, const FontName names[3][2], int reference,
             x + 18, y, right, y + kLineHeight, DT_LEFT | DT_SINGLELINE);
 }
 
-void DrawTextBandHeader(Strip* strip, const TextBandLayout& band,
-                        int reference) {
+// A band's header over each of its columns: the weight (and in columns,
+// the column's lines), and each group's size, zoom and panes' captions.
+void DrawTextBandHeader(Strip* strip, const TextBandLayout& band, int reference,
+                        int lines) {
   int top = kLineHeight / 2;
-  DrawLabel(strip, band.weight == 0 ? u"Regular" : u"Bold", kMargin, top,
-            kMargin + kTextLabelWidth, top + kLineHeight,
-            DT_LEFT | DT_SINGLELINE);
-  for (const TextGroupLayout& group : band.groups) {
-    DrawLabel(strip,
-              Widen(std::to_string(group.size)) + u" px \u00D7" +
-                  Widen(std::to_string(group.zoom)),
-              group.x, top, group.x + group.Width(), top + kLineHeight,
-              DT_CENTER | DT_SINGLELINE);
-    DrawLabel(strip, u"line", group.PaneX(0), top + kLineHeight,
-              group.PaneX(0) + group.pane_width, top + 2 * kLineHeight,
-              DT_CENTER | DT_SINGLELINE);
-    DrawLabel(strip, u"on " + Widen(kSourceNames[reference]), group.PaneX(1),
-              top + kLineHeight, group.PaneX(1) + group.pane_width,
-              top + 2 * kLineHeight, DT_CENTER | DT_SINGLELINE);
-    strip->Fill(group.x, top + 2 * kLineHeight + 4, group.x + group.Width(),
-                top + 2 * kLineHeight + 5, 0xA0A0A0);
+  for (int c = 0; c < band.columns; c++) {
+    const int x = c * band.column_width;
+    DrawLabel(strip, band.weight == 0 ? u"Regular" : u"Bold", x + kMargin, top,
+              x + kMargin + kTextLabelWidth, top + kLineHeight,
+              DT_LEFT | DT_SINGLELINE);
+    if (band.columns > 1) {
+      int first = c * band.lines_per_column + 1;
+      int last = std::min(lines, (c + 1) * band.lines_per_column);
+      DrawLabel(strip,
+                u"lines " + Widen(std::to_string(first)) + u"\u2013" +
+                    Widen(std::to_string(last)),
+                x + kMargin, top + kLineHeight, x + kMargin + kTextLabelWidth,
+                top + 2 * kLineHeight, DT_LEFT | DT_SINGLELINE);
+    }
+    for (const TextGroupLayout& group : band.groups) {
+      const int left = x + group.x, right = left + group.Width();
+      const int line = x + group.PaneX(0), on = x + group.PaneX(1);
+      DrawLabel(strip,
+                Widen(std::to_string(group.size)) + u" px \u00D7" +
+                    Widen(std::to_string(group.zoom)),
+                left, top, right, top + kLineHeight, DT_CENTER | DT_SINGLELINE);
+      DrawLabel(strip, u"line", line, top + kLineHeight,
+                line + group.pane_width, top + 2 * kLineHeight,
+                DT_CENTER | DT_SINGLELINE);
+      DrawLabel(strip, u"on " + Widen(kSourceNames[reference]), on,
+                top + kLineHeight, on + group.pane_width, top + 2 * kLineHeight,
+                DT_CENTER | DT_SINGLELINE);
+      strip->Fill(left, top + 2 * kLineHeight + 4, right,
+                  top + 2 * kLineHeight + 5, 0xA0A0A0);
+    }
   }
+}
+
+// Writes rows of `width` pixels: through libpng one by one, or compressed
+// in pieces on the workers, of up to 64 scanlines and about 128 Ki pixels,
+// so that the few scanlines of a wide picture's batch are still shared out.
+bool WriteRows(const std::vector<const uint32_t*>& rows, int width,
+               const PngSettings& settings, PngWriter* png, WorkerPool* pool) {
+  if (!settings.pieces) {
+    for (const uint32_t* row : rows)
+      if (!png->WriteRow(row)) return false;
+    return true;
+  }
+  const size_t piece_rows = static_cast<size_t>(
+      std::max(1, std::min(64, (64 * 2048) / std::max(1, width))));
+  size_t count = (rows.size() + piece_rows - 1) / piece_rows;
+  std::vector<PngPiece> pieces(count);
+  pool->Run(count, [&](const ThreadFaces&, size_t i) {
+    size_t first = i * piece_rows;
+    int n = static_cast<int>(std::min(piece_rows, rows.size() - first));
+    pieces[i] = CompressScanlines(&rows[first], n, width, settings);
+  });
+  for (const PngPiece& piece : pieces)
+    if (!png->WritePiece(piece)) return false;
+  return true;
 }
 
 bool WriteStrip(const Strip& strip, int height, const PngSettings& settings,
                 PngWriter* png, WorkerPool* pool) {
   std::vector<const uint32_t*> rows;
   for (int y = 0; y < height; y++) rows.push_back(strip.Row(y));
-  return EncodeScanlines(rows, strip.width(), settings, png, pool);
+  return WriteRows(rows, strip.width(), settings, png, pool);
 }
 
 std::string SizeText(int width, int height) {
@@ -662,11 +795,10 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
   Timings unused;
   if (timings == nullptr) timings = &unused;
   const uint64_t call = ++drawing_calls;
-  auto make = [&](int height, bool filled = true) {
-    auto strip = std::make_unique<Strip>(layout.width, height, filled);
+  auto make = [&](int width, int height) {
+    auto strip = std::make_unique<Strip>(width, height);
     if (!strip->Valid()) {
-      *error =
-          "cannot make a drawing surface of " + SizeText(layout.width, height);
+      *error = "cannot make a drawing surface of " + SizeText(width, height);
       return std::unique_ptr<Strip>();
     }
     return strip;
@@ -676,7 +808,7 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
     return WriteStrip(strip, height, settings, png, pool);
   };
   {
-    auto header = make(kHeaderHeight);
+    auto header = make(layout.width, kHeaderHeight);
     if (header == nullptr) return false;
     {
       Stopwatch watch(&timings->compose);
@@ -684,86 +816,153 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
     }
     if (!write(*header, kHeaderHeight)) return false;
   }
+  const int lines = results.grid.lines;
   for (const TextBandLayout& band : layout.bands) {
     {
-      auto header = make(kTextBandHeaderHeight);
+      auto header = make(layout.width, kTextBandHeaderHeight);
       if (header == nullptr) return false;
       {
         Stopwatch watch(&timings->compose);
-        DrawTextBandHeader(header.get(), band, layout.reference);
+        DrawTextBandHeader(header.get(), band, layout.reference, lines);
       }
       if (!write(*header, kTextBandHeaderHeight)) return false;
     }
-    int tallest = band.row_height;
-    for (const TextRowLayout& row : band.rows)
+    // Each row is drawn in a strip of its own, as wide as its column, and
+    // the picture's scanlines are cut from the strips a window of them at
+    // a time: the window draws every row that starts above its bottom and
+    // is not drawn yet, puts its scanlines together column by column from
+    // the rows they cross, and lets go of the rows that end in it. A row
+    // across two windows is drawn once and kept for the next. With one
+    // column the scanlines are the strips' own.
+    const int columns = band.columns;
+    const int rows = static_cast<int>(band.rows.size());
+    const int per_column = 3 * band.lines_per_column;
+    const int top = band.y + kTextBandHeaderHeight;
+    int tallest = band.row_height, bottom = top;
+    for (const TextRowLayout& row : band.rows) {
       tallest = std::max(tallest, row.height);
-    // Rows drawn at once: as many as fit in about 64 MB of strips, up to 96,
-    // so that the workers get batches large enough to share out.
-    double bytes = 4.0 * layout.width * tallest;
-    int block = static_cast<int>(
-        std::max(1.0, std::min(96.0, 64.0 * 1024 * 1024 / bytes)));
-    std::vector<std::unique_ptr<Strip>> strips;
-    int rows = static_cast<int>(band.rows.size());
-    for (int r = 0; r < std::min(block, rows); r++) {
-      // Each row's part filled on the workers before it is drawn.
-      strips.push_back(make(tallest, false));
-      if (strips.back() == nullptr) return false;
+      bottom = std::max(bottom, row.top + row.height);
     }
+    // A window as tall as the rows that fit in about 64 MB of strips (half
+    // of it with columns, whose scanlines take as much again), up to 96
+    // rows, so that the workers get batches large enough to share out.
+    double budget = (columns > 1 ? 32.0 : 64.0) * 1024 * 1024;
+    double bytes = 4.0 * layout.width * tallest;
+    int window = band.row_height * static_cast<int>(std::max(
+                                       1.0, std::min(96.0, budget / bytes)));
+    struct Drawn {
+      int row;
+      std::unique_ptr<Strip> strip;
+    };
+    std::vector<std::deque<Drawn>> live(columns);
+    std::vector<int> next(columns), end(columns);
+    for (int c = 0; c < columns; c++) {
+      next[c] = std::min(rows, c * per_column);
+      end[c] = std::min(rows, (c + 1) * per_column);
+    }
+    std::vector<std::unique_ptr<Strip>> spare;
+    std::vector<uint32_t> joined;
+    if (columns > 1)
+      joined.assign(static_cast<size_t>(layout.width) * window, kBackground);
     const size_t groups = band.groups.size();
-    for (int first = 0; first < rows; first += block) {
-      int count = std::min(block, rows - first);
-      bool drawn = true;
+    for (int y0 = top; y0 < bottom; y0 += window) {
+      const int y1 = std::min(bottom, y0 + window);
+      std::vector<std::pair<int, Strip*>> fresh;  // row, its strip
+      for (int c = 0; c < columns; c++)
+        for (; next[c] < end[c] && band.rows[next[c]].top < y1; next[c]++) {
+          std::unique_ptr<Strip> strip;
+          if (!spare.empty()) {
+            strip = std::move(spare.back());
+            spare.pop_back();
+          } else {
+            strip = make(band.column_width, tallest);
+            if (strip == nullptr) return false;
+          }
+          fresh.push_back({next[c], strip.get()});
+          live[c].push_back({next[c], std::move(strip)});
+        }
+      std::vector<const uint32_t*> scanlines;
       {
         Stopwatch watch(&timings->compose);
         // Filled directly, not through the layer, whose drawing calls
-        // share one lock; only the scanlines the row has, 64 a task, so
-        // that a wide picture's few rows a block are filled by every
-        // worker.
-        constexpr int kFillRows = 64;
-        std::vector<std::pair<int, int>> fills;  // row, first scanline
-        for (int r = 0; r < count; r++)
-          for (int y = 0; y < band.rows[first + r].height; y += kFillRows)
-            fills.emplace_back(r, y);
-        pool->Run(fills.size(), [&](const ThreadFaces&, size_t i) {
-          auto [r, y] = fills[i];
-          int bottom = std::min(y + kFillRows, band.rows[first + r].height);
-          strips[r]->Fill(0, y, layout.width, bottom, kBackground);
+        // share one lock; only the scanlines the row has.
+        pool->Run(fresh.size(), [&](const ThreadFaces&, size_t i) {
+          fresh[i].second->Fill(0, 0, band.column_width,
+                                band.rows[fresh[i].first].height, kBackground);
         });
         // The last row's largest size first, so that the batch ends on
         // small tasks when the sizes are given smallest first.
-        size_t tasks = static_cast<size_t>(count) * groups;
+        size_t tasks = fresh.size() * groups;
         std::atomic<bool> ok{true};
         pool->Run(tasks, [&](const ThreadFaces& faces, size_t task) {
           size_t i = tasks - 1 - task;
-          int r = static_cast<int>(i / groups);
-          int g = static_cast<int>(i % groups);
-          if (!DrawRowGroup(layout, band, g, first + r, results, faces, cache,
-                            rendering, call, strips[r].get()))
+          const std::pair<int, Strip*>& row = fresh[i / groups];
+          if (!DrawRowGroup(layout, band, static_cast<int>(i % groups),
+                            row.first, results, faces, cache, rendering, call,
+                            row.second))
             ok = false;
         });
-        drawn = ok;
+        if (!ok) {
+          *error = "cannot make a drawing surface for a glyph";
+          return false;
+        }
         // Then each row's labels, a row a task: each row has its own strip.
-        pool->Run(count, [&](const ThreadFaces&, size_t r) {
-          DrawRowLabels(strips[r].get(), layout, band,
-                        first + static_cast<int>(r));
+        pool->Run(fresh.size(), [&](const ThreadFaces&, size_t i) {
+          DrawRowLabels(fresh[i].second, layout, band, fresh[i].first);
         });
+        if (columns == 1) {
+          for (const Drawn& d : live[0]) {
+            const TextRowLayout& row = band.rows[d.row];
+            for (int y = std::max(y0, row.top);
+                 y < std::min(y1, row.top + row.height); y++)
+              scanlines.push_back(d.strip->Row(y - row.top));
+          }
+        } else {
+          // Each column into its own x range of the joined scanlines; the
+          // background under a column that has ended, and right of the
+          // last column (which the fill at the start left there).
+          pool->Run(columns, [&](const ThreadFaces&, size_t c) {
+            const int x = static_cast<int>(c) * band.column_width;
+            const size_t bytes_wide = sizeof(uint32_t) * band.column_width;
+            auto found = live[c].begin();
+            for (int y = y0; y < y1; y++) {
+              uint32_t* to =
+                  &joined[static_cast<size_t>(y - y0) * layout.width + x];
+              while (found != live[c].end() &&
+                     band.rows[found->row].top + band.rows[found->row].height <=
+                         y)
+                ++found;
+              if (found == live[c].end() || band.rows[found->row].top > y) {
+                std::fill(to, to + band.column_width, kBackground);
+                continue;
+              }
+              std::memcpy(to, found->strip->Row(y - band.rows[found->row].top),
+                          bytes_wide);
+            }
+          });
+          for (int y = y0; y < y1; y++)
+            scanlines.push_back(
+                &joined[static_cast<size_t>(y - y0) * layout.width]);
+        }
       }
-      if (!drawn) {
-        *error = "cannot make a drawing surface for a glyph";
-        return false;
+      {
+        Stopwatch watch(&timings->png);
+        if (!WriteRows(scanlines, layout.width, settings, png, pool))
+          return false;
       }
-      std::vector<const uint32_t*> scanlines;
-      for (int r = 0; r < count; r++)
-        for (int y = 0; y < band.rows[first + r].height; y++)
-          scanlines.push_back(strips[r]->Row(y));
-      Stopwatch watch(&timings->png);
-      if (!EncodeScanlines(scanlines, layout.width, settings, png, pool))
-        return false;
+      for (std::deque<Drawn>& column : live)
+        while (!column.empty() &&
+               band.rows[column.front().row].top +
+                       band.rows[column.front().row].height <=
+                   y1) {
+          spare.push_back(std::move(column.front().strip));
+          column.pop_front();
+        }
     }
   }
   // The margin under the last band.
-  auto bottom = make(kMargin);
-  return bottom != nullptr && write(*bottom, kMargin);
+  auto margin = make(layout.width, kMargin);
+  return margin != nullptr && write(*margin, kMargin);
 }
 
 }  // namespace sheet

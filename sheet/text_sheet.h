@@ -7,6 +7,10 @@
 // of their offset written under the row. Drawn in strips of rows and
 // streamed to the PNG writer, as the glyph sheet is.
 //
+// A band whose lines would make the picture too tall has them set in
+// columns side by side, each column with the label column and the groups
+// again, as if it were a one-column band of its own lines.
+//
 // Lengths are picture pixels unless named as unzoomed.
 #ifndef GLYPHMERE_SHEET_TEXT_SHEET_H
 #define GLYPHMERE_SHEET_TEXT_SHEET_H
@@ -58,7 +62,7 @@ struct TextGroupLayout {
   int size = 0;
   int zoom = 1;
   LineBox box;         // every line of the band at this size
-  int x = 0;           // the left edge of the line's pane
+  int x = 0;           // the left edge of the line's pane, in a column
   int pane_width = 0;  // each of the two panes
   // Left edge of pane 0 (the line) or 1 (the overlay).
   int PaneX(int pane) const { return x + pane * (pane_width + kPaneGap); }
@@ -73,14 +77,17 @@ struct TextGroupLayout {
 struct MarkLabel {
   int group = 0;
   int character = 0;    // in the line's logical order
-  int left = 0;         // picture x of the label's text
+  int left = 0;         // x of the label's text in its row's column
   int width = 0;        // its text's width
   int line = 0;         // which line of labels under the row
   std::u16string text;  // "+1,-2", or "moved" without two offsets
 };
 
+// A row's x lengths (its groups' and labels') are from the left edge of
+// its column, which is at picture x `x`.
 struct TextRowLayout {
   int top = 0;  // picture y
+  int x = 0;    // picture x of its column, 0 in the first
   int height = 0;
   int label_lines = 0;  // lines of mark labels under the glyphs
   std::vector<MarkLabel> labels;
@@ -94,6 +101,11 @@ struct TextBandLayout {
   // From a row's top: the baseline; the height of a row without labels.
   int baseline = 0;
   int row_height = 0;
+  // Column c holds lines [c * lines_per_column, (c + 1) * lines_per_column),
+  // at picture x c * column_width; one column is as wide as the picture.
+  int columns = 1;
+  int lines_per_column = 0;
+  int column_width = 0;
   std::vector<TextRowLayout> rows;  // line * 3 + source
 };
 
@@ -111,12 +123,21 @@ struct TextSheetLayout {
 // largest t from 48 down to 1 that keeps the picture within the side; zoom
 // 1 for every size when none does. Then every row, pane and label placed
 // (main thread: labels are measured with the layer's label font).
+//
+// A picture still taller than `side` at the zooms it settles on has every
+// band's lines set in columns: n columns of k = ceil(L / n) lines (L lines
+// a band; a column then as wide as the band's groups need), for the fewest
+// n that keeps the picture's height within `side`, the height of a column
+// being the sum of its rows' heights (those with offset labels taller);
+// one line a column when none does. A line's three rows stay together.
 TextSheetLayout ComputeTextLayout(const TextResults& results,
-                                  const Options& options);
+                                  const Options& options,
+                                  int side = kTextPictureSide);
 // The same with the zooms given, none lowered.
 TextSheetLayout ComputeTextLayoutAt(const TextResults& results,
                                     const Options& options,
-                                    const std::vector<int>& zooms);
+                                    const std::vector<int>& zooms,
+                                    int side = kTextPictureSide);
 
 // The text picture, streamed to `png` (started at the layout's size by the
 // caller, and finished by it). Glyph images come from `cache` (null for

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -287,7 +288,9 @@ class Expected {
           lines[span.second] = static_cast<int>(k);
         }
         label_lines_.push_back(lines);
-        y += row_height_ + static_cast<int>(ends.size()) * kOffsetLine;
+        heights_.push_back(row_height_ +
+                           static_cast<int>(ends.size()) * kOffsetLine);
+        y += heights_.back();
       }
     height_ = y + kMargin;
   }
@@ -295,6 +298,14 @@ class Expected {
   int width() const { return width_; }
   int height() const { return height_; }
   int RowTop(int line, int source) const { return tops_[line * 3 + source]; }
+  int RowHeight(int line, int source) const {
+    return heights_[line * 3 + source];
+  }
+  // The label column and the panes in their margins: what a column of
+  // lines needs when a band is set in columns.
+  int ColumnWidth() const {
+    return kMargin + kLabelColumn + 2 * pane_ + kPaneGap + kMargin;
+  }
   // The top of the line of offset labels that moved mark `mark` (in
   // MovedMarks' order) has its label on.
   int LabelTop(int line, int source, size_t mark) const {
@@ -521,7 +532,7 @@ class Expected {
   int size_ = 0, zoom_ = 1;
   Box box_;
   int pane_ = 0, ascent_ = 0, row_height_ = 0, width_ = 0, height_ = 0;
-  std::vector<int> tops_;
+  std::vector<int> tops_, heights_;
   std::vector<std::vector<int>> label_lines_;  // [row][mark]
 };
 
@@ -826,6 +837,295 @@ TEST_F(TextSheetTest, AGivenZoomIsKeptPastTheSide) {
   out.layout = sheet::ComputeTextLayout(out.results, out.options);
   EXPECT_EQ(out.layout.zooms, std::vector<int>(13, 4));
   EXPECT_GT(out.layout.width, 16384);
+}
+
+// ---- A band too tall for the side, set in columns
+
+struct ColumnsCase {
+  const char* name;
+  int lines;  // the seven below in turn
+  int size;
+  std::vector<int> weights;
+  int zoom;      // given; 0: the size's own, which the small side lowers to 1
+  int made_for;  // the side is the picture's height in this many columns
+  int slack;     // plus this
+  int columns;   // what the rule gives for that side
+};
+
+void PrintTo(const ColumnsCase& c, std::ostream* os) { *os << c.name; }
+
+// Seven lines, some with marks that move between the demo fonts, so that
+// their rows are taller by a line of offset labels or more.
+const char* const kColumnLines[] = {
+    "בְּרֵאשִׁית", "שׁ", "אֱלֹהִים", "וַיֹּאמֶר", "קָ קֹ", "בָּֽ תִּֽ", "יְהִי־אוֹר",
+};
+
+// clang-format off
+const ColumnsCase kColumnsCases[] = {
+    // name                                  lines size weights zoom for slack columns
+    {"TwoColumnsAtAGivenZoom",               7,    16,  {0},    2,   2,  0,    2},
+    {"ThreeColumnsAtZoomsLoweredToOne",      7,    20,  {1},    0,   3,  0,    3},
+    {"OnePixelShortOfTwoColumnsGivesThree",  7,    16,  {0},    2,   2,  -1,   3},
+    {"BothWeightsInTheSameColumns",          7,    14,  {0, 1}, 1,   2,  0,    2},
+    {"ASideJustTallEnoughKeepsOneColumn",    7,    12,  {0},    1,   1,  0,    1},
+    // Columns of more rows than the drawing takes at once (96), the last
+    // one shorter: rows drawn in one batch and cut in the next.
+    {"ColumnsDrawnInSeveralBatches",         79,   12,  {0},    1,   2,  0,    2},
+};
+// clang-format on
+
+class TextSheetColumnsTest : public TextSheetTest,
+                             public ::testing::WithParamInterface<ColumnsCase> {
+};
+
+// Every line's rows in the wrapped picture are, pixel for pixel, its rows in
+// a picture of that weight alone in one column, moved to its column: column
+// c holds lines [c * k, (c + 1) * k), one under the other from the band's
+// header down, at x c times the column's width (the label column and the
+// panes in their margins). k = ceil(L / n) for the fewest n that keeps the
+// picture within the side. Each column has the groups' captions and its
+// lines' numbers over it, and the background under its last line.
+TEST_P(TextSheetColumnsTest, EveryLineIsItsOneColumnRowsInItsColumn) {
+  const ColumnsCase& c = GetParam();
+  std::vector<std::u32string> lines;
+  for (int l = 0; l < c.lines; l++)
+    lines.push_back(U32(kColumnLines[l % std::size(kColumnLines)]));
+  const int count = static_cast<int>(lines.size());
+  const int zoom = c.zoom != 0 ? c.zoom : 1;
+  const int bands = static_cast<int>(c.weights.size());
+  sheet::GlyphCache cache;
+  DirectRenderer renderer;
+  std::vector<std::unique_ptr<Sheet>> alone;
+  std::vector<std::unique_ptr<Expected>> expected;
+  for (int b = 0; b < bands; b++) {
+    alone.push_back(std::make_unique<Sheet>());
+    Sheet& one = *alone.back();
+    one.options.sizes = {c.size};
+    one.options.weights = {c.weights[b]};
+    one.options.zoom = c.zoom;
+    Shape(pool_, &cache, lines, &one);
+    one.layout = sheet::ComputeTextLayoutAt(one.results, one.options, {zoom});
+    ASSERT_NO_FATAL_FAILURE(Draw(
+        pool_, &cache, TempPng(std::string(c.name) + std::to_string(b)), &one));
+    expected.push_back(std::make_unique<Expected>(one, &renderer));
+    ASSERT_EQ(one.picture.height, expected.back()->height());
+  }
+  // The lines' heights, and the picture's with k lines a column.
+  std::vector<std::vector<int>> heights(bands, std::vector<int>(count));
+  for (int b = 0; b < bands; b++)
+    for (int l = 0; l < count; l++)
+      for (int s = 0; s < 3; s++) heights[b][l] += expected[b]->RowHeight(l, s);
+  std::vector<int> distinct(heights[0].begin(), heights[0].end());
+  std::sort(distinct.begin(), distinct.end());
+  ASSERT_NE(distinct.front(), distinct.back()) << "lines of one height";
+  auto body = [&](int b, int k) {
+    int tallest = 0;
+    for (int first = 0; first < count; first += k) {
+      int sum = 0;
+      for (int l = first; l < std::min(count, first + k); l++)
+        sum += heights[b][l];
+      tallest = std::max(tallest, sum);
+    }
+    return tallest;
+  };
+  auto picture_height = [&](int k) {
+    int height = kHeader + kMargin;
+    for (int b = 0; b < bands; b++) height += kBandHeader + body(b, k);
+    return height;
+  };
+  const int side =
+      picture_height((count + c.made_for - 1) / c.made_for) + c.slack;
+  int n = 1, k = count;
+  for (; n <= count; n++) {
+    k = (count + n - 1) / n;
+    if ((count + k - 1) / k == n && picture_height(k) <= side) break;
+  }
+  ASSERT_EQ(n, c.columns);
+
+  Sheet wrapped;
+  wrapped.options.sizes = {c.size};
+  wrapped.options.weights = c.weights;
+  wrapped.options.zoom = c.zoom;
+  Shape(pool_, &cache, lines, &wrapped);
+  wrapped.layout =
+      sheet::ComputeTextLayout(wrapped.results, wrapped.options, side);
+  ASSERT_EQ(wrapped.layout.zooms, std::vector<int>{zoom});
+  ASSERT_NO_FATAL_FAILURE(
+      Draw(pool_, &cache, TempPng(std::string(c.name) + "-wrapped"), &wrapped));
+  std::vector<int> widths(bands);
+  int width = n == 1 ? 0 : 1100;
+  for (int b = 0; b < bands; b++) {
+    widths[b] = n == 1 ? expected[b]->width() : expected[b]->ColumnWidth();
+    width = std::max(width, n * widths[b]);
+  }
+  ASSERT_EQ(wrapped.picture.width, width);
+  ASSERT_EQ(wrapped.picture.height, picture_height(k));
+
+  const Decoded& got = wrapped.picture;
+  std::string faults;
+  // The region's pixels at (x, y) in the wrapped picture against those at
+  // (ax, ay) in band b's own; "" when equal.
+  auto same = [&](int b, int x, int y, int ax, int ay, int w, int h) {
+    const Decoded& want = alone[b]->picture;
+    for (int dy = 0; dy < h; dy++)
+      for (int dx = 0; dx < w; dx++)
+        if (got.At(x + dx, y + dy) != want.At(ax + dx, ay + dy))
+          return "(" + std::to_string(x + dx) + ", " + std::to_string(y + dy) +
+                 ") is " + Hex(got.At(x + dx, y + dy)) + ", alone " +
+                 Hex(want.At(ax + dx, ay + dy));
+    return std::string();
+  };
+  int band_y = kHeader;
+  for (int b = 0; b < bands; b++) {
+    const int top = band_y + kBandHeader, bottom = top + body(b, k);
+    const int cw = widths[b];
+    for (int col = 0; col < n; col++) {
+      const int x0 = col * cw;
+      const std::string where =
+          "band " + std::to_string(b) + " column " + std::to_string(col) + ": ";
+      std::string fault =
+          same(b, x0 + kMargin + kLabelColumn, band_y, kMargin + kLabelColumn,
+               kHeader, cw - 2 * kMargin - kLabelColumn, kBandHeader);
+      if (!fault.empty()) faults += where + "captions " + fault + "\n";
+      const int first = col * k, last = std::min(count, first + k);
+      if (n > 1) {
+        std::u16string text = u"lines " +
+                              sheet::Widen(std::to_string(first + 1)) +
+                              u"\u2013" + sheet::Widen(std::to_string(last));
+        std::vector<uint32_t> want = LabelPixels(text, kLabelColumn, kTextLine);
+        const int lx = x0 + kMargin, ly = band_y + kTextLine / 2 + kTextLine;
+        for (int y = 0; y < kTextLine && fault.empty(); y++)
+          for (int x = 0; x < kLabelColumn; x++)
+            if (got.At(lx + x, ly + y) != want[y * kLabelColumn + x]) {
+              fault = "differs at (" + std::to_string(x) + ", " +
+                      std::to_string(y) + ")";
+              break;
+            }
+        if (!fault.empty())
+          faults += where + "its lines' label " + fault + "\n";
+      }
+      int y = top;
+      for (int l = first; l < last; l++)
+        for (int s = 0; s < 3; s++) {
+          const int h = expected[b]->RowHeight(l, s);
+          fault = same(b, x0, y, 0, expected[b]->RowTop(l, s), cw - kMargin, h);
+          if (!fault.empty())
+            faults += where + "line " + std::to_string(l + 1) + " source " +
+                      std::to_string(s) + " " + fault + "\n";
+          y += h;
+        }
+      // Under the last line, to the band's bottom, and right of the last
+      // column: the background.
+      for (int yy = y; yy < bottom && fault.empty(); yy++)
+        for (int x = x0; x < x0 + cw; x++)
+          if (got.At(x, yy) != kBackground) {
+            fault = "(" + std::to_string(x) + ", " + std::to_string(yy) + ")";
+            break;
+          }
+      if (!fault.empty()) faults += where + "under its lines " + fault + "\n";
+    }
+    if (n > 1)
+      for (int y = top; y < bottom; y++)
+        for (int x = n * cw; x < width; x++)
+          if (got.At(x, y) != kBackground) {
+            faults += "band " + std::to_string(b) + " right of its columns (" +
+                      std::to_string(x) + ", " + std::to_string(y) + ")\n";
+            y = bottom;
+            break;
+          }
+    band_y = bottom;
+  }
+  EXPECT_EQ(faults, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, TextSheetColumnsTest,
+                         ::testing::ValuesIn(kColumnsCases),
+                         [](const auto& info) { return info.param.name; });
+
+// The benchmark's word list: two words of the built-in lines a line, every
+// pair in turn.
+std::vector<std::u32string> WordPairs(size_t count) {
+  std::vector<std::u32string> words;
+  for (const std::u32string& line : sheet::BuiltInLines()) {
+    size_t start = 0;
+    while (start < line.size()) {
+      size_t end = line.find(U' ', start);
+      if (end == std::u32string::npos) end = line.size();
+      if (end > start) words.push_back(line.substr(start, end - start));
+      start = end + 1;
+    }
+  }
+  std::vector<std::u32string> lines;
+  for (size_t i = 0; lines.size() < count; i++)
+    lines.push_back(words[i % words.size()] + U" " +
+                    words[(i / words.size()) % words.size()]);
+  return lines;
+}
+
+// 10,000 lines at one size and weight are over a million pixels tall in one
+// column; in columns the picture is within the side in height, readable
+// (zoom 1, its columns no wider than the panes need), and no larger in area
+// than the one column: every row where the rule puts it, for the fewest
+// columns that fit.
+TEST_F(TextSheetTest, TenThousandLinesGoInColumnsWithinTheSide) {
+  Sheet out;
+  const char* argv[] = {"glyphmere-sheet", "--sizes", "16", "--weight",
+                        "regular"};
+  std::string error;
+  ASSERT_TRUE(sheet::ParseOptions(5, argv, &out.options, &error)) << error;
+  sheet::GlyphCache cache;
+  const int count = 10000;
+  Shape(pool_, &cache, WordPairs(count), &out);
+  out.layout = sheet::ComputeTextLayout(out.results, out.options);
+  ASSERT_EQ(out.layout.zooms, std::vector<int>{1});
+  DirectRenderer renderer;
+  Expected expected(out, &renderer);
+  ASSERT_GT(expected.height(), 1000000);  // in one column
+  std::vector<int> heights(count);
+  for (int l = 0; l < count; l++)
+    for (int s = 0; s < 3; s++) heights[l] += expected.RowHeight(l, s);
+  auto picture_height = [&](int k) {
+    int tallest = 0;
+    for (int first = 0; first < count; first += k) {
+      int sum = 0;
+      for (int l = first; l < std::min(count, first + k); l++)
+        sum += heights[l];
+      tallest = std::max(tallest, sum);
+    }
+    return kHeader + kBandHeader + tallest + kMargin;
+  };
+  int n = 1, k = count;
+  for (; n <= count; n++) {
+    k = (count + n - 1) / n;
+    if ((count + k - 1) / k == n && picture_height(k) <= 16384) break;
+  }
+  ASSERT_LT(n, count);
+  const sheet::TextSheetLayout& layout = out.layout;
+  EXPECT_EQ(layout.height, picture_height(k));
+  EXPECT_LE(layout.height, 16384);
+  EXPECT_EQ(layout.width, std::max(1100, n * expected.ColumnWidth()));
+  EXPECT_LE(layout.width, 1000000);
+  EXPECT_LE(static_cast<int64_t>(layout.width) * layout.height,
+            static_cast<int64_t>(expected.width()) * expected.height());
+  ASSERT_EQ(layout.bands.size(), 1u);
+  const sheet::TextBandLayout& band = layout.bands[0];
+  EXPECT_EQ(band.columns, n);
+  EXPECT_EQ(band.lines_per_column, k);
+  std::string faults;
+  int y = 0;
+  for (int l = 0; l < count && faults.size() < 400; l++) {
+    if (l % k == 0) y = kHeader + kBandHeader;
+    for (int s = 0; s < 3; s++) {
+      const sheet::TextRowLayout& row = band.rows[l * 3 + s];
+      if (row.top != y || row.x != (l / k) * expected.ColumnWidth() ||
+          row.height != expected.RowHeight(l, s))
+        faults += "line " + std::to_string(l + 1) + " source " +
+                  std::to_string(s) + " at " + std::to_string(row.x) + ", " +
+                  std::to_string(row.top) + "\n";
+      y += expected.RowHeight(l, s);
+    }
+  }
+  EXPECT_EQ(faults, "");
 }
 
 }  // namespace

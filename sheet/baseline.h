@@ -1,0 +1,153 @@
+// A run against the tables of an earlier one: the glyph table (--baseline)
+// and the text table (--text-baseline) read back and checked, each row of
+// this run matched with the earlier row of the same key, and what became of
+// it (unchanged, improved, regressed, new; gone for an earlier row with
+// none now), for the summary, the changes table, the gate and the report.
+#ifndef GLYPHMERE_SHEET_BASELINE_H
+#define GLYPHMERE_SHEET_BASELINE_H
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "sheet/measure.h"
+#include "sheet/text.h"
+
+namespace sheet {
+
+enum class Change { kUnchanged, kImproved, kRegressed, kNew, kGone };
+constexpr int kChanges = 5;
+const char* ChangeName(Change change);
+
+// Where a status stands, best first; -1 for a name the table never holds.
+// Glyphs: same (and reference, the reference's own row), shifted, differs,
+// missing, oversized, failed. Text: same (and reference), moved, composed,
+// missing, failed.
+int GlyphStatusRank(const std::string& status);
+int TextStatusRank(const std::string& status);
+
+// One row of a glyph table, as written: the key, the status and diff_sum
+// in thousandths (the table's three decimals).
+struct GlyphRow {
+  int size = 0, weight = 0, source = 0;
+  uint32_t codepoint = 0;
+  std::string status;
+  bool has_diff_sum = false;
+  int64_t diff_sum = 0;
+  int file_line = 0;  // 0 for a row of this run
+  std::string text;   // the line as written
+};
+
+// One row of a text table: the key, the status, and for a mark with an
+// offset the 26.6 values its pixels with two decimals stand for (x and dx,
+// y and dy: 1/64 px is 0.015625, so the nearest 64th is the one written).
+struct TextRow {
+  int size = 0, weight = 0, line = 0, character = 0, source = 0;
+  uint32_t codepoint = 0;
+  std::string status;
+  bool has_offset = false;
+  int64_t x = 0, y = 0, dx = 0, dy = 0;
+  // How far the mark is drawn from where the reference's row of the same
+  // size, weight, line and character draws it: the larger of x and y, in
+  // whole pixels, the offsets rounded as drawn (DrawnOffsetOf); -1 when
+  // this row or the reference's has no offset.
+  int64_t from_reference = -1;
+  int file_line = 0;
+  std::string text;
+};
+
+// Parse one line of a table (no line end); false with the reason, which
+// names the field, in `why`.
+bool ParseGlyphRow(const std::string& line, GlyphRow* row, std::string* why);
+bool ParseTextRow(const std::string& line, TextRow* row, std::string* why);
+
+// Sets each row's from_reference from the rows of `reference` in `rows`.
+void SetOffsetsFromReference(std::vector<TextRow>* rows, int reference);
+
+// A baseline file read whole. Returns 0, or the exit code with a one-line
+// message naming the file (and the line) in `error`: kExitNoBaseline when the
+// file cannot be read, kExitBadBaseline when it is not a table of this
+// program of the kind asked for, or holds a row of another reference
+// source than `reference`, or a key twice with other values.
+int ReadGlyphBaseline(const std::string& path, int reference,
+                      std::vector<GlyphRow>* rows, std::string* error);
+int ReadTextBaseline(const std::string& path, int reference,
+                     std::vector<TextRow>* rows, std::string* error);
+
+// This run's rows, as the tables write them.
+std::vector<GlyphRow> GlyphRows(const Results& results,
+                                const std::vector<int>& sizes,
+                                const std::vector<int>& weights,
+                                const std::u16string& characters);
+std::vector<TextRow> TextRows(const TextResults& results,
+                              const std::vector<int>& sizes,
+                              const std::vector<int>& weights, int reference);
+
+// One row against its baseline row of the same key. A status further down
+// its order is a regression, further up an improvement; between rows of
+// the same status the figures decide: a diff_sum more than `tolerance`
+// larger or smaller, a mark a pixel or more further from the reference's
+// or nearer. Figures of different statuses are not compared (a missing
+// character's diff_sum is that of the font's .notdef glyph), so no row is
+// worse in one way and better in another.
+Change CompareGlyphRows(const GlyphRow& before, const GlyphRow& after,
+                        double tolerance);
+Change CompareTextRows(const TextRow& before, const TextRow& after);
+
+// What became of one row. `after` indexes this run's rows (-1 for a gone
+// row), `before` the baseline's (-1 for a new one).
+struct RowChange {
+  Change change = Change::kUnchanged;
+  int before = -1;
+  int after = -1;
+};
+
+// One table compared. `rows` has one entry per row of this run, in the
+// table's order: for the glyphs that of Results::rows (rows[i] is
+// Results::rows[i]'s), for the text that of the text table (TextAt finds a
+// character's). `gone` lists the baseline rows with no row now, in the
+// baseline's order.
+template <typename Row>
+struct TableChanges {
+  bool compared = false;  // a baseline was given
+  std::string path;       // its name, for the summary
+  std::vector<Row> baseline;
+  std::vector<Row> now;
+  std::vector<RowChange> rows;
+  std::vector<RowChange> gone;
+  int counts[kChanges] = {};
+  bool Regressed() const {
+    return counts[static_cast<int>(Change::kRegressed)] > 0;
+  }
+};
+
+struct Changes {
+  TableChanges<GlyphRow> glyphs;
+  TableChanges<TextRow> text;
+  // The text table's row index of the first source of each line's
+  // character 0, by size group, band and line (TextGrid's order without
+  // the source); a character's row is first + character * kSources +
+  // source.
+  std::vector<size_t> text_first;
+  const RowChange& TextAt(const TextGrid& grid, const LineKey& key,
+                          size_t character) const;
+};
+
+// Matches this run's rows with the baseline's and counts the changes.
+void CompareGlyphTables(double tolerance, TableChanges<GlyphRow>* table);
+void CompareTextTables(TableChanges<TextRow>* table);
+// Sets text_first for the lines of `results`.
+void IndexTextRows(const TextResults& results, Changes* changes);
+
+// The changes table: its header, then a line per row that is not
+// unchanged, the glyphs' first; false on a write error.
+extern const char kChangesCsvHeader[];
+bool WriteChangesTable(std::FILE* file, const Changes& changes);
+
+// A line of the summary per table compared.
+void PrintChangesSummary(std::FILE* stream, const Changes& changes);
+
+}  // namespace sheet
+
+#endif  // GLYPHMERE_SHEET_BASELINE_H

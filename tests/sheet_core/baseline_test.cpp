@@ -1,0 +1,161 @@
+// The baseline's comparison of one row with its earlier row, on rows the
+// fixture fonts cannot make: each status pair of the two orders (oversized
+// and composed among them, the reference's own row), the tolerance at its
+// edge, the figures across a change of status, a mark's offset. Expected
+// changes are the orders of the README written out in the table.
+#include <gtest/gtest.h>
+
+#include "sheet/baseline.h"
+
+namespace {
+
+struct GlyphCase {
+  const char* name;
+  const char* before;
+  const char* diff_before;  // "" for none
+  const char* after;
+  const char* diff_after;
+  double tolerance;
+  sheet::Change change;
+};
+
+void PrintTo(const GlyphCase& c, std::ostream* os) { *os << c.name; }
+
+using sheet::Change;
+
+// clang-format off
+const GlyphCase kGlyphCases[] = {
+    // name                        before       diff      after        diff      tol  change
+    {"SameToShifted",              "same",      "0.000",  "shifted",   "4.000",  0,   Change::kRegressed},
+    {"ShiftedToDiffers",           "shifted",   "4.000",  "differs",   "1.000",  0,   Change::kRegressed},
+    {"DiffersToMissing",           "differs",   "9.000",  "missing",   "2.000",  0,   Change::kRegressed},
+    {"MissingToOversized",         "missing",   "8.000",  "oversized", "",       0,   Change::kRegressed},
+    {"OversizedToFailed",          "oversized", "",       "failed",    "",       0,   Change::kRegressed},
+    {"FailedToOversized",          "failed",    "",       "oversized", "",       0,   Change::kImproved},
+    {"OversizedToMissing",         "oversized", "",       "missing",   "8.000",  0,   Change::kImproved},
+    {"MissingToSame",              "missing",   "8.000",  "same",      "0.000",  0,   Change::kImproved},
+    // The reference's own row stands with same.
+    {"ReferenceStays",             "reference", "0.000",  "reference", "0.000",  0,   Change::kUnchanged},
+    {"ReferenceFails",             "reference", "0.000",  "failed",    "",       0,   Change::kRegressed},
+    {"ReferenceBackFromOversized", "oversized", "",       "reference", "0.000",  0,   Change::kImproved},
+    // A status better and a larger diff_sum: the figures of two statuses
+    // are not compared.
+    {"MissingToDiffersLarger",     "missing",   "8.000",  "differs",   "30.000", 0,   Change::kImproved},
+    {"DiffersToShiftedLarger",     "differs",   "2.000",  "shifted",   "18.000", 0,   Change::kImproved},
+    {"ShiftedToDiffersSmaller",    "shifted",   "18.000", "differs",   "2.000",  0,   Change::kRegressed},
+    // One status: diff_sum beyond the tolerance either way, or within it.
+    {"GrewAThousandth",            "differs",   "2.000",  "differs",   "2.001",  0,   Change::kRegressed},
+    {"ShrankAThousandth",          "differs",   "2.001",  "differs",   "2.000",  0,   Change::kImproved},
+    {"GrewBeyondTolerance",        "differs",   "2.000",  "differs",   "3.501",  1.5, Change::kRegressed},
+    {"GrewByTheTolerance",         "differs",   "2.000",  "differs",   "3.500",  1.5, Change::kUnchanged},
+    {"ShrankByTheTolerance",       "differs",   "3.500",  "differs",   "2.000",  1.5, Change::kUnchanged},
+    {"ShrankBeyondTolerance",      "differs",   "3.501",  "differs",   "2.000",  1.5, Change::kImproved},
+    {"ToleranceOfAThousandth",     "differs",   "2.000",  "differs",   "2.001",  0.001, Change::kUnchanged},
+    // The reference's glyph not drawn: no figures, the status alone.
+    {"NoFigureBefore",             "differs",   "",       "differs",   "5.000",  0,   Change::kUnchanged},
+    {"NoFigureNow",                "differs",   "5.000",  "differs",   "",       0,   Change::kUnchanged},
+};
+// clang-format on
+
+sheet::GlyphRow Glyph(const std::string& status, const std::string& diff) {
+  // size,weight,codepoint,source,glyph,advance,left,top,width,rows,ink,
+  // status,diff_pixels,diff_sum,iou
+  sheet::GlyphRow row;
+  std::string why;
+  const std::string line = "10,regular,U+05D0,Ros,1,7,1,7,5,7,35.000," +
+                           status + "," + (diff.empty() ? "" : "3") + "," +
+                           diff + "," + (diff.empty() ? "" : "0.500");
+  EXPECT_TRUE(sheet::ParseGlyphRow(line, &row, &why)) << line << ": " << why;
+  return row;
+}
+
+class GlyphChangeTest : public ::testing::TestWithParam<GlyphCase> {};
+
+TEST_P(GlyphChangeTest, AgainstTheEarlierRow) {
+  const GlyphCase& c = GetParam();
+  EXPECT_EQ(sheet::CompareGlyphRows(Glyph(c.before, c.diff_before),
+                                    Glyph(c.after, c.diff_after), c.tolerance),
+            c.change);
+}
+
+INSTANTIATE_TEST_SUITE_P(Baseline, GlyphChangeTest,
+                         ::testing::ValuesIn(kGlyphCases),
+                         [](const ::testing::TestParamInfo<GlyphCase>& i) {
+                           return std::string(i.param.name);
+                         });
+
+// A text row of Ros and the reference's (Win) row of the same key; `dx`
+// empty for a row without an offset. x and dx in pixels, two decimals.
+struct TextCase {
+  const char* name;
+  const char* before;
+  const char* x_before;
+  const char* dx_before;
+  const char* after;
+  const char* x_after;
+  const char* dx_after;
+  Change change;
+};
+
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
+// The reference's mark: x 12.50, dx 5.50, drawn at 13 - 7 = 6 px from its
+// base. A mark at x 13.50, dx 6.50 is drawn 7 px from it: 1 px off.
+// clang-format off
+const TextCase kTextCases[] = {
+    // name                    before      x        dx      after       x        dx      change
+    {"SameToMoved",            "same",     "12.50", "5.50", "moved",    "13.50", "6.50", Change::kRegressed},
+    {"MovedToComposed",        "moved",    "13.50", "6.50", "composed", "",      "",     Change::kRegressed},
+    {"ComposedToMissing",      "composed", "",      "",     "missing",  "12.50", "5.50", Change::kRegressed},
+    {"MissingToFailed",        "missing",  "12.50", "5.50", "failed",   "",      "",     Change::kRegressed},
+    {"ComposedToMoved",        "composed", "",      "",     "moved",    "20.00", "13.00", Change::kImproved},
+    {"FailedToSame",           "failed",   "",      "",     "same",     "12.50", "5.50", Change::kImproved},
+    // One status: the offset from the reference's, in whole pixels as
+    // drawn.
+    {"MovedAPixelFurther",     "moved",    "13.50", "6.50", "moved",    "14.50", "7.50", Change::kRegressed},
+    {"MovedAPixelNearer",      "moved",    "14.50", "7.50", "moved",    "13.50", "6.50", Change::kImproved},
+    {"MovedToTheOtherSide",    "moved",    "13.50", "6.50", "moved",    "11.50", "4.50", Change::kUnchanged},
+    // 6.52 - 5.50 is over a pixel in the table, yet drawn 7 px from the
+    // base like 6.50: not a pixel further.
+    {"MovedAFractionFurther",  "moved",    "13.50", "6.50", "moved",    "13.52", "6.52", Change::kUnchanged},
+    {"MovedNoOffsetNow",       "moved",    "13.50", "6.50", "moved",    "7.00",  "",     Change::kUnchanged},
+};
+// clang-format on
+
+std::vector<sheet::TextRow> TextTable(const std::string& status,
+                                      const std::string& x,
+                                      const std::string& dx) {
+  // size,weight,line,char,codepoint,source,glyph,x,y,advance,dx,dy,status
+  const std::string lines[] = {
+      "10,regular,1,1,U+05B8,Win,6,12.50,0.00,0.00,5.50,0.00,reference",
+      x.empty() ? "10,regular,1,1,U+05B8,Ros,,,,,,," + status
+                : "10,regular,1,1,U+05B8,Ros,6," + x + ",0.00,0.00," + dx +
+                      "," + (dx.empty() ? "" : "0.00") + "," + status,
+  };
+  std::vector<sheet::TextRow> rows(2);
+  for (int i = 0; i < 2; i++) {
+    std::string why;
+    EXPECT_TRUE(sheet::ParseTextRow(lines[i], &rows[i], &why))
+        << lines[i] << ": " << why;
+  }
+  sheet::SetOffsetsFromReference(&rows, 0);
+  return rows;
+}
+
+class TextChangeTest : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(TextChangeTest, AgainstTheEarlierRow) {
+  const TextCase& c = GetParam();
+  EXPECT_EQ(
+      sheet::CompareTextRows(TextTable(c.before, c.x_before, c.dx_before)[1],
+                             TextTable(c.after, c.x_after, c.dx_after)[1]),
+      c.change);
+}
+
+INSTANTIATE_TEST_SUITE_P(Baseline, TextChangeTest,
+                         ::testing::ValuesIn(kTextCases),
+                         [](const ::testing::TestParamInfo<TextCase>& i) {
+                           return std::string(i.param.name);
+                         });
+
+}  // namespace
