@@ -1,7 +1,8 @@
 // The sheet's pixels: each cell is drawn through the layer by the dialog
 // view's own DrawGlyph, then magnified by whole pixels into the
 // row's strip; overlays are written into the strip pixel by pixel; text goes
-// through DrawTextW on the strip's memory DC.
+// through DrawTextW on a thread's own surface holding a copy of the strip's
+// pixels under it, which are then copied back.
 #include "sheet/compose.h"
 
 #include <unicode/uchar.h>
@@ -55,20 +56,23 @@ void ReleaseSurface(HDC dc, HBITMAP bitmap, HGDIOBJ previous) {
 
 }  // namespace
 
-Strip::Strip(int width, int height) : width_(width), height_(height) {
+Strip::Strip(int width, int height, bool filled)
+    : width_(width), height_(height) {
   bitmap_ = CreateSurface(width, height, &dc_, &previous_, &bits_);
   if (bitmap_ == nullptr) {
     dc_ = nullptr;
     bits_ = nullptr;
     return;
   }
-  Clear();
+  if (filled) Clear();
 }
 
-void Strip::Clear() {
+void Strip::Clear() { Clear(0, height_); }
+
+void Strip::Clear(int top, int bottom) {
   if (dc_ == nullptr) return;
-  RECT all = {0, 0, width_, height_};
-  FillRect(dc_, &all, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+  RECT rows = {0, top, width_, bottom};
+  FillRect(dc_, &rows, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
 }
 
 Strip::~Strip() { ReleaseSurface(dc_, bitmap_, previous_); }
@@ -234,16 +238,81 @@ void DrawOverlay(const Glyph& reference, const Glyph& other, const CellBox& box,
           y);
 }
 
+namespace {
+
+// A thread's surface for text, with the label font and colours selected,
+// made larger when a label's rectangle does not fit. A DC's state belongs
+// to one thread at a time, and the toolkit paints an image from one thread
+// at a time, so text is never drawn on a strip's own DC from a worker.
+class TextCanvas {
+ public:
+  ~TextCanvas() { Release(); }
+
+  bool Fit(int width, int height) {
+    if (dc != nullptr && width <= width_ && height <= height_) return true;
+    Release();
+    width = std::max(width, width_);
+    height = std::max(height, height_);
+    surface_ = CreateSurface(width, height, &dc, &previous_surface_, &bits);
+    if (surface_ == nullptr) {
+      dc = nullptr;
+      return false;
+    }
+    width_ = width;
+    height_ = height;
+    previous_font_ = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    return true;
+  }
+
+  uint32_t* Row(int y) const { return bits + static_cast<size_t>(y) * width_; }
+
+  HDC dc = nullptr;
+  uint32_t* bits = nullptr;
+
+ private:
+  void Release() {
+    if (dc != nullptr && previous_font_ != nullptr)
+      SelectObject(dc, previous_font_);
+    previous_font_ = nullptr;
+    ReleaseSurface(dc, surface_, previous_surface_);
+    dc = nullptr;
+    surface_ = nullptr;
+    bits = nullptr;
+  }
+
+  HBITMAP surface_ = nullptr;
+  HGDIOBJ previous_surface_ = nullptr;
+  HGDIOBJ previous_font_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
+};
+
+thread_local TextCanvas text_canvas;
+
+}  // namespace
+
 void DrawLabel(Strip* strip, const std::u16string& text, int left, int top,
                int right, int bottom, UINT format) {
-  HDC dc = strip->dc();
-  HGDIOBJ font = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, RGB(0, 0, 0));
-  RECT rect = {left, top, right, bottom};
-  DrawTextW(dc, reinterpret_cast<LPCWSTR>(text.c_str()),
+  // Text changes pixels only inside its rectangle, and there only as the
+  // pixels under it and its own layout decide; the layout depends on the
+  // rectangle's size, not on where it is. So the visible part of the
+  // rectangle is copied to the canvas, the text drawn there at the same
+  // offset, and the part copied back: the pixels are those of the text
+  // drawn on the strip itself.
+  int l = std::max(left, 0), t = std::max(top, 0);
+  int r = std::min(right, strip->width()),
+      b = std::min(bottom, strip->height());
+  if (l >= r || t >= b || !text_canvas.Fit(r - l, b - t)) return;
+  size_t row_bytes = sizeof(uint32_t) * (r - l);
+  for (int y = t; y < b; y++)
+    std::memcpy(text_canvas.Row(y - t), strip->Row(y) + l, row_bytes);
+  RECT rect = {left - l, top - t, right - l, bottom - t};
+  DrawTextW(text_canvas.dc, reinterpret_cast<LPCWSTR>(text.c_str()),
             static_cast<int>(text.size()), &rect, format | DT_NOPREFIX);
-  SelectObject(dc, font);
+  for (int y = t; y < b; y++)
+    std::memcpy(strip->Row(y) + l, text_canvas.Row(y - t), row_bytes);
 }
 
 std::u16string Widen(const std::string& text) {
@@ -304,6 +373,11 @@ class LabelMeasure {
 
 }  // namespace
 
+void StartText() {
+  // The first text laid out on the main thread starts the toolkit.
+  LabelMeasure().Width(u"0");
+}
+
 int GroupLabelWidth(const Results& results, int group, int band, int reference,
                     int room) {
   LabelMeasure measure;
@@ -356,38 +430,43 @@ std::u16string RowLabel(char16_t ch) {
 
 }  // namespace
 
+int RowTextParts(const BandLayout& band) {
+  return 1 + static_cast<int>(band.groups.size());
+}
+
 void DrawRowText(Strip* strip, const BandLayout& band, int band_index,
                  int character, char16_t ch, const Results& results,
-                 int reference) {
-  // A rule between rows, so that the figures under a row's overlays are
-  // not read as the next row's.
-  strip->Fill(kMargin, 0, band.width - kMargin, 1, 0xD0D0D0);
-  DrawLabel(strip, RowLabel(ch), kMargin, kRowPadding,
-            kMargin + kLabelWidth - 8, band.row_height, DT_LEFT | DT_WORDBREAK);
+                 int reference, int part) {
+  if (part == 0) {
+    // A rule between rows, so that the figures under a row's overlays are
+    // not read as the next row's. The labels below start under it.
+    strip->Fill(kMargin, 0, band.width - kMargin, 1, 0xD0D0D0);
+    DrawLabel(strip, RowLabel(ch), kMargin, kRowPadding,
+              kMargin + kLabelWidth - 8, band.row_height,
+              DT_LEFT | DT_WORDBREAK);
+    return;
+  }
+  // A group's labels lie within its columns, on the line under its cells.
+  int g = part - 1;
+  const GroupLayout& group = band.groups[g];
   int text_top = band.row_height - kRowPadding - kLineHeight;
-  for (size_t g = 0; g < band.groups.size(); g++) {
-    const GroupLayout& group = band.groups[g];
-    int column = 0;
-    for (int s = 0; s < kSources; s++, column++) {
-      std::u16string label =
-          CellLabel(results.At(static_cast<int>(g), band_index, character, s));
-      if (label.empty()) continue;
-      int x = group.ColumnX(column);
-      DrawLabel(strip, label, x, text_top, x + group.column_width,
-                text_top + kLineHeight, DT_CENTER | DT_SINGLELINE);
-    }
-    for (int s = 0; s < kSources; s++) {
-      if (s == reference) continue;
-      int x = group.ColumnX(column);
-      DrawLabel(strip,
-                OverlayLabel(
-                    results.At(static_cast<int>(g), band_index, character, s),
-                    results.At(static_cast<int>(g), band_index, character,
-                               reference)),
-                x, text_top, x + group.column_width, text_top + kLineHeight,
-                DT_CENTER | DT_SINGLELINE);
-      column++;
-    }
+  int column = 0;
+  for (int s = 0; s < kSources; s++, column++) {
+    std::u16string label = CellLabel(results.At(g, band_index, character, s));
+    if (label.empty()) continue;
+    int x = group.ColumnX(column);
+    DrawLabel(strip, label, x, text_top, x + group.column_width,
+              text_top + kLineHeight, DT_CENTER | DT_SINGLELINE);
+  }
+  for (int s = 0; s < kSources; s++) {
+    if (s == reference) continue;
+    int x = group.ColumnX(column);
+    DrawLabel(strip,
+              OverlayLabel(results.At(g, band_index, character, s),
+                           results.At(g, band_index, character, reference)),
+              x, text_top, x + group.column_width, text_top + kLineHeight,
+              DT_CENTER | DT_SINGLELINE);
+    column++;
   }
 }
 

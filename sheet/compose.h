@@ -1,8 +1,9 @@
 // Drawing the sheet on surfaces of the layer: strips (32-bit top-down DIB
 // sections in memory DCs), cells drawn as the dialog's view draws a glyph
 // and magnified into a strip, overlays of two glyphs, and the text of the
-// header, the legend and the labels. Cells and overlays may be drawn from
-// any thread; text only from the main thread.
+// header, the legend and the labels. Cells, overlays and text may be drawn
+// from any thread, each thread on its own part of a strip, once the main
+// thread has started the toolkit that lays the text out (StartText).
 #ifndef GLYPHMERE_SHEET_COMPOSE_H
 #define GLYPHMERE_SHEET_COMPOSE_H
 
@@ -27,8 +28,8 @@ constexpr uint32_t kNeither = 0xFFFFFF;        // white
 
 class Strip {
  public:
-  // Filled with the dialog's background colour.
-  Strip(int width, int height);
+  // Filled with the dialog's background colour, or left to be cleared.
+  Strip(int width, int height, bool filled = true);
   ~Strip();
   Strip(const Strip&) = delete;
   Strip& operator=(const Strip&) = delete;
@@ -38,8 +39,9 @@ class Strip {
   int width() const { return width_; }
   int height() const { return height_; }
   uint32_t* Row(int y) const { return bits_ + static_cast<size_t>(y) * width_; }
-  // The dialog's background all over.
+  // The dialog's background all over, or on rows [top, bottom) only.
   void Clear();
+  void Clear(int top, int bottom);
   // Fills part of the strip (clipped) with a pixel value.
   void Fill(int left, int top, int right, int bottom, uint32_t pixel);
 
@@ -80,7 +82,13 @@ bool DrawCell(const Glyph& glyph, int size, const CellBox& box, int zoom,
 void DrawOverlay(const Glyph& reference, const Glyph& other, const CellBox& box,
                  int zoom, Strip* strip, int x, int y);
 
-// Text in the dialog's label font, black, on the strip (main thread).
+// Starts the toolkit that lays out and draws the labels; only the main
+// thread can, so it calls this before any worker draws or measures text.
+void StartText();
+
+// Text in the dialog's label font, black, on the strip, with the pixels
+// DrawTextW gives on the strip's own DC. From any thread: no other thread
+// may draw in the rectangle meanwhile.
 void DrawLabel(Strip* strip, const std::u16string& text, int left, int top,
                int right, int bottom, UINT format);
 
@@ -91,16 +99,18 @@ std::u16string CellLabel(const Measured& m);
 // or why there is no figure.
 std::u16string OverlayLabel(const Measured& m, const Measured& reference);
 // The width the widest label of a group needs, of its cells' and overlays'
-// labels in every row; 0 when every one fits in `room` pixels (main
-// thread).
+// labels in every row; 0 when every one fits in `room` pixels.
 int GroupLabelWidth(const Results& results, int group, int band, int reference,
                     int room);
 
-// A row's text: the rule above it, the character's code point and name,
-// and the labels under its cells and overlays.
+// A row's text, in parts over pixels of their own, so that each may be
+// drawn by another thread at once: part 0 is the rule above the row and the
+// character's code point and name, part 1 + g the labels under the cells
+// and overlays of group g.
+int RowTextParts(const BandLayout& band);
 void DrawRowText(Strip* strip, const BandLayout& band, int band_index,
                  int character, char16_t ch, const Results& results,
-                 int reference);
+                 int reference, int part);
 
 // The picture's header: the three sources' fonts, the reference, the
 // rendering mode, the legend.

@@ -2,10 +2,10 @@
 // and keeps its row of the table, from which each size group's cell and
 // columns are fixed, and the glyph itself while memory allows; pass 2 goes
 // a block of rows at a time: the rows' glyphs taken from pass 1 or rendered
-// again, their cells and overlays drawn on the workers, their text on this
-// thread, their scanlines written, and the strips drawn on again for the
-// next block. The outputs are put in place only when all
-// of them were written.
+// again, their cells, overlays and text drawn on the workers, their
+// scanlines compressed there in pieces and written, and the strips drawn on
+// again for the next block. The outputs are put in place only when all of
+// them were written.
 #include "sheet/run.h"
 
 #include <algorithm>
@@ -15,11 +15,13 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "sheet/baseline.h"
 #include "sheet/compose.h"
 #include "sheet/csv.h"
+#include "sheet/encode.h"
 #include "sheet/exit_codes.h"
 #include "sheet/fonts.h"
 #include "sheet/layout.h"
@@ -124,31 +126,47 @@ struct Run {
     is_kept[index] = 1;
   }
 
-  // Writes strips' scanlines to the picture: through libpng one by one, or
-  // compressed in pieces of up to 64 scanlines on the workers.
-  bool WriteStrips(const std::vector<const Strip*>& strips, PngWriter* png) {
+  // Writes strips' scanlines to the picture (EncodeScanlines). With
+  // `clear`, each strip's scanlines are cleared once encoded, ready for the
+  // next block; `also` tasks of `other` fill the batch's tail.
+  bool WriteStrips(const std::vector<Strip*>& strips, PngWriter* png,
+                   bool clear = false, size_t also = 0,
+                   const Task& other = nullptr) {
     Stopwatch watch(&timings->png);
-    if (!options.png.pieces) {
-      for (const Strip* strip : strips)
-        for (int y = 0; y < strip->height(); y++)
-          if (!png->WriteRow(strip->Row(y))) return false;
-      return true;
-    }
-    constexpr int kPieceRows = 64;
+    // Scanline y of strip s as (s, y), in the picture's order.
+    std::vector<std::pair<Strip*, int>> where;
     std::vector<const uint32_t*> rows;
-    for (const Strip* strip : strips)
-      for (int y = 0; y < strip->height(); y++) rows.push_back(strip->Row(y));
-    size_t count = (rows.size() + kPieceRows - 1) / kPieceRows;
-    std::vector<PngPiece> pieces(count);
-    pool->Run(count, [&](const ThreadFaces&, size_t i) {
-      size_t first = i * kPieceRows;
-      int n =
-          static_cast<int>(std::min<size_t>(kPieceRows, rows.size() - first));
-      pieces[i] = CompressScanlines(&rows[first], n, layout.width, options.png);
+    for (Strip* strip : strips)
+      for (int y = 0; y < strip->height(); y++) {
+        where.emplace_back(strip, y);
+        rows.push_back(strip->Row(y));
+      }
+    // The rows of each strip among those encoded, cleared at once.
+    auto encoded = [&](size_t first, size_t n) {
+      for (size_t k = first, run; k < first + n; k += run) {
+        for (run = 1;
+             k + run < first + n && where[k + run].first == where[k].first;)
+          run++;
+        where[k].first->Clear(where[k].second,
+                              where[k].second + static_cast<int>(run));
+      }
+    };
+    return EncodeScanlines(
+        rows, layout.width, options.png, png, pool.get(),
+        clear ? std::function<void(size_t, size_t)>(encoded) : nullptr, also,
+        other);
+  }
+
+  // The strips cleared 64 scanlines a task.
+  void ClearStrips(const std::vector<Strip*>& strips) {
+    constexpr int kClearRows = 64;
+    std::vector<std::pair<Strip*, int>> tasks;
+    for (Strip* strip : strips)
+      for (int y = 0; y < strip->height(); y += kClearRows)
+        tasks.emplace_back(strip, y);
+    pool->Run(tasks.size(), [&](const ThreadFaces&, size_t i) {
+      tasks[i].first->Clear(tasks[i].second, tasks[i].second + kClearRows);
     });
-    for (const PngPiece& piece : pieces)
-      if (!png->WritePiece(piece)) return false;
-    return true;
   }
 
   // The text's pass: each line shaped in the three sources at one size and
@@ -214,75 +232,122 @@ struct Run {
     }
     for (int size : options.sizes) zooms.push_back(ZoomFor(options, size));
     std::vector<std::vector<int>> labels(Bands(), std::vector<int>(Groups()));
-    for (int b = 0; b < Bands(); b++)
-      for (int g = 0; g < Groups(); g++)
-        labels[b][g] = GroupLabelWidth(
-            results, g, b, options.reference,
-            std::max(kMinColumn, boxes[b][g].Width() * zooms[g]));
+    pool->Run(static_cast<size_t>(Bands()) * Groups(),
+              [&](const ThreadFaces&, size_t i) {
+                int b = static_cast<int>(i) / Groups();
+                int g = static_cast<int>(i) % Groups();
+                labels[b][g] = GroupLabelWidth(
+                    results, g, b, options.reference,
+                    std::max(kMinColumn, boxes[b][g].Width() * zooms[g]));
+              });
     layout = ComputeLayout(options.weights, options.sizes, zooms, boxes, labels,
                            Characters());
   }
 
-  // Pass 2 for rows [first, first + count) of band `b`: rendered and drawn
-  // a block at a time, so that the workers get batches large enough to
-  // share out.
-  bool Block(int b, int first, int count,
-             const std::vector<std::unique_ptr<Strip>>& strips,
-             PngWriter* png) {
+  // Pass 2 for rows [first, first + count) of band `b`, a block: its
+  // glyphs, glyphs[(row * groups + group) * kSources + source], taken from
+  // pass 1 or rendered by task(faces, i) for i up to glyphs.size() /
+  // kSources.
+  Task RenderBlock(int b, int first, std::vector<Glyph>* glyphs) {
+    return [this, b, first, glyphs](const ThreadFaces& faces, size_t task) {
+      size_t groups = static_cast<size_t>(Groups());
+      int weight = options.weights[b];
+      // The last row's largest size first and its smallest last, so that
+      // the batch ends on small tasks.
+      size_t cell = glyphs->size() / kSources - 1 - task;
+      int g = static_cast<int>(cell % groups);
+      int c = first + static_cast<int>(cell / groups);
+      for (int s = 0; s < kSources; s++) {
+        size_t index = grid.Index({g, b, c, s});
+        (*glyphs)[cell * kSources + s] =
+            is_kept[index] ? std::move(kept[index])
+                           : RenderGlyph(faces.face[s][weight],
+                                         options.sizes[g], characters[c], mode);
+      }
+    };
+  }
+
+  // The block's cells, overlays and text drawn on its cleared strips.
+  void DrawBlock(int b, int first, int count, const std::vector<Glyph>& glyphs,
+                 const std::vector<Strip*>& strips) {
+    Stopwatch watch(&timings->compose);
     const BandLayout& band = layout.bands[b];
-    int weight = options.weights[b];
     size_t groups = static_cast<size_t>(Groups());
-    // glyphs[(row * groups + group) * kSources + source]
-    std::vector<Glyph> glyphs(count * groups * kSources);
-    {
-      Stopwatch watch(&timings->render);
-      pool->Run(
-          glyphs.size() / kSources, [&](const ThreadFaces& faces, size_t task) {
-            // The last row's largest size first and its smallest last, so
-            // that the batch ends on small tasks.
-            size_t cell = glyphs.size() / kSources - 1 - task;
-            int g = static_cast<int>(cell % groups);
-            int c = first + static_cast<int>(cell / groups);
-            for (int s = 0; s < kSources; s++) {
-              size_t index = grid.Index({g, b, c, s});
-              glyphs[cell * kSources + s] =
-                  is_kept[index]
-                      ? std::move(kept[index])
-                      : RenderGlyph(faces.face[s][weight], options.sizes[g],
-                                    characters[c], mode);
-            }
-          });
+    // Each group's three cells and its overlays, for every row, then each
+    // row's text in its parts; they all draw on pixels of their own.
+    const size_t columns = 2 * kSources - 1;
+    const size_t cells = count * groups * columns;
+    const size_t parts = RowTextParts(band);
+    pool->Run(cells + count * parts, [&](const ThreadFaces&, size_t i) {
+      if (i >= cells) {
+        int r = static_cast<int>((i - cells) / parts);
+        DrawRowText(strips[r], band, b, first + r, characters[first + r],
+                    results, options.reference,
+                    static_cast<int>((i - cells) % parts));
+        return;
+      }
+      size_t cell = i / columns;
+      int column = static_cast<int>(i % columns);
+      const GroupLayout& group = band.groups[cell % groups];
+      Strip* strip = strips[cell / groups];
+      int y = band.baseline + group.box.top * group.zoom;
+      const Glyph* row = &glyphs[cell * kSources];
+      if (column < kSources) {
+        DrawCell(row[column], group.size, group.box, group.zoom, strip,
+                 group.CellX(column), y);
+        return;
+      }
+      int other = column - kSources;
+      if (other >= options.reference) other++;
+      DrawOverlay(row[options.reference], row[other], group.box, group.zoom,
+                  strip, group.CellX(column), y);
+    });
+  }
+
+  // Band `b`'s rows, a block at a time on strips made once for the band:
+  // each block drawn, then its scanlines encoded and its strips cleared
+  // while the next block's glyphs are rendered, so that the batch's tail
+  // is never idle.
+  bool Rows(int b, PngWriter* png, Progress* progress, std::string* error) {
+    const BandLayout& band = layout.bands[b];
+    int block = BlockRows(band);
+    std::vector<std::unique_ptr<Strip>> made;
+    std::vector<Strip*> strips;
+    for (int r = 0; r < block; r++) {
+      // Filled here on the workers, which also spreads the first touch of
+      // the new memory over them.
+      made.push_back(MakeStrip(band.row_height, error, false));
+      if (made.back() == nullptr) return false;
+      strips.push_back(made.back().get());
     }
     {
       Stopwatch watch(&timings->compose);
-      pool->Run(count,
-                [&](const ThreadFaces&, size_t r) { strips[r]->Clear(); });
-      // Each group's three cells and its overlays, for every row.
-      const size_t columns = 2 * kSources - 1;
-      pool->Run(count * groups * columns, [&](const ThreadFaces&, size_t i) {
-        size_t cell = i / columns;
-        int column = static_cast<int>(i % columns);
-        const GroupLayout& group = band.groups[cell % groups];
-        Strip* strip = strips[cell / groups].get();
-        int y = band.baseline + group.box.top * group.zoom;
-        const Glyph* row = &glyphs[cell * kSources];
-        if (column < kSources) {
-          DrawCell(row[column], group.size, group.box, group.zoom, strip,
-                   group.CellX(column), y);
-          return;
-        }
-        int other = column - kSources;
-        if (other >= options.reference) other++;
-        DrawOverlay(row[options.reference], row[other], group.box, group.zoom,
-                    strip, group.CellX(column), y);
-      });
-      for (int r = 0; r < count; r++)
-        DrawRowText(strips[r].get(), band, b, first + r, characters[first + r],
-                    results, options.reference);
+      ClearStrips(strips);
     }
-    std::vector<const Strip*> written;
-    for (int r = 0; r < count; r++) written.push_back(strips[r].get());
-    return WriteStrips(written, png);
+    size_t groups = static_cast<size_t>(Groups());
+    auto cells_of = [&](int first) {
+      return std::min(block, Characters() - first) * groups;
+    };
+    std::vector<Glyph> glyphs(cells_of(0) * kSources);
+    {
+      Stopwatch watch(&timings->render);
+      pool->Run(glyphs.size() / kSources, RenderBlock(b, 0, &glyphs));
+    }
+    for (int c = 0; c < Characters(); c += block) {
+      int count = std::min(block, Characters() - c);
+      DrawBlock(b, c, count, glyphs, strips);
+      int next = c + block;
+      std::vector<Glyph> later(next < Characters() ? cells_of(next) * kSources
+                                                   : 0);
+      glyphs = std::vector<Glyph>();
+      std::vector<Strip*> drawn(strips.begin(), strips.begin() + count);
+      if (!WriteStrips(drawn, png, next < Characters(), later.size() / kSources,
+                       RenderBlock(b, next, &later)))
+        return false;
+      glyphs = std::move(later);
+      progress->Advance(count);
+    }
+    return true;
   }
 
   // The report's pictures of the cells, a size group and band each, drawn
@@ -422,8 +487,9 @@ struct Run {
   }
 
   // A strip, or why it cannot be made.
-  std::unique_ptr<Strip> MakeStrip(int height, std::string* error) {
-    auto strip = std::make_unique<Strip>(layout.width, height);
+  std::unique_ptr<Strip> MakeStrip(int height, std::string* error,
+                                   bool filled = true) {
+    auto strip = std::make_unique<Strip>(layout.width, height, filled);
     if (strip->Valid()) return strip;
     *error = "cannot make a drawing surface of " + Size(layout.width, height);
     return nullptr;
@@ -454,18 +520,7 @@ struct Run {
         }
         if (!WriteStrips({header.get()}, png)) return false;
       }
-      // The strips of a block, made once for the band and drawn on again.
-      int block = BlockRows(layout.bands[b]);
-      std::vector<std::unique_ptr<Strip>> strips;
-      for (int r = 0; r < block; r++) {
-        strips.push_back(MakeStrip(layout.bands[b].row_height, error));
-        if (strips.back() == nullptr) return false;
-      }
-      for (int c = 0; c < Characters(); c += block) {
-        int count = std::min(block, Characters() - c);
-        if (!Block(b, c, count, strips, png)) return false;
-        progress->Advance(count);
-      }
+      if (!Rows(b, png, progress, error)) return false;
     }
     // The margin under the last band.
     auto bottom = MakeStrip(kMargin, error);
@@ -605,6 +660,9 @@ int Make(Run* run, bool quiet) {
     Fail("a worker thread could not open the fonts with FreeType");
     return kExitSoftware;
   }
+  // Labels are measured and drawn on the workers, once this thread has
+  // started the toolkit that lays them out.
+  StartText();
   timings->start = Since(start);
 
   // A picture too large to make is reported, and the rest is still made:

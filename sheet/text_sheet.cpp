@@ -5,7 +5,7 @@
 // outline, else the darkest gray any glyph put there (white being the
 // lightest), else the background. A line of one glyph is therefore the
 // dialog's view of it. The line is then magnified into the row's strip on
-// a worker; the rows' text is drawn on this thread.
+// a worker, and the row's text drawn there after all its lines.
 #include "sheet/text_sheet.h"
 
 #include <algorithm>
@@ -635,9 +635,8 @@ bool DrawRowGroup(const TextSheetLayout& layout, const TextBandLayout& band,
   return true;
 }
 
-// A row's text, on this thread: the rule above a line's first row (across
-// its column), the line's number, the source's name, the moved marks'
-// labels.
+// A row's text: the rule above a line's first row (across its column), the
+// line's number, the source's name, the moved marks' labels.
 void DrawRowLabels(Strip* strip, const TextSheetLayout& layout,
                    const TextBandLayout& band, int row_index) {
   const TextRowLayout& row = band.rows[row_index];
@@ -907,8 +906,10 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
           *error = "cannot make a drawing surface for a glyph";
           return false;
         }
-        for (const std::pair<int, Strip*>& row : fresh)
-          DrawRowLabels(row.second, layout, band, row.first);
+        // Then each row's labels, a row a task: each row has its own strip.
+        pool->Run(fresh.size(), [&](const ThreadFaces&, size_t i) {
+          DrawRowLabels(fresh[i].second, layout, band, fresh[i].first);
+        });
         if (columns == 1) {
           for (const Drawn& d : live[0]) {
             const TextRowLayout& row = band.rows[d.row];

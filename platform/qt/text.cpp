@@ -1,7 +1,13 @@
 // DrawTextW on a window surface or a 32-bit bitmap: the text is split into
 // lines the GDI way (explicit line breaks, then word breaks within the
 // rectangle's width), laid out by the toolkit, and painted by a QPainter
-// over the surface's own pixels, clipped to the rectangle.
+// over the surface's own pixels, clipped to the rectangle. The toolkit lays
+// out and paints text on images from any thread once its application object
+// exists, as long as no two threads paint on one image at once; that object
+// must be made on the main thread, so only the main thread starts it here.
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include "driver.h"
 
 #include <QCoreApplication>
@@ -72,6 +78,12 @@ QColor ColorOf(COLORREF color) {
   return QColor(GetRValue(color), GetGValue(color), GetBValue(color));
 }
 
+// The process's first thread, the one main() runs on, has the process's id
+// as its thread id.
+bool OnMainThread() {
+  return static_cast<pid_t>(syscall(SYS_gettid)) == getpid();
+}
+
 QFont FontOf(const TextFont& font) {
   QFont result = font.family.empty()
                      ? QGuiApplication::font()
@@ -90,9 +102,13 @@ int DrawTextOnSurface(const PixelSurface& surface, const WCHAR* text,
                       RECT* extent) {
   if (extent != nullptr) *extent = {rect.left, rect.top, rect.left, rect.top};
   if (text == nullptr || length <= 0) return 0;
-  // Fonts and layouts need the application object: text drawn before any
-  // window starts the toolkit, headless when there is no display.
-  qt::EnsureApplication(true);
+  // Fonts and layouts need the application object: text drawn on the main
+  // thread before any window starts the toolkit, headless when there is no
+  // display. Another thread cannot start it and draws nothing until it runs.
+  if (OnMainThread())
+    qt::EnsureApplication(true);
+  else if (QCoreApplication::instance() == nullptr)
+    return 0;
 
   bool single = (format & DT_SINGLELINE) != 0;
   std::vector<Paragraph> paragraphs =

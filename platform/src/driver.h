@@ -103,10 +103,11 @@ struct TextPaint {
 // draws it on `surface`, clipped to `rect` and to the surface. Lines are
 // stacked one font height apart, as GDI does without DT_EXTERNALLEADING.
 // Returns the height of the text (for DT_VCENTER, the offset from rect.top
-// to the bottom of the text). Starts the toolkit if it is not running
-// (headless without a display), so the first call must come from the
-// thread that runs the toolkit, the main one; text is drawn on that thread
-// only. An empty surface (no pixels) is laid out but not drawn on.
+// to the bottom of the text). On the main thread, starts the toolkit if it
+// is not running (headless without a display). Once it runs, any thread may
+// lay out and draw text, each on surfaces no other thread draws on at the
+// time; before that, a call from another thread draws nothing and returns
+// 0. An empty surface (no pixels) is laid out but not drawn on.
 // With `extent`, nothing is drawn: it gets the laid-out text's rectangle
 // from the rectangle's top-left corner (DT_CALCRECT).
 int DrawTextOnSurface(const PixelSurface& surface, const WCHAR* text,

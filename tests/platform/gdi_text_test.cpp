@@ -1,13 +1,17 @@
 // DrawTextW with the toolkit started: text lands inside its rectangle only,
 // lines stack one font height apart (so the returned height counts lines),
-// colours and the background mode apply, and every kind of target takes
-// text. gdi_no_toolkit_test.cpp has DrawTextW before the toolkit starts.
+// colours and the background mode apply, every kind of target takes text,
+// and threads drawing at once each get the pixels the main thread gets.
+// gdi_no_toolkit_test.cpp has DrawTextW before the toolkit starts.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "layer_testing.h"
 #include "platform/canvas.h"
@@ -282,6 +286,87 @@ TEST_F(DrawTextWithToolkit, DIBSectionsTakeTextInTheirOwnFormat) {
       }
     }
     EXPECT_GT(dark, 0) << c.name;
+  }
+}
+
+// Once the toolkit runs, any thread may draw text on surfaces of its own:
+// several threads drawing at once, each on its own surfaces with its own
+// DCs and one font object shared by all, get for every text exactly the
+// pixels the main thread gets for it alone, over a background with a
+// pattern that the text's edges blend with, and write nothing outside the
+// surface.
+TEST_F(DrawTextWithToolkit, ThreadsDrawWhatTheMainThreadDraws) {
+  struct Case {
+    const char* name;
+    const char16_t* text;
+    RECT rect;
+    UINT format;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"centred figure", u"0.123 moved", {4, 30, 116, 46}, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX},
+      {"word-wrapped name", u"U+05B0 HEBREW POINT SHEVA", {2, 2, 90, 60}, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX},
+      {"over the surface's corner", u"Ros \u2206 Win", {-7, -5, 60, 12}, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX},
+      {"clipped by a small rectangle", u"oversized", {50, 20, 71, 29}, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX},
+      {"prefix and two lines", u"&Size\r\nBold", {10, 10, 110, 60}, DT_LEFT | DT_TOP},
+  };
+  // clang-format on
+  constexpr int kWidth = 120, kHeight = 64;
+  constexpr int kThreads = 6;
+  constexpr int kRounds = 15;
+  // A background of stripes, so that blending with it shows.
+  auto paint = [](Canvas* canvas) {
+    for (int y = 0; y < kHeight; y++)
+      for (int x = 0; x < kWidth; x++)
+        canvas->at(x, y) = (x / 3 + y / 2) % 2 ? 0x00F0F0F0 : 0x002060A0;
+  };
+  auto draw = [&](Canvas* canvas, const Case& c) {
+    paint(canvas);
+    SetBkMode(canvas->dc(), TRANSPARENT);
+    SetTextColor(canvas->dc(), RGB(0, 0, 0));
+    Draw(canvas->dc(), c.text, c.rect, c.format);
+  };
+  std::vector<std::vector<uint32_t>> expected;
+  for (const Case& c : cases) {
+    Canvas canvas(kWidth, kHeight, 0);
+    draw(&canvas, c);
+    std::vector<uint32_t> pixels;
+    int changed = 0;
+    for (int y = 0; y < kHeight; y++)
+      for (int x = 0; x < kWidth; x++) {
+        pixels.push_back(canvas.at(x, y));
+        changed += canvas.at(x, y) !=
+                   ((x / 3 + y / 2) % 2 ? 0x00F0F0F0u : 0x002060A0u);
+      }
+    ASSERT_GT(changed, 5) << c.name << ": the main thread drew no text";
+    expected.push_back(pixels);
+  }
+
+  // differs[thread][case]: pixels that were not the main thread's.
+  std::vector<std::vector<int>> differs(kThreads,
+                                        std::vector<int>(std::size(cases), 0));
+  std::vector<int> guards(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; t++)
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < kRounds; round++)
+        for (size_t i = 0; i < std::size(cases); i++) {
+          // Each thread starts at another case, so that different texts
+          // are laid out at the same time.
+          size_t k = (i + t) % std::size(cases);
+          Canvas canvas(kWidth, kHeight, 0);
+          draw(&canvas, cases[k]);
+          for (int y = 0; y < kHeight; y++)
+            for (int x = 0; x < kWidth; x++)
+              differs[t][k] += canvas.at(x, y) != expected[k][y * kWidth + x];
+          guards[t] += !canvas.GuardIntact();
+        }
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; t++) {
+    for (size_t k = 0; k < std::size(cases); k++)
+      EXPECT_EQ(differs[t][k], 0) << "thread " << t << ", " << cases[k].name;
+    EXPECT_EQ(guards[t], 0) << "thread " << t << " wrote outside a surface";
   }
 }
 

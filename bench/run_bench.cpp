@@ -1,0 +1,356 @@
+// The comparison sheet as its users run it: the whole glyphmere-sheet
+// process, started, run and waited for, on the demo fonts without a
+// display. Each repetition is one process; the time is its wall time and
+// peak_MB its peak resident size (getrusage of the child).
+//
+//   Run/default/jobs:J      the default run (both pictures), J workers
+//   Run/1-96/jobs:J         --sizes 1-96, both pictures
+//   Run/1-96 glyphs/jobs:J  --sizes 1-96 --only glyphs
+//   WordList                10,000 lines of words made of the letters and
+//                           points the demo fonts have, at 16 px, regular:
+//                           the text table and the text picture, all
+//                           cores, made by this program in a child process
+//                           of its own (see MakeWordList)
+//   TextPass/jobs:J         the text pass alone (shaping and measuring the
+//                           built-in lines at the default sizes, both
+//                           weights), in this process: the run's own time
+//                           of the pass, with --only text
+//
+// J is 1, 8 and the machine's cores. After the runs it prints, from the
+// medians, how many times faster 8 jobs are than 1.
+#include <benchmark/benchmark.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "sheet/compose.h"
+#include "sheet/options.h"
+#include "sheet/run.h"
+#include "sheet/text.h"
+#include "sheet/text_sheet.h"
+#include "support/support.h"
+
+namespace {
+
+// A folder with the demo fonts under the six local names.
+std::string DemoFolder() {
+  static const std::string folder = [] {
+    std::string path = std::filesystem::temp_directory_path() /
+                       ("glyphmere-run-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(path);
+    const support::FontSet& demo = support::DemoFonts();
+    const support::FontSet& names = support::LocalNames();
+    for (int s = 0; s < 3; s++)
+      for (int b = 0; b < 2; b++)
+        std::filesystem::copy_file(
+            demo.files[s][b], path + "/" + names.files[s][b],
+            std::filesystem::copy_options::overwrite_existing);
+    return path;
+  }();
+  return folder;
+}
+
+struct Runs {
+  const char* name;
+  std::vector<std::string> arguments;
+};
+
+// clang-format off
+const Runs kRuns[] = {
+    {"default", {}},
+    {"1-96", {"--sizes", "1-96"}},
+    {"1-96 glyphs", {"--sizes", "1-96", "--only", "glyphs"}},
+};
+// clang-format on
+
+struct Outcome {
+  bool ok = false;
+  double seconds = 0;
+  double peak_mb = 0;
+};
+
+// Runs the sheet program (or, with `sheet` false, the program and
+// arguments given) in `folder` and waits for it; standard output (the
+// summary) goes nowhere.
+Outcome RunProgram(const std::string& folder,
+                   const std::vector<std::string>& arguments,
+                   bool sheet = true) {
+  std::vector<std::string> words;
+  if (sheet) words.push_back(GLYPHMERE_SHEET);
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  auto start = std::chrono::steady_clock::now();
+  pid_t child = fork();
+  if (child == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    // Headless, as on a build server.
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("QT_QPA_PLATFORM");
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(127);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  Outcome outcome;
+  if (child < 0) return outcome;
+  int status = 0;
+  rusage usage = {};
+  if (wait4(child, &status, 0, &usage) != child) return outcome;
+  outcome.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+          .count();
+  outcome.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  outcome.peak_mb = usage.ru_maxrss / 1024.0;  // KiB
+  return outcome;
+}
+
+// A word list of `count` lines, two to four words of two to six letters
+// each, from the Hebrew letters (U+05D0 to U+05EA) that the demo set's
+// "Win" regular face maps, every other letter given one of the points
+// (U+05B0 to U+05BC) it maps; a fixed sequence, so every run has the same
+// list.
+std::string WordList(size_t count) {
+  std::vector<char32_t> letters, points;
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  if (FT_Init_FreeType(&library) == 0 &&
+      FT_New_Face(library, support::DemoFonts().files[0][0].c_str(), 0,
+                  &face) == 0) {
+    for (char32_t c = 0x05D0; c <= 0x05EA; c++)
+      if (FT_Get_Char_Index(face, c) != 0) letters.push_back(c);
+    for (char32_t c = 0x05B0; c <= 0x05BC; c++)
+      if (FT_Get_Char_Index(face, c) != 0) points.push_back(c);
+    FT_Done_Face(face);
+  }
+  if (library != nullptr) FT_Done_FreeType(library);
+  if (letters.empty()) return "";
+  auto utf8 = [](char32_t c, std::string* out) {
+    // The Hebrew block is two bytes in UTF-8.
+    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  };
+  uint32_t state = 12345;
+  auto next = [&](uint32_t n) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % n;
+  };
+  std::string list;
+  for (size_t line = 0; line < count; line++) {
+    int words = 2 + static_cast<int>(next(3));
+    for (int w = 0; w < words; w++) {
+      if (w > 0) list += ' ';
+      int length = 2 + static_cast<int>(next(5));
+      for (int l = 0; l < length; l++) {
+        utf8(letters[next(static_cast<uint32_t>(letters.size()))], &list);
+        if (!points.empty() && next(2) == 0)
+          utf8(points[next(static_cast<uint32_t>(points.size()))], &list);
+      }
+    }
+    list += '\n';
+  }
+  return list;
+}
+
+// The word list's text table and picture, made in this process (the
+// child of BM_WordList) as the run makes them: the lines shaped on the
+// workers and measured, the table written, the picture laid out, drawn and
+// streamed. The program itself refuses a picture over 1,000,000 px a side,
+// which 10,000 lines exceed (three rows a line), so the picture is drawn
+// here without that bound. Returns the exit code.
+int MakeWordList(const std::string& list, const std::string& folder) {
+  sheet::Options options;
+  std::string error;
+  const char* arguments[] = {"glyphmere-sheet", "--sizes", "16", "--weight",
+                             "regular"};
+  if (!sheet::ParseOptions(5, arguments, &options, &error)) return 64;
+  options.jobs = static_cast<int>(std::thread::hardware_concurrency());
+  std::vector<std::u32string> lines;
+  if (sheet::ReadLineFile(list, &lines, &error) != 0) return 65;
+  sheet::FontPaths paths;
+  for (int s = 0; s < 3; s++)
+    for (int b = 0; b < 2; b++)
+      paths.path[s][b] = support::DemoFonts().files[s][b];
+  sheet::WorkerPool pool(options.jobs, paths);
+  if (!pool.Ready()) return 70;
+  sheet::GlyphCache cache;
+  sheet::RenderingMode mode = sheet::ModeOf(options.hinting);
+  sheet::TextGrid grid{1, 1, static_cast<int>(lines.size())};
+  sheet::TextResults results;
+  results.Resize(grid);
+  pool.Run(grid.Tasks(), [&](const sheet::ThreadFaces& faces, size_t task) {
+    sheet::LineKey k = grid.Key(task * sheet::TextGrid::kSourcesPerLine);
+    sheet::ShapedLine three[3];
+    for (int s = 0; s < 3; s++)
+      three[s] = sheet::ShapeLine(faces, s, 0, 16, lines[k.line], mode, &cache);
+    sheet::MeasureLines(three, options.reference);
+    for (int s = 0; s < 3; s++)
+      results.At(k.group, k.band, k.line, s) = std::move(three[s]);
+  });
+  std::FILE* table = std::fopen((folder + "/words.csv").c_str(), "wb");
+  if (table == nullptr) return 73;
+  bool ok =
+      sheet::WriteTextTable(table, results, options.sizes, options.weights);
+  ok = std::fclose(table) == 0 && ok;
+  sheet::StartText();
+  sheet::TextSheetLayout layout = sheet::ComputeTextLayout(results, options);
+  std::FILE* picture = std::fopen((folder + "/words.png").c_str(), "wb");
+  if (picture == nullptr) return 73;
+  sheet::FontName names[3][2];
+  sheet::PngWriter png;
+  ok = png.Start(picture, layout.width, layout.height, options.png) &&
+       sheet::DrawTextSheet(layout, results, &cache, mode, names,
+                            u"hinting native", options.png, &png, &pool,
+                            nullptr, &error) &&
+       png.Finish() && ok;
+  ok = std::fclose(picture) == 0 && ok;
+  return ok ? 0 : 73;
+}
+
+void BM_WordList(benchmark::State& state) {
+  std::string folder = DemoFolder();
+  std::string list = WordList(10000);
+  if (list.empty()) {
+    state.SkipWithError("the demo font has no Hebrew letters");
+    return;
+  }
+  std::string path = folder + "/words.txt";
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr ||
+      std::fwrite(list.data(), 1, list.size(), file) != list.size()) {
+    if (file != nullptr) std::fclose(file);
+    state.SkipWithError("cannot write the word list");
+    return;
+  }
+  std::fclose(file);
+  double peak = 0;
+  for (auto _ : state) {
+    Outcome outcome = RunProgram(
+        folder, {"/proc/self/exe", "--word-list", path, folder}, false);
+    if (!outcome.ok) {
+      state.SkipWithError("the word list's table or picture failed");
+      return;
+    }
+    state.SetIterationTime(outcome.seconds);
+    peak = std::max(peak, outcome.peak_mb);
+  }
+  state.counters["peak_MB"] = peak;
+}
+
+// The text pass's own time in the run (Timings::text), by jobs.
+std::map<int, std::vector<double>> text_pass;
+
+void BM_TextPass(benchmark::State& state) {
+  int jobs = static_cast<int>(state.range(0));
+  sheet::Options options;
+  std::string error;
+  const char* arguments[] = {"glyphmere-sheet", "--only", "text"};
+  if (!sheet::ParseOptions(3, arguments, &options, &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  options.jobs = jobs;
+  options.dir = DemoFolder();
+  options.text_out = options.dir + "/text.png";
+  for (auto _ : state) {
+    sheet::Timings timings;
+    if (sheet::MakeSheet(options, &timings, true) != 0) {
+      state.SkipWithError("the text picture could not be made");
+      return;
+    }
+    state.SetIterationTime(timings.text);
+    text_pass[jobs].push_back(timings.text);
+  }
+}
+
+// Every process's time, by run and jobs, for the ratios at the end.
+std::map<std::pair<int, int>, std::vector<double>> times;
+
+void BM_Run(benchmark::State& state, int run, int jobs) {
+  std::vector<std::string> arguments = kRuns[run].arguments;
+  arguments.push_back("--jobs");
+  arguments.push_back(std::to_string(jobs));
+  double peak = 0;
+  for (auto _ : state) {
+    Outcome outcome = RunProgram(DemoFolder(), arguments);
+    if (!outcome.ok) {
+      state.SkipWithError("glyphmere-sheet failed");
+      return;
+    }
+    state.SetIterationTime(outcome.seconds);
+    peak = std::max(peak, outcome.peak_mb);
+    times[{run, jobs}].push_back(outcome.seconds);
+  }
+  state.counters["peak_MB"] = peak;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--word-list")
+    return MakeWordList(argv[2], argv[3]);
+  int cores = static_cast<int>(std::thread::hardware_concurrency());
+  std::vector<int> jobs = {1, 8};
+  if (cores != 1 && cores != 8) jobs.push_back(cores);
+  for (int run = 0; run < static_cast<int>(std::size(kRuns)); run++)
+    for (int j : jobs)
+      benchmark::RegisterBenchmark(
+          (std::string("Run/") + kRuns[run].name + "/jobs:" + std::to_string(j))
+              .c_str(),
+          BM_Run, run, j)
+          ->UseManualTime()
+          ->Iterations(1)
+          ->Repetitions(3)
+          ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("WordList", BM_WordList)
+      ->UseManualTime()
+      ->Iterations(1)
+      ->Repetitions(3)
+      ->Unit(benchmark::kMillisecond);
+  for (int j : jobs)
+    benchmark::RegisterBenchmark("TextPass", BM_TextPass)
+        ->Arg(j)
+        ->ArgName("jobs")
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(3)
+        ->Unit(benchmark::kMillisecond);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::filesystem::remove_all(DemoFolder());
+
+  std::printf("\n%-14s %10s %10s %8s\n", "run", "1 job s", "8 jobs s",
+              "speed-up");
+  for (int run = 0; run < static_cast<int>(std::size(kRuns)); run++) {
+    double one = Median(times[{run, 1}]), eight = Median(times[{run, 8}]);
+    if (one == 0 || eight == 0) continue;
+    std::printf("%-14s %10.3f %10.3f %8.2f\n", kRuns[run].name, one, eight,
+                one / eight);
+  }
+  double one = Median(text_pass[1]), eight = Median(text_pass[8]);
+  if (one != 0 && eight != 0)
+    std::printf("%-14s %10.3f %10.3f %8.2f\n", "text pass", one, eight,
+                one / eight);
+  return 0;
+}
