@@ -9,8 +9,7 @@
 //   WordList                10,000 lines of words made of the letters and
 //                           points the demo fonts have, at 16 px, regular:
 //                           the text table and the text picture, all
-//                           cores, made by this program in a child process
-//                           of its own (see MakeWordList)
+//                           cores (--only text --text-file)
 //   TextPass/jobs:J         the text pass alone (shaping and measuring the
 //                           built-in lines at the default sizes, both
 //                           weights), in this process: the run's own time
@@ -166,61 +165,6 @@ std::string WordList(size_t count) {
   return list;
 }
 
-// The word list's text table and picture, made in this process (the
-// child of BM_WordList) as the run makes them: the lines shaped on the
-// workers and measured, the table written, the picture laid out, drawn and
-// streamed. The program itself refuses a picture over 1,000,000 px a side,
-// which 10,000 lines exceed (three rows a line), so the picture is drawn
-// here without that bound. Returns the exit code.
-int MakeWordList(const std::string& list, const std::string& folder) {
-  sheet::Options options;
-  std::string error;
-  const char* arguments[] = {"glyphmere-sheet", "--sizes", "16", "--weight",
-                             "regular"};
-  if (!sheet::ParseOptions(5, arguments, &options, &error)) return 64;
-  options.jobs = static_cast<int>(std::thread::hardware_concurrency());
-  std::vector<std::u32string> lines;
-  if (sheet::ReadLineFile(list, &lines, &error) != 0) return 65;
-  sheet::FontPaths paths;
-  for (int s = 0; s < 3; s++)
-    for (int b = 0; b < 2; b++)
-      paths.path[s][b] = support::DemoFonts().files[s][b];
-  sheet::WorkerPool pool(options.jobs, paths);
-  if (!pool.Ready()) return 70;
-  sheet::GlyphCache cache;
-  sheet::RenderingMode mode = sheet::ModeOf(options.hinting);
-  sheet::TextGrid grid{1, 1, static_cast<int>(lines.size())};
-  sheet::TextResults results;
-  results.Resize(grid);
-  pool.Run(grid.Tasks(), [&](const sheet::ThreadFaces& faces, size_t task) {
-    sheet::LineKey k = grid.Key(task * sheet::TextGrid::kSourcesPerLine);
-    sheet::ShapedLine three[3];
-    for (int s = 0; s < 3; s++)
-      three[s] = sheet::ShapeLine(faces, s, 0, 16, lines[k.line], mode, &cache);
-    sheet::MeasureLines(three, options.reference);
-    for (int s = 0; s < 3; s++)
-      results.At(k.group, k.band, k.line, s) = std::move(three[s]);
-  });
-  std::FILE* table = std::fopen((folder + "/words.csv").c_str(), "wb");
-  if (table == nullptr) return 73;
-  bool ok =
-      sheet::WriteTextTable(table, results, options.sizes, options.weights);
-  ok = std::fclose(table) == 0 && ok;
-  sheet::StartText();
-  sheet::TextSheetLayout layout = sheet::ComputeTextLayout(results, options);
-  std::FILE* picture = std::fopen((folder + "/words.png").c_str(), "wb");
-  if (picture == nullptr) return 73;
-  sheet::FontName names[3][2];
-  sheet::PngWriter png;
-  ok = png.Start(picture, layout.width, layout.height, options.png) &&
-       sheet::DrawTextSheet(layout, results, &cache, mode, names,
-                            u"hinting native", options.png, &png, &pool,
-                            nullptr, &error) &&
-       png.Finish() && ok;
-  ok = std::fclose(picture) == 0 && ok;
-  return ok ? 0 : 73;
-}
-
 void BM_WordList(benchmark::State& state) {
   std::string folder = DemoFolder();
   std::string list = WordList(10000);
@@ -239,8 +183,10 @@ void BM_WordList(benchmark::State& state) {
   std::fclose(file);
   double peak = 0;
   for (auto _ : state) {
-    Outcome outcome = RunProgram(
-        folder, {"/proc/self/exe", "--word-list", path, folder}, false);
+    Outcome outcome =
+        RunProgram(folder, {"--only", "text", "--text-file", path, "--sizes",
+                            "16", "--weight", "regular", "--text-csv",
+                            "words.csv", "--text-out", "words.png"});
     if (!outcome.ok) {
       state.SkipWithError("the word list's table or picture failed");
       return;
@@ -306,8 +252,6 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "--word-list")
-    return MakeWordList(argv[2], argv[3]);
   int cores = static_cast<int>(std::thread::hardware_concurrency());
   std::vector<int> jobs = {1, 8};
   if (cores != 1 && cores != 8) jobs.push_back(cores);

@@ -730,6 +730,12 @@ int Make(Run* run, bool quiet) {
     }
   }
   if (html) run->ReportTextImages();
+  // The text table's rows are many (a word list's hundreds of thousands):
+  // formatted on the workers, written in order below.
+  std::vector<std::string> text_rows;
+  if (text_table.Made())
+    text_rows = TextTableBlocks(run->text, options.sizes, options.weights,
+                                run->pool.get());
   run->pool.reset();
 
   if (changes.glyphs.compared) {
@@ -749,8 +755,7 @@ int Make(Run* run, bool quiet) {
     CloseOutput(written, &table);
   }
   if (text_table.Made()) {
-    bool written = WriteTextTable(text_table.file->stream(), run->text,
-                                  options.sizes, options.weights);
+    bool written = WriteTextTable(text_table.file->stream(), text_rows);
     CloseOutput(written, &text_table);
   }
   if (changes_table.Made()) {

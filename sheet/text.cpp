@@ -154,18 +154,19 @@ std::shared_ptr<const Glyph> GlyphCache::Get(int source, int bold, int size,
                                              unsigned glyph, FT_Face face,
                                              const RenderingMode& mode) {
   uint64_t key = Key(source, bold, size, glyph);
+  Shard& shard = shards_[glyph % kShards];
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto found = glyphs_.find(key);
-    if (found != glyphs_.end()) return found->second;
-    if (bytes_ >= kKeptBytes) return nullptr;
+    std::lock_guard<std::mutex> lock(shard.mutex);
+    auto found = shard.glyphs.find(key);
+    if (found != shard.glyphs.end()) return found->second;
   }
+  if (bytes_.load() >= kKeptBytes) return nullptr;
   auto rendered =
       std::make_shared<const Glyph>(RenderGlyphIndex(face, size, glyph, mode));
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(shard.mutex);
   // Another worker may have rendered it meanwhile: the first one is kept,
   // the same pixels either way.
-  auto inserted = glyphs_.emplace(key, rendered);
+  auto inserted = shard.glyphs.emplace(key, rendered);
   if (inserted.second) bytes_ += 2 * rendered->coverage.size() + 256;
   return inserted.first->second;
 }
@@ -497,23 +498,43 @@ std::string TextCsvLine(int size, int weight, int line, size_t character,
   return text;
 }
 
+std::vector<std::string> TextTableBlocks(const TextResults& results,
+                                         const std::vector<int>& sizes,
+                                         const std::vector<int>& weights,
+                                         WorkerPool* pool) {
+  const TextGrid& grid = results.grid;
+  std::vector<std::string> blocks(grid.Tasks());
+  auto format = [&](size_t task) {
+    LineKey k = grid.Key(task * TextGrid::kSourcesPerLine);
+    std::string& block = blocks[task];
+    size_t characters =
+        results.At(k.group, k.band, k.line, 0).characters.size();
+    for (size_t c = 0; c < characters; c++)
+      for (int s = 0; s < kSources; s++) {
+        block += TextCsvLine(sizes[k.group], weights[k.band], k.line, c, s,
+                             results.At(k.group, k.band, k.line, s));
+        block += '\n';
+      }
+  };
+  if (pool != nullptr)
+    pool->Run(blocks.size(),
+              [&](const ThreadFaces&, size_t task) { format(task); });
+  else
+    for (size_t task = 0; task < blocks.size(); task++) format(task);
+  return blocks;
+}
+
+bool WriteTextTable(std::FILE* file, const std::vector<std::string>& blocks) {
+  std::fprintf(file, "%s\n", kTextCsvHeader);
+  for (const std::string& block : blocks)
+    std::fwrite(block.data(), 1, block.size(), file);
+  return std::ferror(file) == 0;
+}
+
 bool WriteTextTable(std::FILE* file, const TextResults& results,
                     const std::vector<int>& sizes,
                     const std::vector<int>& weights) {
-  std::fprintf(file, "%s\n", kTextCsvHeader);
-  const TextGrid& grid = results.grid;
-  for (int g = 0; g < grid.groups; g++)
-    for (int b = 0; b < grid.bands; b++)
-      for (int l = 0; l < grid.lines; l++) {
-        size_t characters = results.At(g, b, l, 0).characters.size();
-        for (size_t c = 0; c < characters; c++)
-          for (int s = 0; s < kSources; s++)
-            std::fprintf(file, "%s\n",
-                         TextCsvLine(sizes[g], weights[b], l, c, s,
-                                     results.At(g, b, l, s))
-                             .c_str());
-      }
-  return std::ferror(file) == 0;
+  return WriteTextTable(file, TextTableBlocks(results, sizes, weights));
 }
 
 }  // namespace sheet

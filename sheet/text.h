@@ -13,6 +13,8 @@
 
 #include <hb.h>
 
+#include <atomic>
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "sheet/fonts.h"
+#include "sheet/pool.h"
 #include "sheet/render.h"
 
 namespace sheet {
@@ -146,9 +149,15 @@ class GlyphCache {
     return (static_cast<uint64_t>(source * 2 + bold) << 40) |
            (static_cast<uint64_t>(size) << 32) | glyph;
   }
-  std::mutex mutex_;
-  std::unordered_map<uint64_t, std::shared_ptr<const Glyph>> glyphs_;
-  size_t bytes_ = 0;
+  // Glyphs kept in shards by glyph index, each under a lock of its own,
+  // so that the workers of a line seldom wait on each other.
+  static constexpr size_t kShards = 16;
+  struct Shard {
+    std::mutex mutex;
+    std::unordered_map<uint64_t, std::shared_ptr<const Glyph>> glyphs;
+  };
+  Shard shards_[kShards];
+  std::atomic<size_t> bytes_{0};
 };
 
 // `line` shaped on the worker's face of `source` and `bold` at `size`:
@@ -219,9 +228,18 @@ extern const char kTextCsvHeader[];
 // end; `line` counts from 0 here and from 1 in the row.
 std::string TextCsvLine(int size, int weight, int line, size_t character,
                         int source, const ShapedLine& shaped);
+// The rows of each line's characters in the three sources, one string a
+// size, weight and line in the table's order; formatted on `pool`'s
+// workers when one is given.
+std::vector<std::string> TextTableBlocks(const TextResults& results,
+                                         const std::vector<int>& sizes,
+                                         const std::vector<int>& weights,
+                                         WorkerPool* pool = nullptr);
 bool WriteTextTable(std::FILE* file, const TextResults& results,
                     const std::vector<int>& sizes,
                     const std::vector<int>& weights);
+// The same with the blocks formatted already.
+bool WriteTextTable(std::FILE* file, const std::vector<std::string>& blocks);
 
 }  // namespace sheet
 
