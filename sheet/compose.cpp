@@ -340,38 +340,25 @@ std::u16string OverlayLabel(const Measured& m, const Measured& reference) {
   return Widen(label);
 }
 
-namespace {
+LabelMeasure::LabelMeasure() : dc_(CreateCompatibleDC(nullptr)) {
+  if (dc_ != nullptr)
+    previous_ = SelectObject(dc_, GetStockObject(DEFAULT_GUI_FONT));
+}
 
-// A DC with the label font and no surface: text laid out, never drawn.
-class LabelMeasure {
- public:
-  LabelMeasure() : dc_(CreateCompatibleDC(nullptr)) {
-    if (dc_ != nullptr)
-      previous_ = SelectObject(dc_, GetStockObject(DEFAULT_GUI_FONT));
-  }
-  ~LabelMeasure() {
-    if (dc_ == nullptr) return;
-    SelectObject(dc_, previous_);
-    DeleteDC(dc_);
-  }
-  LabelMeasure(const LabelMeasure&) = delete;
-  LabelMeasure& operator=(const LabelMeasure&) = delete;
+LabelMeasure::~LabelMeasure() {
+  if (dc_ == nullptr) return;
+  SelectObject(dc_, previous_);
+  DeleteDC(dc_);
+}
 
-  int Width(const std::u16string& text) const {
-    if (dc_ == nullptr || text.empty()) return 0;
-    RECT rect = {0, 0, 0, 0};
-    DrawTextW(dc_, reinterpret_cast<LPCWSTR>(text.c_str()),
-              static_cast<int>(text.size()), &rect,
-              DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-    return rect.right - rect.left;
-  }
-
- private:
-  HDC dc_;
-  HGDIOBJ previous_ = nullptr;
-};
-
-}  // namespace
+int LabelMeasure::Width(const std::u16string& text) const {
+  if (dc_ == nullptr || text.empty()) return 0;
+  RECT rect = {0, 0, 0, 0};
+  DrawTextW(dc_, reinterpret_cast<LPCWSTR>(text.c_str()),
+            static_cast<int>(text.size()), &rect,
+            DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  return rect.right - rect.left;
+}
 
 void StartText() {
   // The first text laid out on the main thread starts the toolkit.

@@ -98,6 +98,22 @@ std::u16string CellLabel(const Measured& m);
 // The text under an overlay: diff_sum and the status where it says more,
 // or why there is no figure.
 std::u16string OverlayLabel(const Measured& m, const Measured& reference);
+// A DC with the label font and no surface: text laid out, never drawn.
+class LabelMeasure {
+ public:
+  LabelMeasure();
+  ~LabelMeasure();
+  LabelMeasure(const LabelMeasure&) = delete;
+  LabelMeasure& operator=(const LabelMeasure&) = delete;
+
+  // The width of `text` in one line, as DrawLabel draws it.
+  int Width(const std::u16string& text) const;
+
+ private:
+  HDC dc_;
+  HGDIOBJ previous_ = nullptr;
+};
+
 // The width the widest label of a group needs, of its cells' and overlays'
 // labels in every row; 0 when every one fits in `room` pixels.
 int GroupLabelWidth(const Results& results, int group, int band, int reference,

@@ -52,39 +52,19 @@ LineBox EmptyBox(int size) {
   return {cell.left, cell.top, cell.right, cell.bottom};
 }
 
-// A DC with the label font and no surface: text laid out, never drawn.
+// Labels' widths, each text measured once: many marks move alike.
 class TextMeasure {
  public:
-  TextMeasure() : dc_(CreateCompatibleDC(nullptr)) {
-    if (dc_ != nullptr)
-      previous_ = SelectObject(dc_, GetStockObject(DEFAULT_GUI_FONT));
-  }
-  ~TextMeasure() {
-    if (dc_ == nullptr) return;
-    SelectObject(dc_, previous_);
-    DeleteDC(dc_);
-  }
-  TextMeasure(const TextMeasure&) = delete;
-  TextMeasure& operator=(const TextMeasure&) = delete;
-
   int Width(const std::u16string& text) {
     auto found = widths_.find(text);
     if (found != widths_.end()) return found->second;
-    int width = 0;
-    if (dc_ != nullptr && !text.empty()) {
-      RECT rect = {0, 0, 0, 0};
-      DrawTextW(dc_, reinterpret_cast<LPCWSTR>(text.c_str()),
-                static_cast<int>(text.size()), &rect,
-                DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-      width = rect.right - rect.left;
-    }
+    int width = measure_.Width(text);
     widths_[text] = width;
     return width;
   }
 
  private:
-  HDC dc_;
-  HGDIOBJ previous_ = nullptr;
+  LabelMeasure measure_;
   std::map<std::u16string, int> widths_;
 };
 
