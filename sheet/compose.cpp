@@ -109,27 +109,71 @@ void Magnify(const uint32_t* pixels, int stride, int width, int height,
 
 namespace {
 
-// A thread's objects for drawing cells, kept from one cell to the next so
-// that a cell costs only the view's own drawing calls: the cell surface
-// (made larger when a cell does not fit) with the hollow brush selected, the
-// blue pen, and a memory DC for the glyph images.
-class CellCanvas {
+// A surface of a thread's own, kept from one use to the next and made
+// larger when what it is asked to hold does not fit: a 32-bit DIB section
+// in a memory DC of its own, whose state its owner sets up again whenever
+// it is made anew.
+class GrowingSurface {
  public:
-  ~CellCanvas() { Release(); }
+  ~GrowingSurface() { Release(); }
 
-  // A surface of at least width x height; false when it cannot be made.
+  // True when the surface there is holds width x height.
+  bool Holds(int width, int height) const {
+    return dc != nullptr && width <= width_ && height <= height_;
+  }
+  // At least width x height, made anew (larger than any before) when the
+  // one there is does not hold it; false when it cannot be made.
   bool Fit(int width, int height) {
-    if (dc != nullptr && width <= width_ && height <= height_) return true;
+    if (Holds(width, height)) return true;
     Release();
     width = std::max(width, width_);
     height = std::max(height, height_);
-    surface_ = CreateSurface(width, height, &dc, &previous_surface_, &bits);
+    surface_ = CreateSurface(width, height, &dc, &previous_, &bits);
     if (surface_ == nullptr) {
       dc = nullptr;
       return false;
     }
     width_ = width;
     height_ = height;
+    return true;
+  }
+  void Release() {
+    ReleaseSurface(dc, surface_, previous_);
+    dc = nullptr;
+    surface_ = nullptr;
+    bits = nullptr;
+  }
+
+  int stride() const { return width_; }
+  uint32_t* Row(int y) const { return bits + static_cast<size_t>(y) * width_; }
+
+  HDC dc = nullptr;
+  uint32_t* bits = nullptr;
+
+ private:
+  HBITMAP surface_ = nullptr;
+  HGDIOBJ previous_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
+};
+
+// A thread's objects for drawing cells, kept from one cell to the next so
+// that a cell costs only the view's own drawing calls: the cell surface
+// with the hollow brush selected, the blue pen, and a memory DC for the
+// glyph images.
+class CellCanvas {
+ public:
+  ~CellCanvas() { Release(); }
+
+  // A surface of at least width x height; false when it cannot be made.
+  bool Fit(int width, int height) {
+    if (surface_.Holds(width, height)) return true;
+    // The pen, the images' DC and the brush belong to the surface there
+    // was.
+    Release();
+    if (!surface_.Fit(width, height)) return false;
+    dc = surface_.dc;
+    bits = surface_.bits;
     pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 255));
     images = CreateCompatibleDC(dc);
     if (pen == nullptr || images == nullptr) {
@@ -141,7 +185,7 @@ class CellCanvas {
     return true;
   }
 
-  int stride() const { return width_; }
+  int stride() const { return surface_.stride(); }
 
   HDC dc = nullptr;
   HDC images = nullptr;
@@ -155,18 +199,14 @@ class CellCanvas {
     previous_brush_ = nullptr;
     if (pen != nullptr) DeleteObject(pen);
     if (images != nullptr) DeleteDC(images);
-    ReleaseSurface(dc, surface_, previous_surface_);
+    surface_.Release();
     dc = images = nullptr;
     pen = nullptr;
-    surface_ = nullptr;
     bits = nullptr;
   }
 
-  HBITMAP surface_ = nullptr;
-  HGDIOBJ previous_surface_ = nullptr;
+  GrowingSurface surface_;
   HGDIOBJ previous_brush_ = nullptr;
-  int width_ = 0;
-  int height_ = 0;
 };
 
 thread_local CellCanvas canvas;
@@ -249,24 +289,18 @@ class TextCanvas {
   ~TextCanvas() { Release(); }
 
   bool Fit(int width, int height) {
-    if (dc != nullptr && width <= width_ && height <= height_) return true;
+    if (surface_.Holds(width, height)) return true;
     Release();
-    width = std::max(width, width_);
-    height = std::max(height, height_);
-    surface_ = CreateSurface(width, height, &dc, &previous_surface_, &bits);
-    if (surface_ == nullptr) {
-      dc = nullptr;
-      return false;
-    }
-    width_ = width;
-    height_ = height;
+    if (!surface_.Fit(width, height)) return false;
+    dc = surface_.dc;
+    bits = surface_.bits;
     previous_font_ = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(0, 0, 0));
     return true;
   }
 
-  uint32_t* Row(int y) const { return bits + static_cast<size_t>(y) * width_; }
+  uint32_t* Row(int y) const { return surface_.Row(y); }
 
   HDC dc = nullptr;
   uint32_t* bits = nullptr;
@@ -276,17 +310,13 @@ class TextCanvas {
     if (dc != nullptr && previous_font_ != nullptr)
       SelectObject(dc, previous_font_);
     previous_font_ = nullptr;
-    ReleaseSurface(dc, surface_, previous_surface_);
+    surface_.Release();
     dc = nullptr;
-    surface_ = nullptr;
     bits = nullptr;
   }
 
-  HBITMAP surface_ = nullptr;
-  HGDIOBJ previous_surface_ = nullptr;
+  GrowingSurface surface_;
   HGDIOBJ previous_font_ = nullptr;
-  int width_ = 0;
-  int height_ = 0;
 };
 
 thread_local TextCanvas text_canvas;
