@@ -26,6 +26,7 @@ DRIVER = shutil.which("chromedriver") or "/usr/bin/chromedriver"
 try:
     import freetype
     from selenium import webdriver
+    from selenium.webdriver.support.ui import WebDriverWait
     from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.common.by import By
@@ -122,6 +123,11 @@ class Report(unittest.TestCase):
         """The page with a new fragment: no reload, the page follows it."""
         self.driver.execute_script("if (document.getElementById('inspector').open)"
                                    " document.getElementById('inspector').close();")
+        # The dialog's close event comes later, as a task of its own, and
+        # takes "cell=" out of the fragment: it must not take it out of the
+        # next one.
+        WebDriverWait(self.driver, 10).until(
+            lambda d: "cell=" not in d.execute_script("return location.hash"))
         self.driver.get(self.page + "#" + fragment)
         time.sleep(0.05)
 
