@@ -579,5 +579,90 @@ INSTANTIATE_TEST_SUITE_P(Sheet, SheetBaselineOptionTest,
                            return std::string(i.param.name);
                          });
 
+// The strings of the JSON array `"name":[...]` that follows `after` in
+// `text` (the report's data.js); the array's strings hold no quotes.
+std::vector<std::string> JsonStrings(const std::string& text,
+                                     const std::string& after,
+                                     const std::string& name) {
+  std::vector<std::string> strings;
+  size_t at = text.find(after);
+  if (at == std::string::npos) return strings;
+  at = text.find("\"" + name + "\":[", at);
+  if (at == std::string::npos) return strings;
+  size_t end = text.find(']', at);
+  for (size_t q = text.find('"', text.find('[', at)); q < end;
+       q = text.find('"', q + 1)) {
+    size_t close = text.find('"', q + 1);
+    strings.push_back(text.substr(q + 1, close - q - 1));
+    q = close;
+  }
+  return strings;
+}
+
+// The report badges each row with its change: the page's data holds, in
+// the table's order, "new" for a row whose key the baseline lacks and
+// "unchanged" for the rest (identical fonts), and names each baseline row
+// gone by its key.
+TEST(SheetBaselineReport, EveryRowCarriesItsChange) {
+  SheetFolder folder(kIdentical);
+  const fs::path made = folder.root() / "made";
+  fs::create_directory(made);
+  ProgramRun run =
+      RunSheet({"--sizes", "10,12", "--weight", "regular", "--only", "glyphs",
+                "--csv", (made / "base.csv").string()},
+               folder.fonts(), folder.windows());
+  ASSERT_TRUE(run.exited && run.exit_code == 0) << run.err;
+  // The baseline: size 12's rows, less its first two; size 10's rows go.
+  std::vector<std::string> lines = Lines(ReadFile(made / "base.csv"));
+  std::vector<std::string> kept = {lines[0]};
+  std::set<std::string> kept_keys;
+  std::vector<std::string> gone;
+  auto key = [](const std::string& line) {
+    std::vector<std::string> f;
+    std::string field;
+    for (char c : line + ",") {
+      if (c == ',') {
+        f.push_back(field);
+        field.clear();
+      } else {
+        field += c;
+      }
+    }
+    return f[0] + "," + f[1] + "," + f[2] + "," + f[3];
+  };
+  int dropped = 0;
+  for (size_t i = 1; i < lines.size(); i++) {
+    if (lines[i].empty()) continue;
+    if (lines[i].rfind("10,", 0) == 0) {
+      gone.push_back(key(lines[i]));
+      kept.push_back(lines[i]);
+    } else if (dropped < 2) {
+      dropped++;
+    } else {
+      kept_keys.insert(key(lines[i]));
+      kept.push_back(lines[i]);
+    }
+  }
+  std::string joined;
+  for (const std::string& line : kept) joined += line + "\n";
+  std::ofstream(made / "base.csv", std::ios::binary) << joined;
+
+  run = RunSheet(
+      {"--sizes", "12", "--weight", "regular", "--only", "report", "--html",
+       (made / "report").string(), "--csv", (made / "now.csv").string(),
+       "--baseline", (made / "base.csv").string()},
+      folder.fonts(), folder.windows());
+  ASSERT_TRUE(run.exited && run.exit_code == 0) << run.err;
+  const std::string data = ReadFile(made / "report" / "data.js");
+  std::vector<std::string> expected;
+  std::vector<std::string> now = Lines(ReadFile(made / "now.csv"));
+  for (size_t i = 1; i < now.size(); i++)
+    if (!now[i].empty())
+      expected.push_back(kept_keys.count(key(now[i])) ? "unchanged" : "new");
+  ASSERT_EQ(std::count(expected.begin(), expected.end(), "new"), 2);
+  EXPECT_EQ(JsonStrings(data, "\"changes\":", "glyphs"), expected);
+  EXPECT_EQ(JsonStrings(data, "\"changes\":", "glyphs_gone"), gone);
+}
+
 }  // namespace
 }  // namespace glyphmere_test
