@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 # The README's pictures of the report: docs/report.png (the glyph table,
-# filtered to the differences at 12 px) and docs/inspector.png (the
+# filtered to the differences at 12 px) and docs/pixel-view.png (the
 # inspector on one glyph), from a report on the demo fonts shown in headless
 # Chromium at one device pixel a CSS pixel.
 #

@@ -7,7 +7,6 @@
 // table's thousandths, a mark's place in the text table's 64ths.
 #include "sheet/baseline.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +15,7 @@
 
 #include "sheet/csv.h"
 #include "sheet/exit_codes.h"
+#include "sheet/inputs.h"
 #include "sheet/options.h"
 
 namespace sheet {
@@ -305,36 +305,13 @@ void SetOffsetsFromReference(std::vector<TextRow>* rows, int reference) {
 
 namespace {
 
-// Reads `path` a line at a time; 0 or kExitNoBaseline with the reason.
+// Reads `path`'s lines; 0 or kExitNoBaseline with the reason. A table
+// kept with CR LF ends (a checkout on Windows) is the same table.
 int ReadLines(const std::string& path, std::vector<std::string>* lines,
               std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    *error = "cannot read " + path + ": " + std::strerror(errno);
-    return kExitNoBaseline;
-  }
   std::string text;
-  char buffer[65536];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-    text.append(buffer, n);
-  int reason = std::ferror(file) ? errno : 0;
-  std::fclose(file);
-  if (reason != 0) {
-    *error = "cannot read " + path + ": " + std::strerror(reason);
-    return kExitNoBaseline;
-  }
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    // A table kept with CR LF ends (a checkout on Windows) is the same
-    // table.
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines->push_back(line);
-    start = end + 1;
-  }
+  if (!ReadWholeFile(path, &text, error)) return kExitNoBaseline;
+  *lines = SplitLines(text);
   return 0;
 }
 

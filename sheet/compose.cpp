@@ -487,9 +487,6 @@ void DrawRowText(Strip* strip, const BandLayout& band, int band_index,
   }
 }
 
-namespace {
-
-// A colour swatch and its meaning.
 int DrawSwatch(Strip* strip, int x, int y, uint32_t pixel,
                const std::u16string& text, int width) {
   strip->Fill(x, y + 2, x + 12, y + 14, 0x000000);
@@ -497,8 +494,6 @@ int DrawSwatch(Strip* strip, int x, int y, uint32_t pixel,
   DrawLabel(strip, text, x + 18, y, x + width, y + kLineHeight, DT_LEFT);
   return x + width;
 }
-
-}  // namespace
 
 void DrawHeader(Strip* strip, const FontName names[3][2], int reference,
                 const std::u16string& mode) {

@@ -128,6 +128,11 @@ void DrawRowText(Strip* strip, const BandLayout& band, int band_index,
                  int character, char16_t ch, const Results& results,
                  int reference, int part);
 
+// A colour swatch of the legend at (x, y) and its meaning beside it, in a
+// room `width` pixels wide; returns the x after it.
+int DrawSwatch(Strip* strip, int x, int y, uint32_t pixel,
+               const std::u16string& text, int width);
+
 // The picture's header: the three sources' fonts, the reference, the
 // rendering mode, the legend.
 void DrawHeader(Strip* strip, const FontName names[3][2], int reference,

@@ -12,37 +12,17 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "engine/raster.h"
 #include "sheet/exit_codes.h"
+#include "sheet/inputs.h"
 #include "sheet/options.h"
 
 namespace sheet {
 
 // The built-in lines (sheet/lines.txt), compiled in by the build.
 extern const char kBuiltInLines[];
-
-namespace {
-
-// Splits `text` into lines at LF, a CR before it dropped; the end of the
-// last line may be missing. Lines are numbered from 1.
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
-}  // namespace
 
 bool DecodeLine(const std::string& utf8, std::u32string* line,
                 std::string* why) {
@@ -102,23 +82,8 @@ std::vector<std::u32string> BuiltInLines() {
 
 int ReadLineFile(const std::string& path, std::vector<std::u32string>* lines,
                  std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    *error = "cannot read " + path + ": " + std::strerror(errno);
-    return kExitNoText;
-  }
   std::string text;
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-    text.append(buffer, n);
-  bool failed = std::ferror(file) != 0;
-  int saved = errno;
-  std::fclose(file);
-  if (failed) {
-    *error = "cannot read " + path + ": " + std::strerror(saved);
-    return kExitNoText;
-  }
+  if (!ReadWholeFile(path, &text, error)) return kExitNoText;
   if (text.empty()) {
     *error = path + ": the file is empty";
     return kExitBadText;

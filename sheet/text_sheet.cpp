@@ -640,14 +640,6 @@ void DrawRowLabels(Strip* strip, const TextSheetLayout& layout,
   }
 }
 
-int DrawSwatch(Strip* strip, int x, int y, uint32_t pixel,
-               const std::u16string& text, int width) {
-  strip->Fill(x, y + 2, x + 12, y + 14, 0x000000);
-  strip->Fill(x + 1, y + 3, x + 11, y + 13, pixel);
-  DrawLabel(strip, text, x + 18, y, x + width, y + kLineHeight, DT_LEFT);
-  return x + width;
-}
-
 void DrawTextHeader(Strip* strip, const FontName names[3][2], int reference,
                     const std::u16string& mode) {
   int left = kMargin, right = strip->width() - kMargin;
