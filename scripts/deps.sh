@@ -31,10 +31,21 @@ done
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo
-case " ${missing[*]} " in
-  *":i386 "*)
-    dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386 ;;
-esac
-echo "Installing: ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+# The package manager's own output goes to a log; a failure shows its end.
+log=${GLYPHMERE_DEPS_LOG:-$(dirname "$0")/../build-logs/apt.log}
+mkdir -p "$(dirname "$log")"
+log=$(realpath "$log")
+echo "Installing ${#missing[@]} Debian packages (apt-get's output: $log): ${missing[*]}"
+if ! {
+  case " ${missing[*]} " in
+    *":i386 "*)
+      foreign=$(dpkg --print-foreign-architectures)
+      grep -qx i386 <<<"$foreign" || $sudo dpkg --add-architecture i386 ;;
+  esac
+  $sudo apt-get update -qq &&
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+} >"$log" 2>&1; then
+  tail -n 20 "$log" >&2
+  echo "deps.sh: installing the packages failed; apt-get's output is in $log" >&2
+  exit 1
+fi

@@ -6,7 +6,14 @@
 
 #include "sheet/text.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include FT_DRIVER_H
 #include FT_MODULE_H
@@ -18,6 +25,125 @@
 
 namespace sheet {
 
+namespace {
+
+// FreeType's own texts for its error codes, for the one line that says why
+// a file is no font it can open.
+const char* FreeTypeErrorText(FT_Error error) {
+#undef FTERRORS_H_
+#define FT_ERRORDEF(e, v, s) \
+  case v:                    \
+    return s;
+#define FT_ERROR_START_LIST switch (error) {
+#define FT_ERROR_END_LIST }
+#include FT_ERRORS_H
+  return "unknown error";
+}
+
+// A path of the user's as it may be shown on a terminal: control characters
+// and bytes that are not UTF-8 as \xHH, the rest as it is.
+std::string Printable(const std::string& text) {
+  std::string shown;
+  size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t length = c < 0x80         ? 1
+                    : (c >> 5) == 6  ? 2
+                    : (c >> 4) == 14 ? 3
+                    : (c >> 3) == 30 ? 4
+                                     : 0;
+    bool valid = length > 0 && i + length <= text.size();
+    for (size_t k = 1; valid && k < length; k++)
+      valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    if (valid && length > 1) {
+      // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+      uint32_t value = c & (0x7F >> length);
+      for (size_t k = 1; k < length; k++)
+        value = (value << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+      static const uint32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
+      valid = value >= least[length] && value <= 0x10FFFF &&
+              (value < 0xD800 || value > 0xDFFF);
+    }
+    if (!valid || c < 0x20 || c == 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof(escaped), "\\x%02X", c);
+      shown += escaped;
+      i++;
+      continue;
+    }
+    shown.append(text, i, length);
+    i += length;
+  }
+  return shown;
+}
+
+// Opens `path` exactly as given (the sheet's paths are the file system's,
+// not the dialog program's Windows paths, which the link turns into these).
+FT_Error OpenFace(FT_Library library, const std::string& path, FT_Face* face) {
+  FT_Open_Args args = {};
+  args.flags = FT_OPEN_PATHNAME;
+  args.pathname = const_cast<char*>(path.c_str());
+  return FT_Open_Face(library, &args, 0, face);
+}
+
+// Why a file that FreeType did not open is no face: what the file system
+// says of it, or FreeType's reason.
+std::string WhyNotOpened(const std::string& path, FT_Error error) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) return std::strerror(errno);
+  if (S_ISDIR(status.st_mode)) return "a folder, not a font file";
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  close(fd);
+  if (S_ISREG(status.st_mode) && status.st_size == 0) return "an empty file";
+  return std::string("not a font FreeType can open (") +
+         FreeTypeErrorText(error) + ")";
+}
+
+// The Windows fonts folder copy's path as the file system names it.
+std::string NativePath(const char* path) {
+  std::string native(path);
+  for (char& c : native)
+    if (c == '\\') c = '/';
+  return native;
+}
+
+// One file of the table, from `dir`, then from the Windows fonts folder
+// where the table names a copy there: its path, or "" after the one line
+// that names the file, the folder and the reason.
+std::string OpenTableFile(const FontFile& file, const std::string& dir) {
+  const std::string folder = dir.empty() ? "." : dir;
+  const std::string local = folder + "/" + file.local;
+  FT_Error error = OpenFace(freetype, local, file.face);
+  if (error == 0) return local;
+  std::string why = std::string("cannot open ") + file.local + " in " +
+                    (dir.empty() ? "the current folder" : Printable(dir)) +
+                    ": " + WhyNotOpened(local, error);
+  if (file.fallback != nullptr) {
+    const char* copy = GetFontPath(file.fallback);
+    if (copy == nullptr) {
+      why += std::string("; nor ") + file.fallback +
+             " in the Windows fonts folder, which cannot be named";
+    } else {
+      const std::string native = NativePath(copy);
+      error = OpenFace(freetype, native, file.face);
+      if (error == 0) return native;
+      const std::string fonts = native.substr(0, native.rfind('/'));
+      why += std::string("; nor ") + file.fallback + " in " + Printable(fonts) +
+             ": " + WhyNotOpened(native, error);
+    }
+  }
+  // The dialog program's own message names the failed call.
+  std::string message = file.message;
+  while (!message.empty() && message.back() == '\n') message.pop_back();
+  std::fprintf(stderr, "glyphmere-sheet: %s (%s)\n", why.c_str(),
+               message.c_str());
+  *file.face = nullptr;
+  return "";
+}
+
+}  // namespace
+
 int OpenFontSet(const std::string& dir, FontPaths* paths) {
   if (FT_Init_FreeType(&freetype) != 0) {
     std::fputs("glyphmere-sheet: FreeType cannot start (FT_Init_FreeType)\n",
@@ -25,18 +151,20 @@ int OpenFontSet(const std::string& dir, FontPaths* paths) {
     freetype = nullptr;
     return kExitSoftware;
   }
-  // The program's own rule, messages and exit codes; its debugger channel
-  // is standard error here.
-  FontFilePaths found;
-  int code = OpenFontFiles(dir.empty() ? "." : dir.c_str(), &found);
-  if (code != 0) {
-    CloseFontSet();
-    return code;
+  // The dialog program's table, order, fallback and exit codes; the files
+  // are looked for in `dir` as the file system names it.
+  std::string opened[FONT_FILES];
+  for (int i = 0; i < FONT_FILES; i++) {
+    opened[i] = OpenTableFile(font_files[i], dir);
+    if (opened[i].empty()) {
+      CloseFontSet();
+      return font_files[i].exit_code;
+    }
   }
   for (int source = 0; source < 3; source++)
     for (int bold = 0; bold < 2; bold++)
       paths->path[source][bold] =
-          found.path[GetFontFileIndex(source, bold ? TRUE : FALSE)];
+          opened[GetFontFileIndex(source, bold ? TRUE : FALSE)];
   return 0;
 }
 
@@ -69,8 +197,7 @@ bool OpenThreadFaces(const FontPaths& paths, ThreadFaces* faces,
   faces->shapers = new ThreadShapers();
   for (int s = 0; s < 3; s++)
     for (int b = 0; b < 2; b++)
-      if (FT_New_Face(faces->library, paths.path[s][b].c_str(), 0,
-                      &faces->face[s][b]) != 0) {
+      if (OpenFace(faces->library, paths.path[s][b], &faces->face[s][b]) != 0) {
         CloseThreadFaces(faces);
         return false;
       }

@@ -4,7 +4,9 @@
 // default sheet on the demo fonts, the zoom.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "reference.h"
@@ -187,6 +189,8 @@ const std::vector<StartupCase>& FaceCases() {
                                             "WineMissing",
                                             "WineBoldMissing",
                                             "WinNotAFont",
+                                            "WinIsAFolder",
+                                            "WinFolderCopyNotAFont",
                                             "RosBoldIsAFolder",
                                             "WineEmpty",
                                             "WinFromFontsFolder",
@@ -208,6 +212,60 @@ const std::vector<StartupCase>& FaceCases() {
   return cases;
 }
 
+// What a file prepared as `letter` is, as the sheet's line says why it is
+// no face: the file system's words for a file that is not there or cannot
+// be read, and the sheet's for the rest.
+std::string WhyNoFace(char letter) {
+  switch (letter) {
+    case '-':
+      return std::strerror(ENOENT);
+    case 'u':
+      return std::strerror(EACCES);
+    case 'e':
+      return "an empty file";
+    case 'd':
+      return "a folder, not a font file";
+    case 't':
+      return "not a font FreeType can open (unknown file format)";
+  }
+  return std::string("no reason for letter ") + letter;
+}
+
+// The sheet's one line for the case's failed file: the dialog program's
+// message in parentheses after the file, the folder and the reason, and
+// for a Windows file the same of its fonts folder copy.
+std::string SheetFaceMessage(const StartupCase& c, const fs::path& windows) {
+  static const struct {
+    int code;
+    const char* local;
+    const char* fallback;
+  } kFiles[] = {
+      {2, "win-tahoma.ttf", "tahoma.ttf"},
+      {5, "win-tahomabd.ttf", "tahomabd.ttf"},
+      {3, "ros-tahoma.ttf", nullptr},
+      {6, "ros-tahomabd.ttf", nullptr},
+      {4, "wine-tahoma.ttf", nullptr},
+      {7, "wine-tahomabd.ttf", nullptr},
+  };
+  for (size_t i = 0; i < 6; i++) {
+    if (kFiles[i].code != c.code) continue;
+    std::string line = std::string("glyphmere-sheet: cannot open ") +
+                       kFiles[i].local +
+                       " in the current folder: " + WhyNoFace(c.local[i]);
+    if (kFiles[i].fallback != nullptr) {
+      // The fonts folder holds tahoma.ttf for r (t: a text under that
+      // name) and tahomabd.ttf for b; with no letters there is no folder.
+      const bool regular = kFiles[i].code == 2;
+      char there = '-';
+      if (regular && c.folder.find('t') != std::string::npos) there = 't';
+      line += std::string("; nor ") + kFiles[i].fallback + " in " +
+              (windows / "Fonts").string() + ": " + WhyNoFace(there);
+    }
+    return line + " (" + c.message.substr(0, c.message.size() - 1) + ")\n";
+  }
+  return "no file of exit code " + std::to_string(c.code);
+}
+
 class SheetFacesTest : public ::testing::TestWithParam<StartupCase> {};
 
 TEST_P(SheetFacesTest, AsTheDialogProgram) {
@@ -225,7 +283,7 @@ TEST_P(SheetFacesTest, AsTheDialogProgram) {
   ExpectEnded(run, c.code, sheet);
   if (c.code != 0) {
     ASSERT_EQ(c.stream, "debug");
-    EXPECT_EQ(run.err, c.message);
+    EXPECT_EQ(run.err, SheetFaceMessage(c, folder.windows()));
     EXPECT_EQ(run.out, "");
     EXPECT_FALSE(fs::exists(sheet));
   }
@@ -236,6 +294,35 @@ INSTANTIATE_TEST_SUITE_P(Sheet, SheetFacesTest,
                          [](const ::testing::TestParamInfo<StartupCase>& i) {
                            return i.param.name;
                          });
+
+// --dir names a folder as the file system does: a backslash is a character
+// of a name and a path may be longer than the dialog program's 260, and a
+// folder that is not there is named in the one line with the reason.
+TEST(SheetExit, DirIsTheFileSystemsPath) {
+  SheetFolder folder(FindFontSet("Identical").fixtures);
+  const fs::path odd = folder.root() / "a\\b" / std::string(120, 'x') /
+                       std::string(120, 'y') / "fonts";
+  fs::create_directories(odd);
+  for (const auto& entry : fs::directory_iterator(folder.fonts()))
+    fs::copy_file(entry.path(), odd / entry.path().filename());
+  ASSERT_GT(odd.string().size(), 260u);
+  const ProgramRun made =
+      RunSheet({"--dir", odd.string(), "--sizes", "8", "--weight", "regular",
+                "--only", "glyphs", "--out", "made.png"},
+               folder.fonts(), folder.windows());
+  ExpectEnded(made, 0, folder.fonts() / "made.png");
+
+  const fs::path gone = folder.root() / "gone";
+  const ProgramRun missing =
+      RunSheet({"--dir", gone.string()}, folder.fonts(), folder.windows());
+  ASSERT_TRUE(missing.exited);
+  EXPECT_EQ(missing.exit_code, 2);
+  EXPECT_EQ(missing.err, "glyphmere-sheet: cannot open win-tahoma.ttf in " +
+                             gone.string() + ": " + std::strerror(ENOENT) +
+                             "; nor tahoma.ttf in " +
+                             (folder.windows() / "Fonts").string() + ": " +
+                             std::strerror(ENOENT) + " (FT_New_Face (Win))\n");
+}
 
 TEST(SheetExit, HelpOnStandardOutput) {
   SheetFolder folder(FindFontSet("Identical").fixtures);

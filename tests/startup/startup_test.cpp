@@ -54,6 +54,24 @@ void OpenToAll(const fs::path& root) {
     if (it->is_directory()) fs::permissions(it->path(), fs::perms(0755));
 }
 
+// The program under test: the build's, or the copy that the private-folder
+// run of this suite names (a checkout under a folder other users cannot
+// read, as a home folder of mode 0700 is).
+std::string Program() {
+  const char* copy = std::getenv("GLYPHMERE_STARTUP_PROGRAM");
+  return copy != nullptr && *copy != '\0' ? copy : GLYPHMERE_PROGRAM;
+}
+
+// A copy of the program in `root` for a run as another user, who may not
+// reach the build folder (a checkout in a home folder of mode 0700).
+std::string ProgramForOthers(const fs::path& root) {
+  const fs::path copy = root / "program" / fs::path(Program()).filename();
+  fs::create_directories(copy.parent_path());
+  fs::copy_file(Program(), copy, fs::copy_options::overwrite_existing);
+  fs::permissions(copy, fs::perms(0755));
+  return copy.string();
+}
+
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
@@ -128,6 +146,8 @@ TEST_P(StartupCaseTest, ExitCodeAndMessage) {
   fs::create_directory(current);
   PrepareLocal(current, c.local);
   if (HasFatalFailure()) return;
+  const std::string program =
+      options.launcher.empty() ? Program() : ProgramForOthers(root.path());
   OpenToAll(root.path());
   if (c.local.find('u') != std::string::npos && options.launcher.empty()) {
     const int unreadable = static_cast<int>(c.local.find('u'));
@@ -142,7 +162,7 @@ TEST_P(StartupCaseTest, ExitCodeAndMessage) {
     options.until = "WM_PAINT";
     options.limit = std::chrono::seconds(60);
   }
-  ProgramRun run = RunProgram(GLYPHMERE_PROGRAM, current, options);
+  ProgramRun run = RunProgram(program, current, options);
   ASSERT_TRUE(run.started);
   if (c.code == 0) {
     EXPECT_FALSE(run.exited) << "exit code " << run.exit_code << "\n"
@@ -222,7 +242,7 @@ TEST(Startup, FontsFolderOnlyForWhatFailedLocally) {
     if (HasFatalFailure()) return;
     OpenWatch watch(windows / "Fonts");
     ASSERT_TRUE(watch.ok()) << "inotify on " << windows / "Fonts";
-    ProgramRun run = RunProgram(GLYPHMERE_PROGRAM, current, options);
+    ProgramRun run = RunProgram(Program(), current, options);
     ASSERT_TRUE(run.exited) << "signal " << run.signal;
     // Ros is missing, so every run stops right after the Windows faces.
     EXPECT_EQ(run.exit_code, 3);

@@ -167,6 +167,15 @@ class Session:
         subprocess.run(["bash", os.path.join(config.source_dir, "scripts",
                                              "demo-fonts.sh"), self.fonts],
                        check=True)
+        # The program as every user may read it: the checkout may lie under
+        # a home folder of mode 0700, and some cases run as another user.
+        program = os.path.join(self.work, "program")
+        os.makedirs(program)
+        for path in (self.work, program):
+            os.chmod(path, 0o755)
+        self.exe = os.path.join(program, os.path.basename(config.exe))
+        shutil.copyfile(config.exe, self.exe)
+        os.chmod(self.exe, 0o755)
         began = time.monotonic()
         self.display.start()
         self.prefix = wine_session.WinePrefix(
@@ -271,7 +280,7 @@ class ProgramTestCase(unittest.TestCase):
     leave it running."""
 
     def start(self, name, folder, prefix=None):
-        run = wine_session.Run(prefix or session.prefix, config.exe, folder,
+        run = wine_session.Run(prefix or session.prefix, session.exe, folder,
                                os.path.join(config.artifacts, name))
         run.start()
         self.addCleanup(run.stop)
