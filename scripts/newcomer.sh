@@ -41,27 +41,39 @@ bind() {
 
 seconds() { date +%s; }
 times=()
+# timed WHAT LOG COMMAND...: the command's output into LOG, its time and
+# exit code on the terminal and in the list printed at the end.
 timed() {
-  local what=$1 began status
-  shift
+  local what=$1 into=$2 began status
+  shift 2
   began=$(seconds)
   status=0
-  "$@" || status=$?
+  "$@" >>"$into" 2>&1 || status=$?
   times+=("$what: $(($(seconds) - began)) s, exit code $status")
-  echo "== $what: $(($(seconds) - began)) s, exit code $status"
-  return 0
+  echo "== ${times[-1]}"
 }
 in_root() {
   chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"
 }
 
-rm -rf "$root"
+# A root left by a run that was killed may still have the host's /dev and
+# this repository mounted in it: those go first, and the removal never
+# leaves the root's own file system.
+if [ -d "$root" ]; then
+  mapfile -t targets < <(findmnt -rn -o TARGET | grep -F "$root/" | sort -r)
+  for target in "${targets[@]}"; do
+    umount -l "$target" || true
+  done
+  rm -rf --one-file-system "$root"
+fi
 mkdir -p "$work"
 log=$work/newcomer.log
 : >"$log"
+: >"$work/demo.log"
+: >"$work/test.log"
 echo "== Debian 12 root in $root (debootstrap's output: $log)"
-timed debootstrap debootstrap --variant=minbase bookworm "$root" "$mirror" >>"$log" 2>&1
+timed debootstrap "$log" debootstrap --variant=minbase bookworm "$root" "$mirror"
 bind proc /proc -t proc
 bind sysfs /sys -t sysfs
 bind /dev /dev --rbind
@@ -82,11 +94,11 @@ fi
 chmod 0700 "$root/root"
 
 status=0
-timed "bash scripts/demo.sh" in_root bash -c 'cd /root/glyphmere && bash scripts/demo.sh' \
-  >"$work/demo.log" 2>&1
+timed "bash scripts/demo.sh" "$work/demo.log" \
+  in_root bash -c 'cd /root/glyphmere && bash scripts/demo.sh'
 grep -q ', exit code 0$' <<<"${times[-1]}" || status=1
-timed "bash scripts/test.sh" in_root bash -c 'cd /root/glyphmere && bash scripts/test.sh' \
-  >"$work/test.log" 2>&1
+timed "bash scripts/test.sh" "$work/test.log" \
+  in_root bash -c 'cd /root/glyphmere && bash scripts/test.sh'
 grep -q ', exit code 0$' <<<"${times[-1]}" || status=1
 
 echo
