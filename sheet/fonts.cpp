@@ -18,6 +18,31 @@
 
 namespace sheet {
 
+namespace {
+
+// A face from a path of this system, as given: FT_Open_Face, not the
+// FT_New_Face the layer gives the dialog's Windows paths to, so that no
+// '\\' of a folder's name is taken for a separator.
+FT_Error OpenPath(FT_Library library, const std::string& path, FT_Face* face) {
+  FT_Open_Args args = {};
+  args.flags = FT_OPEN_PATHNAME;
+  args.pathname = const_cast<FT_String*>(path.c_str());
+  return FT_Open_Face(library, &args, 0, face);
+}
+
+// The fonts folder copy of a file as a path of this system: the layer
+// names that folder as Windows does, with '\\' between the names.
+std::string FallbackPath(const char* name) {
+  const char* path = name != nullptr ? GetFontPath(name) : nullptr;
+  if (path == nullptr) return "";
+  std::string native(path);
+  for (char& c : native)
+    if (c == '\\') c = '/';
+  return native;
+}
+
+}  // namespace
+
 int OpenFontSet(const std::string& dir, FontPaths* paths) {
   if (FT_Init_FreeType(&freetype) != 0) {
     std::fputs("glyphmere-sheet: FreeType cannot start (FT_Init_FreeType)\n",
@@ -25,18 +50,28 @@ int OpenFontSet(const std::string& dir, FontPaths* paths) {
     freetype = nullptr;
     return kExitSoftware;
   }
-  // The program's own rule, messages and exit codes; its debugger channel
-  // is standard error here.
-  FontFilePaths found;
-  int code = OpenFontFiles(dir.empty() ? "." : dir.c_str(), &found);
-  if (code != 0) {
-    CloseFontSet();
-    return code;
+  // The dialog program's table, order, fallback, messages and exit codes;
+  // its debugger channel is standard error here. The folder is a path of
+  // this system, of any length.
+  std::string folder = dir.empty() ? "." : dir;
+  std::string found[FONT_FILES];
+  for (int i = 0; i < FONT_FILES; i++) {
+    const FontFile& file = font_files[i];
+    found[i] = folder + "/" + file.local;
+    if (OpenPath(freetype, found[i], file.face) != 0) {
+      found[i] = FallbackPath(file.fallback);
+      if (found[i].empty() || OpenPath(freetype, found[i], file.face) != 0) {
+        *file.face = nullptr;
+        OutputDebugStringA(file.message);
+        CloseFontSet();
+        return file.exit_code;
+      }
+    }
   }
   for (int source = 0; source < 3; source++)
     for (int bold = 0; bold < 2; bold++)
       paths->path[source][bold] =
-          found.path[GetFontFileIndex(source, bold ? TRUE : FALSE)];
+          found[GetFontFileIndex(source, bold ? TRUE : FALSE)];
   return 0;
 }
 
@@ -69,8 +104,7 @@ bool OpenThreadFaces(const FontPaths& paths, ThreadFaces* faces,
   faces->shapers = new ThreadShapers();
   for (int s = 0; s < 3; s++)
     for (int b = 0; b < 2; b++)
-      if (FT_New_Face(faces->library, paths.path[s][b].c_str(), 0,
-                      &faces->face[s][b]) != 0) {
+      if (OpenPath(faces->library, paths.path[s][b], &faces->face[s][b]) != 0) {
         CloseThreadFaces(faces);
         return false;
       }

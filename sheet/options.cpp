@@ -3,6 +3,7 @@
 // error, so that a typo in a CI script fails instead of being ignored.
 #include "sheet/options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -199,6 +200,20 @@ bool Apply(const OptionRule& rule, const Argument& argument, Options* options,
   return false;
 }
 
+// True when `path` is in `folder` under a name the report writes there
+// (sheet/report.h): its page's four files or a picture of cells.
+bool IsReportFile(const std::string& path, const std::string& folder) {
+  std::string resolved = ResolvedPath(path);
+  size_t slash = resolved.find_last_of('/');
+  if (ResolvedPath(folder) != resolved.substr(0, std::max<size_t>(slash, 1)))
+    return false;
+  std::string name = resolved.substr(slash + 1);
+  for (const char* fixed : {"index.html", "report.js", "report.css", "data.js"})
+    if (name == fixed) return true;
+  return name.compare(0, 6, "cells-") == 0 && name.size() > 10 &&
+         name.compare(name.size() - 4, 4, ".png") == 0;
+}
+
 }  // namespace
 
 bool ParseSizes(const std::string& text, std::vector<int>* sizes,
@@ -306,9 +321,10 @@ bool ParseOptions(int argc, const char* const* argv, Options* options,
                  " name the same file '" + *outputs[j].path + "'";
         return false;
       }
-  // A baseline is read, never written: accepting a run as the next
-  // baseline is a step of its own (a copy), not a side effect of the gate.
+  // An input is read, never written: accepting a run as the next baseline
+  // is a step of its own (a copy), not a side effect of the gate.
   const Output inputs[] = {
+      {"--text-file", &options->text_file, !options->text_file.empty()},
       {"--baseline", &options->baseline, !options->baseline.empty()},
       {"--text-baseline", &options->text_baseline,
        !options->text_baseline.empty()},
@@ -321,6 +337,31 @@ bool ParseOptions(int argc, const char* const* argv, Options* options,
                  " name the same file '" + *output.path + "'";
         return false;
       }
+  // The names the report writes in its folder are the program's own: an
+  // input or another output there would be replaced by the report's file.
+  if (!options->html.empty()) {
+    for (const Output& output : outputs) {
+      if (!output.written || output.path == &options->html) continue;
+      if (IsReportFile(*output.path, options->html)) {
+        *error = std::string(output.name) + " '" + *output.path +
+                 "' is a file the report in the --html folder '" +
+                 options->html + "' writes";
+        return false;
+      }
+      if (IsWithin(options->html, *output.path)) {
+        *error = "the --html folder '" + options->html + "' is inside " +
+                 output.name + " '" + *output.path + "'";
+        return false;
+      }
+    }
+    for (const Output& input : inputs)
+      if (input.written && IsReportFile(*input.path, options->html)) {
+        *error = std::string(input.name) + " '" + *input.path +
+                 "' is a file the report in the --html folder '" +
+                 options->html + "' writes";
+        return false;
+      }
+  }
   return true;
 }
 

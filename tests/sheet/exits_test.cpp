@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 
 #include "reference.h"
 #include "sheet_run.h"
@@ -293,9 +294,16 @@ TEST(SheetOutput, ZoomEnlargesThePicture) {
 // A picture past the largest the sheet makes (a million pixels a side) is
 // refused with its size before anything is drawn; the table is still made,
 // whole.
-TEST(SheetOutput, PictureTooLargeStillGivesTheTable) {
+// A picture too large to make is found before anything is drawn, and the
+// run then replaces none of the user's files: neither the picture nor the
+// table, which alone could have been made.
+TEST(SheetOutput, PictureTooLargeReplacesNothing) {
   SheetFolder folder(FindFontSet("Identical").fixtures);
-  std::ofstream(folder.fonts() / "sheet.png") << "the user's own file\n";
+  for (const char* name : {"sheet.png", "table.csv"})
+    std::ofstream(folder.fonts() / name) << "the user's own file\n";
+  std::set<std::string> before;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.fonts()))
+    before.insert(entry.path().filename().string());
   const ProgramRun run =
       RunSheet({"--sizes", "200-256", "--zoom", "16", "--weight", "regular",
                 "--out", "sheet.png", "--csv", "table.csv", "--only", "glyphs"},
@@ -305,12 +313,12 @@ TEST(SheetOutput, PictureTooLargeStillGivesTheTable) {
   EXPECT_TRUE(IsOneLine(run.err)) << run.err;
   EXPECT_NE(run.err.find("too large"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find(" px"), std::string::npos) << run.err;
-  EXPECT_EQ(ReadFile(folder.fonts() / "sheet.png"), "the user's own file\n");
-  const auto table = ReadCsv(folder.fonts() / "table.csv");
-  // The header, then 57 sizes x 52 characters x 3 sources.
-  ASSERT_EQ(table.size(), 1u + 57 * 52 * 3);
-  EXPECT_EQ(table.back()[0], "256");
-  EXPECT_EQ(table.back()[3], "Wine");
+  for (const char* name : {"sheet.png", "table.csv"})
+    EXPECT_EQ(ReadFile(folder.fonts() / name), "the user's own file\n") << name;
+  std::set<std::string> after;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.fonts()))
+    after.insert(entry.path().filename().string());
+  EXPECT_EQ(after, before);
 }
 
 }  // namespace
