@@ -283,9 +283,10 @@ const WhereCase kWhereCases[] = {
     {"TableAtACellsPicture",         {},                                                       {"--text-csv", "rep/cells-1-12px-regular.png", "--html", "./rep"}, 64, {}},
     {"TextFileAtTheReportsScript",   {"folder rep", "file rep/report.js"},                     {"--text-file", "rep/report.js", "--html", "rep"},             64, {}},
     {"ReportInsideAnOutput",         {},                                                       {"--csv", "t.csv", "--html", "t.csv/rep"},                     64, {}},
-    // A failed run removes the report's folder it made, and only that.
-    {"FailedRunRemovesItsFolder",    {},                                                       {"--only", "report", "--html", "new", "--csv", "gone/t.csv"},  73, {}},
-    {"FailedRunKeepsTheUsersFolder", {"folder rep", "file rep/index.html"},                    {"--only", "report", "--html", "rep", "--csv", "gone/t.csv"},  73, {}},
+    // A failed run (a full device at the end) removes the report's folder
+    // it made, and only that.
+    {"FailedRunRemovesItsFolder",    {},                                                       {"--only", "report", "--html", "new", "--csv", "/dev/full"},   73, {}},
+    {"FailedRunKeepsTheUsersFolder", {"folder rep", "file rep/index.html"},                    {"--only", "report", "--html", "rep", "--csv", "/dev/full"},   73, {}},
     // The sheet's paths are this system's, as given.
     {"DirWithABackslash",            {"fonts a\\b"},                                           {"--dir", "a\\b", "--only", "report", "--html", "rep"},        0, {}},
     {"DirPastWindowsLength",         {"fonts %long%"},                                         {"--dir", "%long%", "--only", "report", "--html", "rep"},      0, {}},
