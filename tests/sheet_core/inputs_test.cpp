@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "sheet/inputs.h"
+#include "sheet/report.h"
 #include "sheet/text.h"
 
 namespace {
@@ -231,6 +232,31 @@ TEST(SheetInputs, EscapedForATerminal) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(sheet::Escaped(c.bytes), c.printed);
+  }
+}
+
+// The report's strings: invalid UTF-8 is U+FFFD a byte and what follows
+// it is kept; a quote, a backslash and '<' never stand as themselves.
+TEST(SheetInputs, ReportStringsKeepWhatFollows) {
+  struct Case {
+    const char* name;
+    std::string utf8;
+    std::string literal;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"StrayByte",      "a\xFF" "bc",            "\"a\\uFFFDbc\""},
+      {"CutSequence",    "\xD7" "bc",             "\"\\uFFFDbc\""},
+      {"CutBeforeAlef",  "\xE0\xD7\x90",         "\"\\uFFFD\\u05D0\""},
+      {"Overlong",       "\xC0\xAF" "x",         "\"\\uFFFD\\uFFFDx\""},
+      {"QuoteAndScript", "\"</script>\\",        "\"\\\"\\u003C/script>\\\\\""},
+      {"LineSeparator",  "\xE2\x80\xA8",         "\"\\u2028\""},
+      {"Astral",         "\xF0\x9F\x98\x80",     "\"\\uD83D\\uDE00\""},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(sheet::JsString(c.utf8), c.literal);
   }
 }
 
