@@ -44,7 +44,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=cl
   -DCMAKE_C_FLAGS="$instrumentation" \
   -DGLYPHMERE_BUILD_TESTS=OFF -DGLYPHMERE_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --target glyphmere_fuzz_paint glyphmere_fuzz_resources \
-  glyphmere_fuzz_text -j 8
+  glyphmere_fuzz_text glyphmere_fuzz_inputs -j 8
 [ "$build_only" -eq 0 ] || exit 0
 
 shared=$repo/../shared/corpora/freetype-fuzz
@@ -125,17 +125,18 @@ done
 # TrueType font's setup program: on a font whose program runs to FreeType's
 # limit of a million instructions, a line of 32 characters can take 9 s of
 # processor time, more with every core busy (docs/fuzzing.md).
-declare -A timeouts=([paint]=10 [resources]=10 [text]=30)
+declare -A timeouts=([paint]=10 [resources]=10 [text]=30 [inputs]=10)
 
 declare -A seeds=(
   [paint]="$paint_seeds $repo/tests/fuzz/paint $repo/tests/fuzz/regressions/paint"
   [resources]="$res_seeds $repo/tests/fuzz/resources $repo/tests/fuzz/regressions/resources"
   [text]="$text_seeds $repo/tests/fuzz/text $repo/tests/fuzz/regressions/text"
+  [inputs]="$repo/tests/fuzz/inputs $repo/tests/fuzz/regressions/inputs"
 )
 
 status=0
 summary=()
-for target in ${GLYPHMERE_FUZZ_TARGETS:-paint resources text}; do
+for target in ${GLYPHMERE_FUZZ_TARGETS:-paint resources text inputs}; do
   found=$build/found/$target
   findings=$build/findings/$target
   log=$build/fuzz_$target.log

@@ -246,6 +246,8 @@ SHEET_CMAP = {0x05D0: "alef", 0x05D1: "bet", 0x05D2: "gimel", 0x05D3: "dalet",
 #   failed   gimel's glyph does not load;
 #   failed-dalet  dalet's glyph does not load;
 #   strike   alef at 12 px from a one-bit strike (the STRIKE_ROWS pattern);
+#   bitmap-only  strike without its outlines (no glyf, loca or prep): a font
+#            of one size, 12 px, whose only glyph there is alef's;
 #   symbol   the characters only in a symbol subtable, at U+F000 + code.
 SHEET_CHANGES = {
     "same": {},
@@ -370,6 +372,20 @@ def write_sheet_fonts(outdir):
     fb.font["EBLC"] = raw_table("EBLC", eblc)
     fb.font["EBDT"] = raw_table("EBDT", ebdt)
     save(fb, path("strike"))
+
+    def without_outlines(data):
+        font = TTFont(io.BytesIO(data))
+        for tag in ("glyf", "loca", "prep"):
+            if tag in font:
+                del font[tag]
+        out = io.BytesIO()
+        font.save(out)
+        return out.getvalue()
+
+    fb = build_sheet("bitmap-only", SHEET_GLYPHS, [unicode_bmp(SHEET_CMAP)])
+    fb.font["EBLC"] = raw_table("EBLC", eblc)
+    fb.font["EBDT"] = raw_table("EBDT", ebdt)
+    save(fb, path("bitmap-only"), without_outlines)
 
     at_f000 = {c + SYMBOL_OFFSET: g for c, g in SHEET_CMAP.items()}
     save(build_sheet("symbol", SHEET_GLYPHS, [symbol(at_f000)]), path("symbol"))

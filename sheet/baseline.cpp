@@ -17,6 +17,7 @@
 #include "sheet/exit_codes.h"
 #include "sheet/inputs.h"
 #include "sheet/options.h"
+#include "sheet/render.h"
 
 namespace sheet {
 
@@ -154,6 +155,21 @@ std::string FieldCount(size_t count, size_t expected) {
          ", the table's rows have " + std::to_string(expected);
 }
 
+// What the tables can hold. A mark's place and offset lie within a line of
+// 256 characters at 256 px, far inside a million pixels; a glyph's
+// difference covers at most the pixels of the box every drawn glyph lies
+// in (render.h), each differing by one at most.
+constexpr double kMaxOffsetPixels = 1048576;
+constexpr int64_t kMaxDiffPixels =
+    (static_cast<int64_t>(kBoundEmsLeft + kBoundEmsRight) * kMaxSize +
+     2 * kBoundSlack) *
+    (2 * (static_cast<int64_t>(kBoundEmsUpDown) * kMaxSize + kBoundSlack));
+
+std::string Beyond(const char* what, const std::string& text,
+                   const std::string& bound) {
+  return Bad(what, text) + ": beyond " + bound + ", more than a table holds";
+}
+
 bool AnyNumber(const std::string& text) {
   long long unused = 0;
   return WholeNumber(text, -(1LL << 40), 1LL << 40, &unused);
@@ -210,10 +226,19 @@ bool ParseGlyphRow(const std::string& line, GlyphRow* row, std::string* why) {
     *why = Bad("diff_pixels", f[12]);
     return false;
   }
+  if (!f[12].empty() &&
+      std::strtoll(f[12].c_str(), nullptr, 10) > kMaxDiffPixels) {
+    *why = Beyond("diff_pixels", f[12], std::to_string(kMaxDiffPixels));
+    return false;
+  }
   double diff_sum = 0, iou = 0;
   row->has_diff_sum = !f[13].empty();
   if (row->has_diff_sum && (!Figure(f[13], 3, &diff_sum) || diff_sum < 0)) {
     *why = Bad("diff_sum", f[13]);
+    return false;
+  }
+  if (diff_sum > static_cast<double>(kMaxDiffPixels)) {
+    *why = Beyond("diff_sum", f[13], std::to_string(kMaxDiffPixels) + ".000");
     return false;
   }
   row->diff_sum = std::llround(diff_sum * 1000);
@@ -255,6 +280,9 @@ bool ParseTextRow(const std::string& line, TextRow* row, std::string* why) {
   for (int i = 0; i < 5; i++)
     if (!f[7 + i].empty() && !Figure(f[7 + i], 2, &values[i])) {
       *why = Bad(names[i], f[7 + i]);
+      return false;
+    } else if (std::fabs(values[i]) > kMaxOffsetPixels) {
+      *why = Beyond(names[i], f[7 + i], "-1048576.00 to 1048576.00 px");
       return false;
     }
   if (TextStatusRank(f[12]) < 0) {
@@ -310,7 +338,9 @@ namespace {
 int ReadLines(const std::string& path, std::vector<std::string>* lines,
               std::string* error) {
   std::string text;
-  if (!ReadWholeFile(path, &text, error)) return kExitNoBaseline;
+  ReadStatus status = ReadWholeFile(path, &text, error);
+  if (status == ReadStatus::kTooLarge) return kExitBadBaseline;
+  if (status != ReadStatus::kRead) return kExitNoBaseline;
   *lines = SplitLines(text);
   return 0;
 }
@@ -612,7 +642,8 @@ bool WriteChangesTable(std::FILE* file, const Changes& changes) {
 void PrintChangesSummary(std::FILE* stream, const Changes& changes) {
   auto line = [&](const char* what, const std::string& path,
                   const int(&counts)[kChanges]) {
-    std::fprintf(stream, "changes in the %s against %s:", what, path.c_str());
+    std::fprintf(stream, "changes in the %s against %s:", what,
+                 Escaped(path).c_str());
     for (int k = 0; k < kChanges; k++)
       std::fprintf(stream, "  %s %d", ChangeName(static_cast<Change>(k)),
                    counts[k]);

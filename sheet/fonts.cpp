@@ -22,6 +22,7 @@
 
 #include "Glyphmere.h"
 #include "sheet/exit_codes.h"
+#include "sheet/inputs.h"
 
 namespace sheet {
 
@@ -38,43 +39,6 @@ const char* FreeTypeErrorText(FT_Error error) {
 #define FT_ERROR_END_LIST }
 #include FT_ERRORS_H
   return "unknown error";
-}
-
-// A path of the user's as it may be shown on a terminal: control characters
-// and bytes that are not UTF-8 as \xHH, the rest as it is.
-std::string Printable(const std::string& text) {
-  std::string shown;
-  size_t i = 0;
-  while (i < text.size()) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    size_t length = c < 0x80         ? 1
-                    : (c >> 5) == 6  ? 2
-                    : (c >> 4) == 14 ? 3
-                    : (c >> 3) == 30 ? 4
-                                     : 0;
-    bool valid = length > 0 && i + length <= text.size();
-    for (size_t k = 1; valid && k < length; k++)
-      valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-    if (valid && length > 1) {
-      // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-      uint32_t value = c & (0x7F >> length);
-      for (size_t k = 1; k < length; k++)
-        value = (value << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-      static const uint32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
-      valid = value >= least[length] && value <= 0x10FFFF &&
-              (value < 0xD800 || value > 0xDFFF);
-    }
-    if (!valid || c < 0x20 || c == 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof(escaped), "\\x%02X", c);
-      shown += escaped;
-      i++;
-      continue;
-    }
-    shown.append(text, i, length);
-    i += length;
-  }
-  return shown;
 }
 
 // Opens `path` exactly as given (the sheet's paths are the file system's,
@@ -117,8 +81,8 @@ std::string OpenTableFile(const FontFile& file, const std::string& dir) {
   FT_Error error = OpenFace(freetype, local, file.face);
   if (error == 0) return local;
   std::string why = std::string("cannot open ") + file.local + " in " +
-                    (dir.empty() ? "the current folder" : Printable(dir)) +
-                    ": " + WhyNotOpened(local, error);
+                    (dir.empty() ? "the current folder" : Escaped(dir)) + ": " +
+                    WhyNotOpened(local, error);
   if (file.fallback != nullptr) {
     const char* copy = GetFontPath(file.fallback);
     if (copy == nullptr) {
@@ -129,7 +93,7 @@ std::string OpenTableFile(const FontFile& file, const std::string& dir) {
       error = OpenFace(freetype, native, file.face);
       if (error == 0) return native;
       const std::string fonts = native.substr(0, native.rfind('/'));
-      why += std::string("; nor ") + file.fallback + " in " + Printable(fonts) +
+      why += std::string("; nor ") + file.fallback + " in " + Escaped(fonts) +
              ": " + WhyNotOpened(native, error);
     }
   }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "sheet/exit_codes.h"
+#include "sheet/inputs.h"
 #include "sheet/options.h"
 #include "sheet/run.h"
 
@@ -12,7 +13,8 @@ int main(int argc, char** argv) {
   sheet::Options options;
   std::string error;
   if (!sheet::ParseOptions(argc, argv, &options, &error)) {
-    std::fprintf(stderr, "glyphmere-sheet: %s (see --help)\n", error.c_str());
+    std::fprintf(stderr, "glyphmere-sheet: %s (see --help)\n",
+                 sheet::Escaped(error).c_str());
     return sheet::kExitUsage;
   }
   if (options.help) {

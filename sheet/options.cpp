@@ -3,6 +3,7 @@
 // error, so that a typo in a CI script fails instead of being ignored.
 #include "sheet/options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -199,6 +200,20 @@ bool Apply(const OptionRule& rule, const Argument& argument, Options* options,
   return false;
 }
 
+// True when `path` is in `folder` under a name the report writes there
+// (sheet/report.h): its page's four files or a picture of cells.
+bool IsReportFile(const std::string& path, const std::string& folder) {
+  std::string resolved = ResolvedPath(path);
+  size_t slash = resolved.find_last_of('/');
+  if (ResolvedPath(folder) != resolved.substr(0, std::max<size_t>(slash, 1)))
+    return false;
+  std::string name = resolved.substr(slash + 1);
+  for (const char* fixed : {"index.html", "report.js", "report.css", "data.js"})
+    if (name == fixed) return true;
+  return name.compare(0, 6, "cells-") == 0 && name.size() > 10 &&
+         name.compare(name.size() - 4, 4, ".png") == 0;
+}
+
 }  // namespace
 
 bool ParseSizes(const std::string& text, std::vector<int>* sizes,
@@ -306,9 +321,10 @@ bool ParseOptions(int argc, const char* const* argv, Options* options,
                  " name the same file '" + *outputs[j].path + "'";
         return false;
       }
-  // A baseline is read, never written: accepting a run as the next
-  // baseline is a step of its own (a copy), not a side effect of the gate.
+  // An input is read, never written: accepting a run as the next baseline
+  // is a step of its own (a copy), not a side effect of the gate.
   const Output inputs[] = {
+      {"--text-file", &options->text_file, !options->text_file.empty()},
       {"--baseline", &options->baseline, !options->baseline.empty()},
       {"--text-baseline", &options->text_baseline,
        !options->text_baseline.empty()},
@@ -321,6 +337,31 @@ bool ParseOptions(int argc, const char* const* argv, Options* options,
                  " name the same file '" + *output.path + "'";
         return false;
       }
+  // The names the report writes in its folder are the program's own: an
+  // input or another output there would be replaced by the report's file.
+  if (!options->html.empty()) {
+    for (const Output& output : outputs) {
+      if (!output.written || output.path == &options->html) continue;
+      if (IsReportFile(*output.path, options->html)) {
+        *error = std::string(output.name) + " '" + *output.path +
+                 "' is a file the report in the --html folder '" +
+                 options->html + "' writes";
+        return false;
+      }
+      if (IsWithin(options->html, *output.path)) {
+        *error = "the --html folder '" + options->html + "' is inside " +
+                 output.name + " '" + *output.path + "'";
+        return false;
+      }
+    }
+    for (const Output& input : inputs)
+      if (input.written && IsReportFile(*input.path, options->html)) {
+        *error = std::string(input.name) + " '" + *input.path +
+                 "' is a file the report in the --html folder '" +
+                 options->html + "' writes";
+        return false;
+      }
+  }
   return true;
 }
 
@@ -372,15 +413,17 @@ void PrintUsage(std::FILE* stream) {
       "                     baselines, with its values before and after\n"
       "  --fail-on-regression  exit 1 when a row regressed against a\n"
       "                     baseline\n"
-      "  --jobs N           worker threads (default: the machine's cores)\n"
+      "  --jobs N           worker threads (default, and at most: the\n"
+      "                     machine's cores)\n"
       "  --hinting H        native (the dialog's, the default), none, light,\n"
       "                     mono (one bit a pixel) or auto (FreeType's\n"
       "                     autohinter)\n"
       "  --interpreter V    FreeType's TrueType interpreter, 35 or 40\n"
       "                     (default: FreeType's own, as in the dialog)\n"
       "  --dir DIR          the folder of the six font files (default: the\n"
-      "                     current one); the Win files fall back to the\n"
-      "                     Windows fonts folder, as in the dialog program\n"
+      "                     current one), a path of this system as given;\n"
+      "                     the Win files fall back to the Windows fonts\n"
+      "                     folder, as in the dialog program\n"
       "  --help             this text\n"
       "\n"
       "The glyph table's figures, each glyph against the reference's of the\n"
@@ -411,22 +454,28 @@ void PrintUsage(std::FILE* stream) {
       "one of the two only); missing; failed.\n"
       "\n"
       "Standard output carries the summary and, for a glyph FreeType cannot\n"
-      "load or render, the name of the failed call (FT_Load_Glyph or\n"
-      "FT_Render_Glyph), and each glyph left undrawn as oversized (reaching\n"
-      "more than 4 em left, 10 em right or 4 em up or down from its pen\n"
-      "origin).\n"
-      "Errors go to standard error, one line each. Outputs are put in place\n"
-      "only when the whole run succeeded.\n"
+      "size, load or render, the name of the failed call (FT_Set_Pixel_Sizes\n"
+      "for a font of strikes only at a size it has none for, FT_Load_Glyph\n"
+      "or FT_Render_Glyph), and each glyph left undrawn as oversized\n"
+      "(reaching more than 4 em left, 10 em right or 4 em up or down from\n"
+      "its pen origin).\n"
+      "Errors go to standard error, one line each, a control character or\n"
+      "invalid UTF-8 of the user's as \\xHH. Outputs are flushed to the disk\n"
+      "and put in place only when the whole run succeeded; an output may\n"
+      "not name an input (a font, the --text-file, a baseline) or a file the\n"
+      "report writes, nor be a link to nothing. The --text-file and the\n"
+      "baselines are read to at most 64 MiB (67108864 bytes).\n"
       "\n"
       "Exit codes: 0 the sheets were made; 1 the --fail-over or --fail-marks\n"
       "gate failed, or with --fail-on-regression a row regressed; 2 to 7 a\n"
       "font file could not be opened (2 Win, 3 Ros, 4 Wine, 5 to 7 the bold\n"
       "files); 64 bad arguments; 65 a line of text is not valid UTF-8, holds\n"
       "a NUL or is longer than 256 characters, or the --text-file is empty,\n"
-      "or a baseline is not a table of this program of this --reference;\n"
+      "or it or a baseline is over 64 MiB, or a baseline is not a table of\n"
+      "this program of this --reference;\n"
       "66 the --text-file or a baseline cannot be read; 70 FreeType cannot\n"
       "start; 73 an output file cannot be written, or a picture would be\n"
-      "over 1000000 px a side (the tables are still written).\n",
+      "over 1000000 px a side (no output then replaces a file).\n",
       stream);
 }
 

@@ -5,6 +5,8 @@
 // describe the pixels drawn.
 #include "sheet/render.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <utility>
 
@@ -129,6 +131,16 @@ void TakeImage(FT_GlyphSlot slot, Glyph* glyph) {
           static_cast<uint8_t>(255 - bits[y * object.bmWidthBytes + x]);
 }
 
+// The size set for a glyph, as the view sets it, but with its result: a
+// font of strikes only has no size between them, and a glyph must fail
+// there rather than be drawn from the strike the face had before. Named on
+// standard output as the engine names its failed calls.
+bool SetSize(FT_Face face, int size) {
+  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size)) == 0) return true;
+  std::puts("FT_Set_Pixel_Sizes");
+  return false;
+}
+
 }  // namespace
 
 // clang-format off
@@ -149,6 +161,12 @@ RenderingMode ModeOf(Hinting hinting) {
 Glyph RenderGlyph(FT_Face face, int size, char16_t ch,
                   const RenderingMode& mode) {
   Glyph glyph;
+  if (!SetSize(face, size)) {
+    SelectCharmap(face);
+    glyph.extents.glyph = GetGlyphIndex(face, static_cast<WCHAR>(ch));
+    glyph.extents.failed = true;
+    return glyph;
+  }
   FT_GlyphSlot slot = LoadGlyphAt(face, size, static_cast<WCHAR>(ch),
                                   mode.load_flags, &glyph.extents.glyph);
   TakeImage(Finish(slot, size, mode, &glyph.extents), &glyph);
@@ -161,7 +179,10 @@ Glyph RenderGlyphIndex(FT_Face face, int size, unsigned index,
   glyph.extents.glyph = index;
   // The size is set again before the load, as the view does for every
   // glyph, so that a glyph program finds the state a fresh size gives.
-  SetFaceSize(face, size);
+  if (!SetSize(face, size)) {
+    glyph.extents.failed = true;
+    return glyph;
+  }
   FT_GlyphSlot slot = LoadGlyphSlot(face, index, mode.load_flags);
   TakeImage(Finish(slot, size, mode, &glyph.extents), &glyph);
   return glyph;

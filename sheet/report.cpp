@@ -8,11 +8,13 @@
 #include <unicode/uchar.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "glyphmere_version.h"
+#include "sheet/inputs.h"
 
 namespace sheet {
 
@@ -211,24 +213,10 @@ std::string JsString(const std::string& utf8) {
   // Decoded to code points, so that every one outside printable ASCII is
   // written as \u escapes (two for one beyond the BMP): the data file is
   // then plain ASCII, whatever the page's encoding is taken to be.
+  // Invalid UTF-8 is U+FFFD a byte, and what follows it is read afresh.
   for (size_t i = 0; i < utf8.size();) {
-    unsigned char b = static_cast<unsigned char>(utf8[i]);
-    char32_t c = b;
-    int length = 1;
-    if (b >= 0xF0 && i + 3 < utf8.size()) {
-      c = (b & 0x07) << 18 | (utf8[i + 1] & 0x3F) << 12 |
-          (utf8[i + 2] & 0x3F) << 6 | (utf8[i + 3] & 0x3F);
-      length = 4;
-    } else if (b >= 0xE0 && i + 2 < utf8.size()) {
-      c = (b & 0x0F) << 12 | (utf8[i + 1] & 0x3F) << 6 | (utf8[i + 2] & 0x3F);
-      length = 3;
-    } else if (b >= 0xC0 && i + 1 < utf8.size()) {
-      c = (b & 0x1F) << 6 | (utf8[i + 1] & 0x3F);
-      length = 2;
-    } else if (b >= 0x80) {
-      c = 0xFFFD;
-    }
-    i += length;
+    int32_t decoded = NextCodePoint(utf8, &i);
+    char32_t c = decoded < 0 ? 0xFFFD : static_cast<char32_t>(decoded);
     char escape[16];
     if (c == '"' || c == '\\') {
       out.push_back('\\');
@@ -347,6 +335,10 @@ bool ReportFolder::Open(std::string* error) {
     return false;
   } else {
     made_ = true;
+    // The new folder's entry on the disk, as its files will be.
+    std::string parent = ResolvedPath(dir_);
+    parent = parent.substr(0, std::max<size_t>(parent.find_last_of('/'), 1));
+    if (!SyncFolder(parent, error)) return false;
   }
   for (const char* name : {"index.html", "report.js", "report.css", "data.js"})
     if (Add(name, error) == nullptr) return false;
@@ -354,7 +346,9 @@ bool ReportFolder::Open(std::string* error) {
 }
 
 std::FILE* ReportFolder::Add(const std::string& name, std::string* error) {
-  files_.push_back(std::make_unique<OutputFile>(dir_ + "/" + name));
+  // The folder is the program's: a link planted at one of its names is
+  // replaced, not followed.
+  files_.push_back(std::make_unique<OutputFile>(dir_ + "/" + name, true));
   if (!files_.back()->Open(error)) return nullptr;
   return files_.back()->stream();
 }

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "sheet/encode.h"
 #include "sheet/exit_codes.h"
 #include "sheet/fonts.h"
+#include "sheet/inputs.h"
 #include "sheet/layout.h"
 #include "sheet/measure.h"
 #include "sheet/outputs.h"
@@ -41,8 +43,10 @@ namespace sheet {
 
 namespace {
 
+// Every error of the run, one line; the user's bytes in it (a path, a
+// field of a baseline) escaped, so that a terminal obeys none of them.
 void Fail(const std::string& message) {
-  std::fprintf(stderr, "glyphmere-sheet: %s\n", message.c_str());
+  std::fprintf(stderr, "glyphmere-sheet: %s\n", Escaped(message).c_str());
 }
 
 // The largest picture the sheet makes: libpng's own default limit on a
@@ -634,16 +638,28 @@ int Make(Run* run, bool quiet) {
 
   Output picture, table, text_picture, text_table, changes_table;
   const struct {
+    const char* name;
     const std::string& path;
     bool made;
     Output* output;
   } outputs[] = {
-      {options.out, MakesGlyphs(options), &picture},
-      {options.csv, !options.csv.empty(), &table},
-      {options.text_out, MakesText(options), &text_picture},
-      {options.text_csv, !options.text_csv.empty(), &text_table},
-      {options.changes_csv, !options.changes_csv.empty(), &changes_table},
+      {"--out", options.out, MakesGlyphs(options), &picture},
+      {"--csv", options.csv, !options.csv.empty(), &table},
+      {"--text-out", options.text_out, MakesText(options), &text_picture},
+      {"--text-csv", options.text_csv, !options.text_csv.empty(), &text_table},
+      {"--changes-csv", options.changes_csv, !options.changes_csv.empty(),
+       &changes_table},
   };
+  // A font the run reads is never written, whatever name, link or hard
+  // link the output reaches it by (the options have checked the others).
+  for (const auto& o : outputs)
+    for (int s = 0; o.made && s < kSources; s++)
+      for (int w = 0; w < 2; w++)
+        if (SameFile(o.path, run->paths.path[s][w])) {
+          Fail(std::string(o.name) + " '" + o.path + "' names the font file '" +
+               run->paths.path[s][w] + "'");
+          return kExitUsage;
+        }
   for (const auto& o : outputs)
     if (!OpenOutput(o.path, o.made, o.output))
       return CannotWrite(o.path, o.output->error);
@@ -654,8 +670,16 @@ int Make(Run* run, bool quiet) {
     if (!run->report->Open(&error)) return CannotWrite(options.html, error);
   }
 
-  run->pool = std::make_unique<WorkerPool>(options.jobs, run->paths,
-                                           options.interpreter);
+  // More workers than cores only cost each its faces and buffers.
+  int jobs = options.jobs;
+  unsigned cores = std::thread::hardware_concurrency();
+  if (cores > 0 && jobs > static_cast<int>(cores)) {
+    jobs = static_cast<int>(cores);
+    Fail("--jobs " + std::to_string(options.jobs) + " taken as " +
+         std::to_string(jobs) + ", the machine's cores");
+  }
+  run->pool =
+      std::make_unique<WorkerPool>(jobs, run->paths, options.interpreter);
   if (!run->pool->Ready()) {
     Fail("a worker thread could not open the fonts with FreeType");
     return kExitSoftware;
@@ -665,9 +689,6 @@ int Make(Run* run, bool quiet) {
   StartText();
   timings->start = Since(start);
 
-  // A picture too large to make is reported, and the rest is still made:
-  // the tables' rows are all there.
-  std::string too_large;
   if (glyphs) {
     run->grid = {static_cast<int>(options.sizes.size()),
                  static_cast<int>(options.weights.size()),
@@ -678,6 +699,28 @@ int Make(Run* run, bool quiet) {
     run->FixCells();
     timings->width = run->layout.width;
     timings->height = run->layout.height;
+    // A picture that cannot be made stops the run before anything is
+    // drawn: no output then replaces a file.
+    if (picture.Made()) {
+      std::string too_large = PictureTooLarge(run->layout);
+      if (!too_large.empty()) {
+        Fail("cannot make the picture " + options.out + ": " + too_large);
+        return kExitCannotWrite;
+      }
+    }
+  }
+  // The text's pass too goes before any picture is drawn, so that a text
+  // picture too large to make stops the run before work is spent on the
+  // others.
+  TextSheetLayout text_layout;
+  if (text) run->ShapeLines();
+  if (text_picture.Made()) {
+    text_layout = ComputeTextLayout(run->text, options);
+    std::string too_large = TooLarge(text_layout.width, text_layout.height);
+    if (!too_large.empty()) {
+      Fail("cannot make the picture " + options.text_out + ": " + too_large);
+      return kExitCannotWrite;
+    }
   }
   if (html) {
     std::vector<std::FILE*> files;
@@ -691,37 +734,29 @@ int Make(Run* run, bool quiet) {
       return CannotWrite(options.html, error);
   }
   if (picture.Made()) {
-    too_large = PictureTooLarge(run->layout);
-    bool drawn = false;
-    if (too_large.empty()) {
-      Progress progress(static_cast<size_t>(run->Bands()) * run->Characters());
-      PngWriter png;
-      drawn = png.Start(picture.file->stream(), run->layout.width,
-                        run->layout.height, options.png) &&
-              run->Picture(&png, &progress, &picture.error);
-      Stopwatch watch(&timings->png);
-      drawn = png.Finish() && drawn;
-      if (!drawn && picture.error.empty()) picture.error = png.error();
-    }
+    Progress progress(static_cast<size_t>(run->Bands()) * run->Characters());
+    PngWriter png;
+    bool drawn = png.Start(picture.file->stream(), run->layout.width,
+                           run->layout.height, options.png) &&
+                 run->Picture(&png, &progress, &picture.error);
+    Stopwatch watch(&timings->png);
+    drawn = png.Finish() && drawn;
+    if (!drawn && picture.error.empty()) picture.error = png.error();
     // Kept glyphs go before the text's are made.
     run->kept.clear();
-    if (too_large.empty()) CloseOutput(drawn, &picture);
+    CloseOutput(drawn, &picture);
   }
-  std::string text_too_large;
-  if (text) run->ShapeLines();
   if (text_picture.Made()) {
-    TextSheetLayout layout = ComputeTextLayout(run->text, options);
-    text_too_large = TooLarge(layout.width, layout.height);
-    bool drawn = false;
-    if (text_too_large.empty()) {
+    {
       FontName names[kSources][2];
       ReadFontNames(names);
       PngWriter png;
-      drawn = png.Start(text_picture.file->stream(), layout.width,
-                        layout.height, options.png) &&
-              DrawTextSheet(layout, run->text, &run->cache, run->mode, names,
-                            Widen(ModeName(options)), options.png, &png,
-                            run->pool.get(), timings, &text_picture.error);
+      bool drawn =
+          png.Start(text_picture.file->stream(), text_layout.width,
+                    text_layout.height, options.png) &&
+          DrawTextSheet(text_layout, run->text, &run->cache, run->mode, names,
+                        Widen(ModeName(options)), options.png, &png,
+                        run->pool.get(), timings, &text_picture.error);
       Stopwatch watch(&timings->png);
       drawn = png.Finish() && drawn;
       if (!drawn && text_picture.error.empty())
@@ -788,12 +823,9 @@ int Make(Run* run, bool quiet) {
   }
   // The first output that failed is the one reported, and nothing is put in
   // place.
-  for (const auto& o : outputs) {
-    if (!o.made || (o.output == &picture && !too_large.empty()) ||
-        (o.output == &text_picture && !text_too_large.empty()))
-      continue;
-    if (!o.output->written) return CannotWrite(o.path, o.output->error);
-  }
+  for (const auto& o : outputs)
+    if (o.made && !o.output->written)
+      return CannotWrite(o.path, o.output->error);
   for (const auto& o : outputs) {
     if (!o.output->written) continue;
     if (!o.output->file->Commit(&error)) return CannotWrite(o.path, error);
@@ -810,14 +842,6 @@ int Make(Run* run, bool quiet) {
     PrintChangesSummary(stdout, changes);
   }
   std::fflush(stdout);
-  if (!too_large.empty() || !text_too_large.empty()) {
-    if (!too_large.empty())
-      Fail("cannot make the picture " + options.out + ": " + too_large);
-    if (!text_too_large.empty())
-      Fail("cannot make the picture " + options.text_out + ": " +
-           text_too_large);
-    return kExitCannotWrite;
-  }
   if (glyphs && options.gate &&
       GateFails(run->results, options.reference, options.fail_over))
     return kExitGateFailed;

@@ -24,9 +24,14 @@ namespace sheet {
 // The built-in lines (sheet/lines.txt), compiled in by the build.
 extern const char kBuiltInLines[];
 
-bool DecodeLine(const std::string& utf8, std::u32string* line,
-                std::string* why) {
+bool DecodeLine(std::string_view utf8, std::u32string* line, std::string* why) {
   line->clear();
+  // ICU's decoder counts in 32 bits: the length is bounded in the size's
+  // own type first, and a character takes at most four bytes.
+  if (utf8.size() > 4 * kMaxLineCharacters) {
+    *why = "more than " + std::to_string(kMaxLineCharacters) + " characters";
+    return false;
+  }
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
   int32_t length = static_cast<int32_t>(utf8.size());
   for (int32_t i = 0; i < length;) {
@@ -83,8 +88,10 @@ std::vector<std::u32string> BuiltInLines() {
 int ReadLineFile(const std::string& path, std::vector<std::u32string>* lines,
                  std::string* error) {
   std::string text;
-  if (!ReadWholeFile(path, &text, error)) return kExitNoText;
-  if (text.empty()) {
+  ReadStatus status = ReadWholeFile(path, &text, error);
+  if (status == ReadStatus::kTooLarge) return kExitBadText;
+  if (status != ReadStatus::kRead) return kExitNoText;
+  if (SplitLines(text).empty()) {
     *error = path + ": the file is empty";
     return kExitBadText;
   }

@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -38,8 +39,9 @@ constexpr size_t kMaxLineCharacters = 256;
 std::vector<std::u32string> BuiltInLines();
 // One line of UTF-8 as code points; false with the reason ("invalid
 // UTF-8", "a NUL", "more than 256 characters") in `why`.
-bool DecodeLine(const std::string& utf8, std::u32string* line,
-                std::string* why);
+// A line of any length is checked: one of more bytes than 256 characters
+// can take is too long before it is decoded.
+bool DecodeLine(std::string_view utf8, std::u32string* line, std::string* why);
 // The lines of a UTF-8 file, one a line (a last line's end and CR LF ends
 // allowed). Returns 0, or with a one-line message naming the file (and the
 // line) in `error`: kExitNoText for a file that cannot be read, kExitBadText

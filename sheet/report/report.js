@@ -74,14 +74,26 @@
 
   const FILTERS = ["weight", "size", "source", "status", "change", "diff", "q", "sort", "mark"];
   let state = {};
+  // A part of the link decoded: each run of %XX escapes that spells UTF-8,
+  // and anything else (a bare "%", an escape of no character) kept as it is
+  // written, since a link is typed and pasted by hand.
+  function decodeLoose(text) {
+    return text.replace(/(?:%[0-9A-Fa-f]{2})+/g, (run) => {
+      try {
+        return decodeURIComponent(run);
+      } catch (e) {
+        return run;
+      }
+    });
+  }
   function readHash() {
     const s = {};
     const text = location.hash.replace(/^#/, "");
     for (const part of text.split("&")) {
       if (!part) continue;
       const eq = part.indexOf("=");
-      const k = decodeURIComponent(eq < 0 ? part : part.slice(0, eq));
-      const v = eq < 0 ? "" : decodeURIComponent(part.slice(eq + 1));
+      const k = decodeLoose(eq < 0 ? part : part.slice(0, eq));
+      const v = eq < 0 ? "" : decodeLoose(part.slice(eq + 1));
       s[k] = v;
     }
     return s;

@@ -11,7 +11,9 @@
 # Exits 77 (skipped) when Chromium, its driver, selenium or freetype-py is
 # missing. Screenshots of failed cases are kept in ARTIFACT_DIR.
 
+import base64
 import csv
+import json
 import os
 import shutil
 import subprocess
@@ -25,6 +27,7 @@ CHROMIUM = shutil.which("chromium") or "/usr/bin/chromium"
 DRIVER = shutil.which("chromedriver") or "/usr/bin/chromedriver"
 try:
     import freetype
+    from fontTools.ttLib import TTFont
     from selenium import webdriver
     from selenium.webdriver.support.ui import WebDriverWait
     from selenium.webdriver.chrome.service import Service
@@ -34,6 +37,32 @@ try:
 except ImportError as missing:
     print("skipped: %s" % missing)
     sys.exit(SKIP)
+def start_browser():
+    options = webdriver.ChromeOptions()
+    for argument in ("--headless=new", "--no-sandbox", "--force-device-scale-factor=1",
+                     "--window-size=1400,1000", "--disable-gpu"):
+        options.add_argument(argument)
+    options.binary_location = CHROMIUM
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    return webdriver.Chrome(service=Service(DRIVER), options=options)
+
+
+def wait_ready(driver):
+    deadline = time.time() + 20
+    while driver.execute_script("return document.body.dataset.ready || ''") != "1":
+        if time.time() > deadline:
+            raise AssertionError("the page never became ready")
+        time.sleep(0.05)
+
+
+def report_data(folder):
+    """The report's data file as JSON: the sheet writes every string as a
+    JSON-compatible literal, assigned to one global."""
+    with open(os.path.join(folder, "data.js"), encoding="ascii") as data:
+        text = data.read()
+    return json.loads(text[text.index("{"):text.rindex("}") + 1])
+
+
 if not (os.access(CHROMIUM, os.X_OK) and os.access(DRIVER, os.X_OK)):
     print("skipped: chromium and chromium-driver are needed")
     sys.exit(SKIP)
@@ -90,19 +119,9 @@ class Report(unittest.TestCase):
             cls.rows = list(csv.DictReader(table))
         cls.page = "file://" + os.path.join(fonts, "report", "index.html")
         cls.fonts = fonts
-        options = webdriver.ChromeOptions()
-        for argument in ("--headless=new", "--no-sandbox", "--force-device-scale-factor=1",
-                         "--window-size=1400,1000", "--disable-gpu"):
-            options.add_argument(argument)
-        options.binary_location = CHROMIUM
-        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-        cls.driver = webdriver.Chrome(service=Service(DRIVER), options=options)
+        cls.driver = start_browser()
         cls.driver.get(cls.page)
-        deadline = time.time() + 20
-        while cls.driver.execute_script("return document.body.dataset.ready || ''") != "1":
-            if time.time() > deadline:
-                raise AssertionError("the page never became ready")
-            time.sleep(0.05)
+        wait_ready(cls.driver)
 
     @classmethod
     def tearDownClass(cls):
@@ -191,6 +210,47 @@ class Report(unittest.TestCase):
               .filter(e => !(e.getAttribute('alt') || e.getAttribute('aria-label') || '').trim())
               .map(e => e.outerHTML.slice(0, 80));""")
         self.assertEqual(unnamed, [])
+
+    def test_every_glyphs_coverage_is_freetypes(self):
+        # Each glyph's row of the data file against FreeType: its box and
+        # every byte of its coverage, decoded by Python's own base64.
+        glyphs = report_data(os.path.join(self.fonts, "report"))["glyphs"]
+        self.assertEqual(len(glyphs), len(self.rows))
+        lengths = set()
+        for row, glyph in zip(self.rows, glyphs):
+            if glyph[0] in ("failed", "oversized"):
+                continue
+            with self.subTest(row=self.key(row)):
+                font = [n for n, _ in FONTS if n.startswith(row["source"].lower() + "-tahoma" +
+                                                             ("bd" if row["weight"] == "bold" else "") + ".")][0]
+                pixels = freetype_coverage(fixture(font), int(row["size"]), int(row["codepoint"][2:], 16))
+                left, top, width, rows = glyph[3:7]
+                coverage = base64.b64decode(glyph[-1])
+                self.assertEqual(len(coverage), width * rows)
+                lengths.add(len(coverage) % 3)
+                decoded = {(left + i % width, i // width - top): v for i, v in enumerate(coverage)} if width else {}
+                self.assertEqual(decoded, pixels)
+        # Every tail base64 has: none, one byte, two.
+        self.assertEqual(lengths, {0, 1, 2})
+
+    def test_link_with_malformed_escapes_still_filters(self):
+        # A link typed or pasted by hand: a malformed escape is taken as
+        # written, and every filter of the link applies.
+        size_12 = {self.key(r) for r in self.rows if r["size"] == "12" and r["weight"] == "regular"}
+        cases = [("size=12&weight=regular&note=100%", size_12, ""),
+                 ("%zz=1&size=12&weight=regular", size_12, ""),
+                 ("size=12&weight=regular&q=100%", set(), "100%"),
+                 ("q=%E0%A4%A&size=12&weight=regular", set(), "%E0%A4%A"),
+                 ("q=%D7%90%&size=12&weight=regular", set(), "\u05d0%")]
+        self.driver.get_log("browser")
+        for fragment, expected, query in cases:
+            with self.subTest(fragment=fragment):
+                self.go(fragment)
+                errors = [e for e in self.driver.get_log("browser") if e["level"] == "SEVERE"]
+                self.assertEqual(errors, [])
+                self.assertEqual(set(self.shown_cells()), expected)
+                self.assertEqual(self.driver.execute_script("return document.getElementById('f-q').value"), query)
+                self.assertEqual(self.driver.execute_script("return document.getElementById('f-size').value"), "12")
 
     def test_cells_per_status_and_source_equal_the_csv(self):
         self.go("")
@@ -360,6 +420,135 @@ class Report(unittest.TestCase):
         click("t-overlay")
         click("t-toggle")
         self.assertEqual(shown(), ["source", "source", "source"])
+
+
+# Font names a hostile or careless font carries, one a source: a quote and
+# code after it, a script end, a line separator JavaScript once took for a
+# line end, and UTF-16 with a lone surrogate. None of it may run, and each
+# shows as the text it is.
+HOSTILE_NAMES = {
+    "win": ('Q"uote";window.PWNED=1;"', 'Q"uote";window.PWNED=1;"'),
+    "ros": ("</script><script>window.PWNED=2</script>", "</script><script>window.PWNED=2</script>"),
+    "wine": ("Line\u2028Sep\u2029'", "Line\u2028Sep\u2029'"),
+}
+LONE_SURROGATE = b"\x00B\xd8\x00\x00C"  # "B", a lone high surrogate, "C"
+
+
+class HostileNamesAndMovedMarks(unittest.TestCase):
+    """A report of the text fixtures (Ros moves marks, Wine composes), the
+    fonts renamed: what the page shows is checked against the text table of
+    the same run and against the names written."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.root = tempfile.mkdtemp(prefix="glyphmere-report-names-")
+        fonts = os.path.join(cls.root, "fonts")
+        windows = os.path.join(cls.root, "windows")
+        os.makedirs(fonts)
+        os.makedirs(windows)
+        sources = {"win": "text-base", "ros": "text-moved", "wine": "text-composed"}
+        for source, fixture_name in sources.items():
+            for bold in ("", "bd"):
+                font = TTFont(os.path.join(FIXTURES, fixture_name + ".ttf"))
+                family = HOSTILE_NAMES[source][0]
+                name = font["name"]
+                for record in list(name.names):
+                    if record.nameID == 1:
+                        name.names.remove(record)
+                name.setName(family, 1, 3, 1, 0x409)
+                if source == "wine" and bold:
+                    name.setName("x", 5, 3, 1, 0x409)
+                    record = name.getName(5, 3, 1, 0x409)
+                    record.string = LONE_SURROGATE
+                font.save(os.path.join(fonts, "%s-tahoma%s.ttf" % (source, bold)))
+        env = dict(os.environ, WINDIR=windows)
+        run = subprocess.run(
+            [SHEET, "--sizes", "13,20", "--html", "report", "--text-csv", "text.csv", "--only", "report"],
+            cwd=fonts, env=env, capture_output=True, text=True)
+        if run.returncode != 0:
+            raise AssertionError("the sheet failed: %d %s" % (run.returncode, run.stderr))
+        with open(os.path.join(fonts, "text.csv")) as table:
+            cls.rows = list(csv.DictReader(table))
+        cls.driver = start_browser()
+        cls.driver.get("file://" + os.path.join(fonts, "report", "index.html"))
+        wait_ready(cls.driver)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+        shutil.rmtree(cls.root, ignore_errors=True)
+
+    def test_names_show_as_text_and_nothing_of_theirs_runs(self):
+        errors = [e for e in self.driver.get_log("browser") if e["level"] == "SEVERE"]
+        self.assertEqual(errors, [])
+        self.assertIsNone(self.driver.execute_script("return window.PWNED === undefined ? null : window.PWNED"))
+        facts = self.driver.execute_script("return document.getElementById('facts').textContent")
+        for source, (family, _) in HOSTILE_NAMES.items():
+            with self.subTest(source=source):
+                self.assertIn(family, facts)
+        # The lone surrogate is U+FFFD, and the characters around it stay.
+        self.assertIn("B\ufffdC", facts)
+        self.assertEqual(self.driver.execute_script("return document.querySelectorAll('script').length"),
+                         len(self.driver.execute_script(
+                             "return Array.from(document.scripts).filter(s => s.src).map(s => s.src)")))
+
+    def test_text_summary_counts_the_tables_moved_marks(self):
+        # The table's rows that moved, marks (Unicode's Mn) and others
+        # apart, per size, weight and source: the summary's first two
+        # columns of each source.
+        import unicodedata
+        expected = {}
+        for row in self.rows:
+            if row["status"] != "moved":
+                continue
+            mark = unicodedata.category(chr(int(row["codepoint"][2:], 16))) == "Mn"
+            key = (row["weight"], row["size"] + " px", row["source"], mark)
+            expected[key] = expected.get(key, 0) + 1
+        self.assertTrue(any(k[3] for k in expected), "the fixtures move no mark")
+        shown = self.driver.execute_script("""
+            const table = document.querySelector('#summary-text table');
+            const sources = Array.from(table.querySelectorAll('thead tr:first-child th[scope=colgroup]'))
+              .map(th => th.textContent.split(' ')[0]);
+            const kinds = Array.from(table.querySelectorAll('thead tr:nth-child(2) th')).map(th => th.textContent);
+            const n = kinds.length / sources.length, out = [];
+            for (const tr of table.querySelectorAll('tbody tr')) {
+              const cells = Array.from(tr.querySelectorAll('td'));
+              const weight = cells[0].textContent, size = tr.querySelector('th').textContent;
+              sources.forEach((s, i) => {
+                out.push([weight, size, s, true, +cells[1 + i * n + kinds.indexOf('marks moved')].textContent]);
+                out.push([weight, size, s, false, +cells[1 + i * n + kinds.indexOf('advances moved')].textContent]);
+              });
+            }
+            return out;""")
+        self.assertTrue(shown)
+        for weight, size, source, mark, count in shown:
+            with self.subTest(weight=weight, size=size, source=source, mark=mark):
+                self.assertEqual(count, expected.get((weight, size, source, mark), 0))
+
+    def test_moved_marks_offsets_are_the_tables_as_drawn(self):
+        # Each moved mark's note on its line gives its offset from its base
+        # as drawn: whole pixels, round(x) - round(x - dx) and the same in
+        # y, from the table's figures.
+        def drawn(position, offset):
+            def whole(v):
+                return (round(v * 64) + 32) >> 6
+            return whole(float(position)) - whole(float(position) - float(offset))
+        labels = self.driver.execute_script("""
+            return Array.from(document.querySelectorAll('canvas.textline')).map(c => c.getAttribute('aria-label'));""")
+        checked = 0
+        for row in self.rows:
+            if row["status"] != "moved" or not row["dx"]:
+                continue
+            dx, dy = drawn(row["x"], row["dx"]), drawn(row["y"], row["dy"])
+            note = "%s (character %s) moved: offset %d, %d against" % (row["codepoint"], row["char"], dx, dy)
+            where = "Line %s as %s draws it at %s px %s;" % (row["line"], row["source"], row["size"], row["weight"])
+            with self.subTest(row=note, where=where):
+                self.assertTrue(any(l.startswith(where) and note in l for l in labels), labels[:3])
+                checked += 1
+        self.assertGreater(checked, 0)
+        # The fixture's moves are not along a diagonal: a swap shows.
+        self.assertTrue(any(drawn(r["x"], r["dx"]) != drawn(r["y"], r["dy"])
+                            for r in self.rows if r["status"] == "moved" and r["dx"]))
 
 
 if __name__ == "__main__":

@@ -57,6 +57,9 @@ const TableCase kTableCases[] = {
     {"MissingUnderFailed", "MissingUnderFailedReference", "--sizes 8,10",           {8, 10},               {0, 1},  0},
     {"BoundBothSides",     "Bound",        "--sizes 1,10,20",                          {1, 10, 20},           {0, 1},  0},
     {"BoundAsReference",   "Bound",        "--sizes 10 --reference Ros",               {10},                  {0, 1},  1},
+    // A font of one strike, 12 px: no glyph at the sizes it lacks.
+    {"BitmapOnlyFont",     "BitmapOnly",   "--sizes 13,12,10 --weight regular",        {13, 12, 10},          {0},     0},
+    {"BitmapOnlyReference","BitmapOnly",   "--sizes 12,13 --reference Ros",            {12, 13},              {0, 1},  1},
 };
 // clang-format on
 

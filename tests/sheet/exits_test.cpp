@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <set>
+#include <thread>
 
 #include "reference.h"
 #include "sheet_run.h"
@@ -380,9 +382,16 @@ TEST(SheetOutput, ZoomEnlargesThePicture) {
 // A picture past the largest the sheet makes (a million pixels a side) is
 // refused with its size before anything is drawn; the table is still made,
 // whole.
-TEST(SheetOutput, PictureTooLargeStillGivesTheTable) {
+// A picture too large to make is found before anything is drawn, and the
+// run then replaces none of the user's files: neither the picture nor the
+// table, which alone could have been made.
+TEST(SheetOutput, PictureTooLargeReplacesNothing) {
   SheetFolder folder(FindFontSet("Identical").fixtures);
-  std::ofstream(folder.fonts() / "sheet.png") << "the user's own file\n";
+  for (const char* name : {"sheet.png", "table.csv"})
+    std::ofstream(folder.fonts() / name) << "the user's own file\n";
+  std::set<std::string> before;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.fonts()))
+    before.insert(entry.path().filename().string());
   const ProgramRun run =
       RunSheet({"--sizes", "200-256", "--zoom", "16", "--weight", "regular",
                 "--out", "sheet.png", "--csv", "table.csv", "--only", "glyphs"},
@@ -392,12 +401,68 @@ TEST(SheetOutput, PictureTooLargeStillGivesTheTable) {
   EXPECT_TRUE(IsOneLine(run.err)) << run.err;
   EXPECT_NE(run.err.find("too large"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find(" px"), std::string::npos) << run.err;
-  EXPECT_EQ(ReadFile(folder.fonts() / "sheet.png"), "the user's own file\n");
-  const auto table = ReadCsv(folder.fonts() / "table.csv");
-  // The header, then 57 sizes x 52 characters x 3 sources.
-  ASSERT_EQ(table.size(), 1u + 57 * 52 * 3);
-  EXPECT_EQ(table.back()[0], "256");
-  EXPECT_EQ(table.back()[3], "Wine");
+  for (const char* name : {"sheet.png", "table.csv"})
+    EXPECT_EQ(ReadFile(folder.fonts() / name), "the user's own file\n") << name;
+  std::set<std::string> after;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.fonts()))
+    after.insert(entry.path().filename().string());
+  EXPECT_EQ(after, before);
+}
+
+// The user's bytes in a message: a terminal's control sequence in a
+// baseline's field, a stray byte in an argument, each printed as \xHH, the
+// rest of the message kept.
+TEST(SheetOutput, UsersBytesAreEscapedInMessages) {
+  SheetFolder folder(FindFontSet("Identical").fixtures);
+  std::ofstream(folder.fonts() / "base.csv", std::ios::binary)
+      << "size,weight,codepoint,source,glyph,advance,left,top,width,rows,ink,"
+         "status,diff_pixels,diff_sum,iou\n"
+         "10,regular,U+05D0,Ros,1,7,1,7,5,7,35.000,\x1B]0;owned\x07,3,1.000,"
+         "0.500\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    int code;
+    const char* shown;  // in the message, escaped
+  };
+  const Case cases[] = {
+      {"BaselineField",
+       {"--sizes", "10", "--baseline", "base.csv"},
+       65,
+       "unknown status '\\x1B]0;owned\\x07'"},
+      {"Argument",
+       {"--weight", "light\x9B\xFF"},
+       64,
+       "bad value 'light\\x9B\\xFF' for --weight"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProgramRun run =
+        RunSheet(c.arguments, folder.fonts(), folder.windows());
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.exit_code, c.code) << run.err;
+    EXPECT_TRUE(IsOneLine(run.err)) << ::testing::PrintToString(run.err);
+    EXPECT_NE(run.err.find(c.shown), std::string::npos) << run.err;
+    for (unsigned char b : run.err)
+      EXPECT_TRUE(b == '\n' || (b >= 0x20 && b < 0x7F))
+          << ::testing::PrintToString(run.err);
+  }
+}
+
+// More workers than cores are taken as the cores, said once; the run is
+// otherwise as with that number.
+TEST(SheetOutput, JobsPastTheCoresAreTheCores) {
+  SheetFolder folder(FindFontSet("Identical").fixtures);
+  const unsigned cores = std::thread::hardware_concurrency();
+  if (cores == 0 || cores >= 1024) GTEST_SKIP() << "cores unknown";
+  const ProgramRun run = RunSheet({"--sizes", "10", "--weight", "regular",
+                                   "--jobs", "1024", "--csv", "table.csv"},
+                                  folder.fonts(), folder.windows());
+  ASSERT_TRUE(run.exited) << run.err;
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "glyphmere-sheet: --jobs 1024 taken as " +
+                         std::to_string(cores) + ", the machine's cores\n");
+  EXPECT_EQ(ReadCsv(folder.fonts() / "table.csv").size(), 1u + 52 * 3);
 }
 
 }  // namespace

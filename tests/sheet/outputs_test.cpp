@@ -8,10 +8,12 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <sstream>
 
 #include "reference.h"
 #include "sheet_run.h"
@@ -184,6 +186,165 @@ TEST(SheetOutputs, DeviceIsWrittenToAndNeverRemoved) {
     EXPECT_FALSE(fs::exists(folder.fonts() / "glyphmere-sheet.png"));
   }
 }
+
+// ---- Writes land only where asked
+
+// A folder name of 70 bytes, four deep: 283 bytes, past Windows' 260.
+std::string LongFolder() {
+  std::string part(70, 'l');
+  return part + "/" + part + "/" + part + "/" + part;
+}
+
+// One step of a case's folder, in the font folder: "file NAME" (the user's
+// text), "folder NAME", "link NAME TARGET", "hard NAME EXISTING", "fonts
+// NAME" (a copy of the six fonts). "%long%" is LongFolder().
+void Prepare(const SheetFolder& folder, std::string step) {
+  for (size_t at; (at = step.find("%long%")) != std::string::npos;)
+    step.replace(at, 6, LongFolder());
+  std::istringstream words(step);
+  std::string kind, name, other;
+  words >> kind >> name >> other;
+  const fs::path path = folder.fonts() / name;
+  if (kind == "file") {
+    std::ofstream(path, std::ios::binary) << kUserText;
+  } else if (kind == "folder") {
+    fs::create_directories(path);
+  } else if (kind == "link") {
+    fs::create_symlink(other, path);
+  } else if (kind == "hard") {
+    fs::create_hard_link(folder.fonts() / other, path);
+  } else if (kind == "fonts") {
+    fs::create_directories(path);
+    for (int i = 0; i < 6; i++)
+      fs::copy_file(folder.fonts() / LocalName(i), path / LocalName(i));
+  } else {
+    FAIL() << "unknown step " << step;
+  }
+}
+
+// Every entry under a folder with what identifies it: a regular file's
+// bytes, a link's target, or that it is a folder.
+std::map<std::string, std::string> Entries(const fs::path& root) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    std::string name = entry.path().lexically_relative(root).string();
+    if (entry.is_symlink())
+      entries[name] =
+          "<link to " + fs::read_symlink(entry.path()).string() + ">";
+    else if (entry.is_directory())
+      entries[name] = "<folder>";
+    else
+      entries[name] = ReadFile(entry.path());
+  }
+  return entries;
+}
+
+struct WhereCase {
+  const char* name;
+  std::vector<std::string> steps;
+  std::vector<std::string> arguments;  // "@": the font folder's path
+  int code;
+  // With code 0, the user's entries the run replaced by its own files; each
+  // must now be a regular file. Every other entry is as it was.
+  std::vector<std::string> replaced;
+};
+
+void PrintTo(const WhereCase& c, std::ostream* os) { *os << c.name; }
+
+// A victim beside the font folder stands for any file of the user's a
+// planted link could point the run at. Fonts are win-tahoma.ttf and the
+// others of LocalName.
+// clang-format off
+const WhereCase kWhereCases[] = {
+    // name                          steps                                                     arguments                                                     code replaced
+    // A link planted at a name the report writes is replaced, not followed.
+    {"PlantedLinkAtTheReportsPage",  {"folder rep", "link rep/index.html ../../victim"},        {"--only", "report", "--html", "rep"},                          0, {"fonts/rep/index.html"}},
+    {"PlantedLinkAtACellsPicture",   {"folder rep", "link rep/cells-1-10px-regular.png ../../victim"}, {"--only", "report", "--html", "rep"},                  0, {"fonts/rep/cells-1-10px-regular.png"}},
+    {"PlantedLinkToNothing",         {"folder rep", "link rep/data.js ../../made-by-a-link"},  {"--only", "report", "--html", "rep"},                          0, {"fonts/rep/data.js"}},
+    {"PlantedHardLinkAtTheData",     {"folder rep", "hard rep/data.js win-tahoma.ttf"},        {"--only", "report", "--html", "rep"},                          0, {"fonts/rep/data.js"}},
+    // An output the user names as a link to nothing is refused.
+    {"OutputLinkToNothing",          {"link dangling.png ../made-by-a-link"},                   {"--out", "dangling.png"},                                     73, {}},
+    // An output naming a font, however it is spelt.
+    {"OutputIsAFont",                {},                                                       {"--out", "win-tahoma.ttf"},                                   64, {}},
+    {"OutputIsAFontThroughDot",      {},                                                       {"--csv", "./ros-tahoma.ttf"},                                 64, {}},
+    {"OutputIsAFontThroughParent",   {"folder sub"},                                           {"--text-csv", "sub/../wine-tahoma.ttf"},                      64, {}},
+    {"OutputIsAFontByAbsolutePath",  {},                                                       {"--text-out", "@/win-tahomabd.ttf"},                          64, {}},
+    {"OutputIsAFontThroughALink",    {"link sheet.png wine-tahomabd.ttf"},                     {"--out", "sheet.png"},                                        64, {}},
+    {"OutputIsAFontThroughAHardLink",{"hard table.csv ros-tahomabd.ttf"},                      {"--csv", "table.csv"},                                        64, {}},
+    {"OutputIsAFontOfTheDir",        {"fonts set"},                                            {"--dir", "set", "--out", "set/win-tahoma.ttf"},               64, {}},
+    // An output naming the text file or a baseline.
+    {"OutputIsTheTextFile",          {"file w.txt"},                                           {"--text-file", "w.txt", "--text-csv", "w.txt"},               64, {}},
+    {"OutputIsTheTextFileByLink",    {"file w.txt", "link t.csv w.txt"},                       {"--text-file", "w.txt", "--text-csv", "t.csv"},               64, {}},
+    {"OutputIsTheTextFileByHardLink",{"file w.txt", "hard t.csv w.txt"},                       {"--text-file", "./w.txt", "--csv", "t.csv"},                  64, {}},
+    {"OutputIsTheBaseline",          {"file b.csv"},                                           {"--baseline", "b.csv", "--changes-csv", "./b.csv"},           64, {}},
+    // The names the report writes are its own.
+    {"CsvAtTheReportsPage",          {"folder rep"},                                           {"--csv", "rep/index.html", "--html", "rep"},                  64, {}},
+    {"OutAtTheReportsData",          {},                                                       {"--out", "rep/data.js", "--html", "rep"},                     64, {}},
+    {"TableAtACellsPicture",         {},                                                       {"--text-csv", "rep/cells-1-12px-regular.png", "--html", "./rep"}, 64, {}},
+    {"TextFileAtTheReportsScript",   {"folder rep", "file rep/report.js"},                     {"--text-file", "rep/report.js", "--html", "rep"},             64, {}},
+    {"ReportInsideAnOutput",         {},                                                       {"--csv", "t.csv", "--html", "t.csv/rep"},                     64, {}},
+    // A failed run (a full device at the end) removes the report's folder
+    // it made, and only that.
+    {"FailedRunRemovesItsFolder",    {},                                                       {"--only", "report", "--html", "new", "--csv", "/dev/full"},   73, {}},
+    {"FailedRunKeepsTheUsersFolder", {"folder rep", "file rep/index.html"},                    {"--only", "report", "--html", "rep", "--csv", "/dev/full"},   73, {}},
+    // The sheet's paths are this system's, as given.
+    {"DirWithABackslash",            {"fonts a\\b"},                                           {"--dir", "a\\b", "--only", "report", "--html", "rep"},        0, {}},
+    {"DirPastWindowsLength",         {"fonts %long%"},                                         {"--dir", "%long%", "--only", "report", "--html", "rep"},      0, {}},
+};
+// clang-format on
+
+class SheetWritesTest : public ::testing::TestWithParam<WhereCase> {};
+
+TEST_P(SheetWritesTest, OnlyWhereAsked) {
+  const WhereCase& c = GetParam();
+  SheetFolder folder(FindFontSet("Variants").fixtures);
+  std::ofstream(folder.root() / "victim") << "the user's victim\n";
+  for (const std::string& step : c.steps) Prepare(folder, step);
+  std::vector<std::string> arguments = {"--sizes", "10", "--weight", "regular"};
+  for (std::string argument : c.arguments) {
+    if (argument[0] == '@')
+      argument = folder.fonts().string() + argument.substr(1);
+    if (argument == "%long%") argument = LongFolder();
+    arguments.push_back(argument);
+  }
+  const auto before = Entries(folder.root());
+  const ProgramRun run = RunSheet(arguments, folder.fonts(), folder.windows());
+  ASSERT_TRUE(run.exited) << run.err;
+  EXPECT_EQ(run.exit_code, c.code) << run.err;
+  if (c.code == 0)
+    EXPECT_EQ(run.err, "");
+  else
+    EXPECT_TRUE(IsOneLine(run.err)) << ::testing::PrintToString(run.err);
+  const auto after = Entries(folder.root());
+  if (c.code != 0) {
+    EXPECT_EQ(after, before);
+    return;
+  }
+  for (const auto& [name, identity] : before) {
+    bool replaced = std::find(c.replaced.begin(), c.replaced.end(), name) !=
+                    c.replaced.end();
+    auto now = after.find(name);
+    ASSERT_NE(now, after.end()) << name;
+    if (replaced)
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder.root() / name)))
+          << name;
+    else
+      EXPECT_EQ(now->second, identity) << name;
+  }
+  // Nothing beside the outputs: no temporary file left, nothing made
+  // through a link.
+  for (const auto& [name, identity] : after) {
+    EXPECT_EQ(fs::path(name).filename().string()[0] == '.', false) << name;
+    EXPECT_EQ(name.find("made-by-a-link"), std::string::npos) << name;
+  }
+  EXPECT_TRUE(fs::is_regular_file(folder.fonts() / "rep" / "index.html"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheet, SheetWritesTest,
+                         ::testing::ValuesIn(kWhereCases),
+                         [](const ::testing::TestParamInfo<WhereCase>& i) {
+                           return std::string(i.param.name);
+                         });
 
 }  // namespace
 }  // namespace glyphmere_test

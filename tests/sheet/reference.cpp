@@ -156,10 +156,12 @@ Rendered Renderer::Render(const std::string& path, int size,
   }
   FT_Face face = record->face;
   if (face == nullptr) return out;
-  FT_Set_Pixel_Sizes(face, 0, size);
+  FT_Error sized = FT_Set_Pixel_Sizes(face, 0, size);
   out.glyph = FT_Get_Char_Index(face, codepoint);
   // Symbol fonts keep their characters in the private-use page.
   if (out.glyph == 0) out.glyph = FT_Get_Char_Index(face, codepoint + 0xF000);
+  // A font of strikes only has no glyph between its sizes.
+  if (sized != 0) return out;
   if (FT_Load_Glyph(face, out.glyph, load_flags_) != 0) return out;
   FT_GlyphSlot slot = face->glyph;
   if (FT_Render_Glyph(slot, static_cast<FT_Render_Mode>(render_mode_)) != 0)
@@ -340,6 +342,7 @@ const FontSet& FindFontSet(const std::string& name) {
       {"Bound",        {"base",     "base",   "bound",    "bound",   "base",      "base"}},
       {"Threshold",    {"edges",    "edges",  "base",     "base",    "edges",     "edges"}},
       {"Ranked",       {"base",     "base",   "ranked",   "ranked",  "base",      "base"}},
+      {"BitmapOnly",   {"base",     "base",   "bitmap-only", "base", "base",      "base"}},
   };
   // clang-format on
   for (const FontSet& set : sets)

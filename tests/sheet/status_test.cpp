@@ -235,5 +235,25 @@ TEST(SheetBound, SummaryNamesEveryOversizedGlyph) {
   EXPECT_EQ(run.out.find("U+05D2 oversized"), std::string::npos) << run.out;
 }
 
+// A font of one strike at a size it lacks: its glyphs fail, and standard
+// output names the call that failed, as for a glyph that does not load.
+TEST(SheetStatus, StrikeOnlyFontNamesTheSizeCall) {
+  SheetFolder folder(FindFontSet("BitmapOnly").fixtures);
+  const struct {
+    const char* size;
+    bool named;
+  } cases[] = {{"13", true}, {"12", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    const ProgramRun run = RunSheet({"--sizes", c.size, "--weight", "regular",
+                                     "--only", "glyphs", "--csv", "table.csv"},
+                                    folder.fonts(), folder.windows());
+    ASSERT_TRUE(run.exited) << run.err;
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out.find("FT_Set_Pixel_Sizes") != std::string::npos, c.named)
+        << run.out;
+  }
+}
+
 }  // namespace
 }  // namespace glyphmere_test

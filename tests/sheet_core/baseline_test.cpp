@@ -158,4 +158,76 @@ INSTANTIATE_TEST_SUITE_P(Baseline, TextChangeTest,
                            return std::string(i.param.name);
                          });
 
+// Figures a table can hold, at their bound and past it. An offset lies
+// within a million pixels (2^20); a glyph's difference within the pixels of
+// the box every drawn glyph lies in, 4 em left to 10 em right and 4 em up
+// and down at 256 px, 8 px more on each side: 3600 x 2064 px, each pixel at
+// most 1.000 apart.
+TEST(BaselineFigures, HeldOrRefusedAtTheirBounds) {
+  const long long most_pixels = (14LL * 256 + 16) * (8LL * 256 + 16);
+  ASSERT_EQ(most_pixels, 7430400);
+  struct Case {
+    const char* name;
+    bool text;  // a text row, else a glyph row
+    std::string value;
+    const char* field;  // refused: the field named, else held
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"DxAtTheBound",         true,  "1048576.00",    nullptr},
+      {"DxPastTheBound",       true,  "1048576.01",    "dx"},
+      {"DxOfFourGiB",          true,  "4294967296.00", "dx"},
+      {"DxNegativePast",       true,  "-1048576.01",   "dx"},
+      {"DiffSumAtTheMost",     false, "7430400.000",   nullptr},
+      {"DiffSumPastTheMost",   false, "7430400.001",   "diff_sum"},
+      {"DiffSumHuge",          false, "999999999999.000", "diff_sum"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string why;
+    bool held;
+    if (c.text) {
+      sheet::TextRow row;
+      held =
+          sheet::ParseTextRow("10,regular,1,1,U+05B8,Ros,6,12.50,0.00,0.00," +
+                                  c.value + ",0.00,moved",
+                              &row, &why);
+    } else {
+      sheet::GlyphRow row;
+      held = sheet::ParseGlyphRow(
+          "10,regular,U+05D0,Ros,1,7,1,7,5,7,35.000,"
+          "differs,3," +
+              c.value + ",0.500",
+          &row, &why);
+    }
+    if (c.field == nullptr) {
+      EXPECT_TRUE(held) << why;
+    } else {
+      EXPECT_FALSE(held);
+      EXPECT_EQ(why.find(std::string("bad ") + c.field + " '" + c.value + "'"),
+                0u)
+          << why;
+    }
+  }
+  // Each offset field and the pixel count alike.
+  const char* const text_rows[] = {
+      "10,regular,1,1,U+05B8,Ros,6,2000000.00,0.00,0.00,5.50,0.00,moved",
+      "10,regular,1,1,U+05B8,Ros,6,12.50,-2000000.00,0.00,5.50,0.00,moved",
+      "10,regular,1,1,U+05B8,Ros,6,12.50,0.00,2000000.00,5.50,0.00,moved",
+      "10,regular,1,1,U+05B8,Ros,6,12.50,0.00,0.00,5.50,2000000.00,moved",
+  };
+  for (const char* line : text_rows) {
+    sheet::TextRow row;
+    std::string why;
+    EXPECT_FALSE(sheet::ParseTextRow(line, &row, &why)) << line;
+  }
+  sheet::GlyphRow row;
+  std::string why;
+  EXPECT_FALSE(sheet::ParseGlyphRow(
+      "10,regular,U+05D0,Ros,1,7,1,7,5,7,35.000,differs,7430401,1.000,0.500",
+      &row, &why));
+  EXPECT_EQ(why.find("bad diff_pixels '7430401'"), 0u) << why;
+}
+
 }  // namespace

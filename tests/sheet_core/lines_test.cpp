@@ -1,12 +1,15 @@
 // The text's lines: UTF-8 decoded strictly into code points (ill-formed
 // sequences, NULs and over-long lines refused with the reason), a file's
-// lines split at LF with CR LF and a missing last end allowed, and the
-// built-in lines compiled in whole from their data file.
+// lines split at LF, CR LF or CR with a byte-order mark and a missing last
+// end allowed, and the built-in lines compiled in whole from their data
+// file.
 #include <gtest/gtest.h>
 
 #include <unicode/uchar.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -83,6 +86,10 @@ TEST(SheetLines, FileLinesAndTheirErrors) {
       {"OneLineEnded",   "ab\n",                    0, {U"ab"},             nullptr},
       {"CrLf",           "ab\r\ncd\r\n",            0, {U"ab", U"cd"},      nullptr},
       {"BlankLineKept",  "ab\n\ncd\n",              0, {U"ab", U"", U"cd"}, nullptr},
+      // An editor's byte-order mark is no character of line 1.
+      {"ByteOrderMark",  "\xEF\xBB\xBF" "ab\ncd",     0, {U"ab", U"cd"},      nullptr},
+      {"CrAlone",        "ab\rcd\r",                0, {U"ab", U"cd"},      nullptr},
+      {"MarkAlone",      "\xEF\xBB\xBF",              sheet::kExitBadText, {}, ": the file is empty"},
       {"Empty",          "",                        sheet::kExitBadText, {}, ": the file is empty"},
       {"BadSecondLine",  "ab\n\xFF\n",              sheet::kExitBadText, {}, ":2: invalid UTF-8"},
       {"NulThirdLine",   std::string("a\nb\nc\0", 7), sheet::kExitBadText, {}, ":3: a NUL"},
@@ -106,6 +113,10 @@ TEST(SheetLines, FileLinesAndTheirErrors) {
                                 &error),
             sheet::kExitNoText);
   EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+  // A folder is no file of lines, not an empty one.
+  EXPECT_EQ(sheet::ReadLineFile(::testing::TempDir(), &lines, &error),
+            sheet::kExitNoText);
+  EXPECT_NE(error.find(std::strerror(EISDIR)), std::string::npos) << error;
 }
 
 // --text lines are named by their place among the --text options.
