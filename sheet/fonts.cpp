@@ -1,29 +1,110 @@
-// The six font files opened by the dialog program's own rule, with its
-// table, messages and exit codes, faces per thread (FreeType objects never
+// The sources' font files: the six opened by the dialog program's own rule,
+// with its table, messages and exit codes, or those the command line
+// names, checked one by one; faces per thread (FreeType objects never
 // cross threads), the character list, and the fonts' names decoded from their
 // name tables.
 #include "sheet/fonts.h"
 
 #include "sheet/text.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include FT_DRIVER_H
 #include FT_MODULE_H
 #include FT_SFNT_NAMES_H
 #include FT_TRUETYPE_IDS_H
 
-#include "Glyphmere.h"
+#include "fontset.h"
 #include "sheet/exit_codes.h"
 
 namespace sheet {
 
-int OpenFontSet(const std::string& dir, FontPaths* paths) {
+namespace {
+
+// The main thread's faces, [source][bold]: the globals of the six files, or
+// faces of the global library for other sources.
+std::vector<std::array<FT_Face, 2>> main_faces;
+
+void FailSource(const Source& source, const FaceFile& file,
+                const std::string& reason) {
+  std::fprintf(stderr, "glyphmere-sheet: source %s: %s: %s\n",
+               source.name.c_str(), Escaped(file.Name()).c_str(),
+               reason.c_str());
+}
+
+// One face of a source named on the command line; false after the message.
+bool OpenSourceFace(const Source& source, const FaceFile& file, FT_Face* face) {
+  // Told apart before FreeType sees the file, which says only that it
+  // cannot open it.
+  struct stat info;
+  if (stat(file.path.c_str(), &info) != 0) {
+    FailSource(source, file,
+               std::string("cannot be read: ") + std::strerror(errno));
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    FailSource(source, file, "cannot be read: not a regular file");
+    return false;
+  }
+  if (std::FILE* f = std::fopen(file.path.c_str(), "rb")) {
+    std::fclose(f);
+  } else {
+    FailSource(source, file,
+               std::string("cannot be read: ") + std::strerror(errno));
+    return false;
+  }
+  FT_Face probe = nullptr;
+  FT_Error error = FT_New_Face(freetype, file.path.c_str(), -1, &probe);
+  if (error != 0) {
+    FailSource(source, file,
+               "FreeType cannot open it as a font (FT_New_Face error " +
+                   std::to_string(error) + ")");
+    return false;
+  }
+  FT_Long faces = probe->num_faces;
+  FT_Done_Face(probe);
+  if (file.index >= faces) {
+    FailSource(source, file,
+               "no face " + std::to_string(file.index) + ": the file has " +
+                   std::to_string(faces) + (faces == 1 ? " face" : " faces"));
+    return false;
+  }
+  error = FT_New_Face(freetype, file.path.c_str(), file.index, face);
+  if (error != 0) {
+    FailSource(source, file,
+               "FreeType cannot open its face " + std::to_string(file.index) +
+                   " (FT_New_Face error " + std::to_string(error) + ")");
+    *face = nullptr;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int OpenFontSet(const std::string& dir, Sources* sources) {
   if (FT_Init_FreeType(&freetype) != 0) {
     std::fputs("glyphmere-sheet: FreeType cannot start (FT_Init_FreeType)\n",
                stderr);
     freetype = nullptr;
     return kExitSoftware;
+  }
+  main_faces.assign(sources->list.size(), {nullptr, nullptr});
+  if (!sources->font_set) {
+    for (int s = 0; s < sources->Count(); s++)
+      for (int bold = 0; bold < 2; bold++) {
+        const FaceFile& file = sources->list[s].face[bold];
+        if (file.Given() &&
+            !OpenSourceFace(sources->list[s], file, &main_faces[s][bold])) {
+          CloseFontSet();
+          return kExitNoFont;
+        }
+      }
+    return 0;
   }
   // The program's own rule, messages and exit codes; its debugger channel
   // is standard error here.
@@ -33,24 +114,35 @@ int OpenFontSet(const std::string& dir, FontPaths* paths) {
     CloseFontSet();
     return code;
   }
-  for (int source = 0; source < 3; source++)
-    for (int bold = 0; bold < 2; bold++)
-      paths->path[source][bold] =
-          found.path[GetFontFileIndex(source, bold ? TRUE : FALSE)];
+  for (int source = 0; source < sources->Count(); source++)
+    for (int bold = 0; bold < 2; bold++) {
+      FaceFile& file = sources->list[source].face[bold];
+      file.path = found.path[GetFontFileIndex(source, bold ? TRUE : FALSE)];
+      file.index = 0;
+      main_faces[source][bold] = GetSourceFace(source, bold ? TRUE : FALSE);
+    }
   return 0;
 }
 
 void CloseFontSet() {
+  // The library closes every face opened with it.
   if (freetype != nullptr) FT_Done_FreeType(freetype);
   freetype = nullptr;
   for (const FontFile& file : font_files) *file.face = nullptr;
+  main_faces.clear();
 }
 
-FT_Face MainFace(int source, int bold) {
-  return GetSourceFace(source, bold ? TRUE : FALSE);
+FT_Face MainFace(int source, int bold) { return main_faces[source][bold]; }
+
+FontNames ReadFontNames(int sources) {
+  FontNames names(sources);
+  for (int s = 0; s < sources; s++)
+    for (int w = 0; w < 2; w++)
+      if (MainFace(s, w) != nullptr) names[s][w] = ReadFontName(MainFace(s, w));
+  return names;
 }
 
-bool OpenThreadFaces(const FontPaths& paths, ThreadFaces* faces,
+bool OpenThreadFaces(const Sources& sources, ThreadFaces* faces,
                      int interpreter) {
   if (FT_Init_FreeType(&faces->library) != 0) {
     faces->library = nullptr;
@@ -66,14 +158,17 @@ bool OpenThreadFaces(const FontPaths& paths, ThreadFaces* faces,
       return false;
     }
   }
-  faces->shapers = new ThreadShapers();
-  for (int s = 0; s < 3; s++)
-    for (int b = 0; b < 2; b++)
-      if (FT_New_Face(faces->library, paths.path[s][b].c_str(), 0,
-                      &faces->face[s][b]) != 0) {
+  faces->shapers = new ThreadShapers(sources.Count());
+  faces->face.assign(sources.list.size(), {nullptr, nullptr});
+  for (int s = 0; s < sources.Count(); s++)
+    for (int b = 0; b < 2; b++) {
+      const FaceFile& file = sources.list[s].face[b];
+      if (file.Given() && FT_New_Face(faces->library, file.path.c_str(),
+                                      file.index, &faces->face[s][b]) != 0) {
         CloseThreadFaces(faces);
         return false;
       }
+    }
   return true;
 }
 

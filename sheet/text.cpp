@@ -18,6 +18,7 @@
 #include "sheet/exit_codes.h"
 #include "sheet/inputs.h"
 #include "sheet/options.h"
+#include "sheet/row_key.h"
 
 namespace sheet {
 
@@ -404,9 +405,9 @@ TextStatus StatusOf(const ShapedLine& line, const CharacterRow& row,
 
 }  // namespace
 
-void MeasureLines(ShapedLine lines[3], int reference) {
+void MeasureLines(ShapedLine* lines, int count, int reference) {
   const ShapedLine& r = lines[reference];
-  for (int s = 0; s < 3; s++)
+  for (int s = 0; s < count; s++)
     for (size_t c = 0; c < lines[s].characters.size(); c++) {
       CharacterRow& row = lines[s].characters[c];
       row.status = s == reference ? TextStatus::kReference
@@ -431,14 +432,12 @@ void AppendPixels(std::string* text, int64_t value) {
 }  // namespace
 
 std::string TextCsvLine(int size, int weight, int line, size_t character,
-                        int source, const ShapedLine& shaped) {
+                        const std::string& source, const ShapedLine& shaped) {
   const CharacterRow& row = shaped.characters[character];
-  char start[128];
-  int n =
-      std::snprintf(start, sizeof(start), "%d,%s,%d,%zu,U+%04X,%s,", size,
-                    kWeightNames[weight], line + 1, character,
-                    static_cast<unsigned>(row.codepoint), kSourceNames[source]);
-  std::string text(start, n);
+  std::string text =
+      TextRowKey(size, weight, line + 1, static_cast<int>(character),
+                 row.codepoint, source) +
+      ",";
   if (row.status == TextStatus::kFailed || row.Composed()) {
     text += ",,,,,";
   } else {
@@ -470,13 +469,14 @@ std::vector<std::string> TextTableBlocks(const TextResults& results,
   const TextGrid& grid = results.grid;
   std::vector<std::string> blocks(grid.Tasks());
   auto format = [&](size_t task) {
-    LineKey k = grid.Key(task * TextGrid::kSourcesPerLine);
+    LineKey k = grid.Key(task * grid.sources);
     std::string& block = blocks[task];
     size_t characters =
         results.At(k.group, k.band, k.line, 0).characters.size();
     for (size_t c = 0; c < characters; c++)
-      for (int s = 0; s < kSources; s++) {
-        block += TextCsvLine(sizes[k.group], weights[k.band], k.line, c, s,
+      for (int s = 0; s < grid.sources; s++) {
+        block += TextCsvLine(sizes[k.group], weights[k.band], k.line, c,
+                             results.names[s],
                              results.At(k.group, k.band, k.line, s));
         block += '\n';
       }

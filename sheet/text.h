@@ -13,6 +13,7 @@
 
 #include <hb.h>
 
+#include <array>
 #include <atomic>
 
 #include <cstdint>
@@ -66,9 +67,14 @@ inline int64_t RoundPixels(int64_t position) { return (position + 32) >> 6; }
 // glyphs' advances and extents as FreeType loads them (sheet/text.cpp),
 // made again at each size.
 struct ThreadShapers {
-  hb_font_t* font[3][2] = {};
-  hb_font_t* shaping[3][2] = {};
-  int size[3][2] = {};  // the size each font was last told of
+  explicit ThreadShapers(int sources)
+      : font(sources, {nullptr, nullptr}),
+        shaping(sources, {nullptr, nullptr}),
+        size(sources, {0, 0}) {}
+  std::vector<std::array<hb_font_t*, 2>> font;
+  std::vector<std::array<hb_font_t*, 2>> shaping;
+  // The size each font was last told of.
+  std::vector<std::array<int, 2>> size;
   hb_buffer_t* buffer = nullptr;
 };
 
@@ -177,19 +183,19 @@ struct LineKey {
   int group = 0, band = 0, line = 0, source = 0;
 };
 struct TextGrid {
-  static constexpr int kSourcesPerLine = 3;
   int groups = 0, bands = 0, lines = 0;
+  int sources = 0;  // each line shaped in every source
   size_t Tasks() const { return static_cast<size_t>(groups) * bands * lines; }
-  size_t Lines() const { return Tasks() * kSourcesPerLine; }
+  size_t Lines() const { return Tasks() * sources; }
   size_t Index(const LineKey& k) const {
     return ((static_cast<size_t>(k.group) * bands + k.band) * lines + k.line) *
-               kSourcesPerLine +
+               sources +
            k.source;
   }
   LineKey Key(size_t index) const {
     LineKey k;
-    k.source = static_cast<int>(index % kSourcesPerLine);
-    index /= kSourcesPerLine;
+    k.source = static_cast<int>(index % sources);
+    index /= sources;
     k.line = static_cast<int>(index % lines);
     index /= lines;
     k.band = static_cast<int>(index % bands);
@@ -200,7 +206,8 @@ struct TextGrid {
 
 struct TextResults {
   TextGrid grid;
-  std::vector<ShapedLine> lines;  // in the grid's order
+  std::vector<ShapedLine> lines;   // in the grid's order
+  std::vector<std::string> names;  // the sources' names, grid.sources of them
   void Resize(const TextGrid& g) {
     grid = g;
     lines.assign(grid.Lines(), ShapedLine());
@@ -213,9 +220,9 @@ struct TextResults {
   }
 };
 
-// The status of every character of the three sources' lines of one size,
-// weight and line, against the reference's.
-void MeasureLines(ShapedLine lines[3], int reference);
+// The status of every character of the sources' lines of one size,
+// weight and line (`count` of them), against the reference's.
+void MeasureLines(ShapedLine* lines, int count, int reference);
 
 // The offset of a mark as drawn: the rounded origins' difference.
 struct DrawnOffset {
@@ -227,8 +234,8 @@ extern const char kTextCsvHeader[];
 // The row of `character` of `shaped`, a line of `source`, without the line
 // end; `line` counts from 0 here and from 1 in the row.
 std::string TextCsvLine(int size, int weight, int line, size_t character,
-                        int source, const ShapedLine& shaped);
-// The rows of each line's characters in the three sources, one string a
+                        const std::string& source, const ShapedLine& shaped);
+// The rows of each line's characters in every source, one string a
 // size, weight and line in the table's order; formatted on `pool`'s
 // workers when one is given.
 std::vector<std::string> TextTableBlocks(const TextResults& results,

@@ -106,14 +106,15 @@ struct TextBandLayout {
   int columns = 1;
   int lines_per_column = 0;
   int column_width = 0;
-  std::vector<TextRowLayout> rows;  // line * 3 + source
+  std::vector<TextRowLayout> rows;  // line * sources + source
 };
 
 struct TextSheetLayout {
   int width = 0;
   int height = 0;
   int reference = 0;
-  std::vector<int> zooms;  // per size, as used
+  std::vector<std::string> names;  // the sources', a row each per line
+  std::vector<int> zooms;          // per size, as used
   std::vector<TextBandLayout> bands;
 };
 
@@ -147,7 +148,7 @@ TextSheetLayout ComputeTextLayoutAt(const TextResults& results,
 // rendering, composing and writing.
 bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
                    GlyphCache* cache, const RenderingMode& rendering,
-                   const FontName names[3][2], const std::u16string& mode,
+                   const FontNames& names, const std::u16string& mode,
                    const PngSettings& settings, PngWriter* png,
                    WorkerPool* pool, Timings* timings, std::string* error);
 
