@@ -122,12 +122,27 @@ std::u16string HebrewCharacters() {
 
 std::u16string FaceCharacters(FT_Face face) {
   std::u16string characters;
-  if (face == nullptr || face->charmap == nullptr) return characters;
+  if (face == nullptr) return characters;
+  // FreeType makes a Unicode map current when the face has one; a symbol
+  // font's characters sit in its map at U+F000 and up, where the dialog's
+  // chain looks for a character it does not find (the code + 0xF000).
+  bool symbol = face->charmap != nullptr &&
+                face->charmap->encoding == FT_ENCODING_MS_SYMBOL;
+  if (face->charmap == nullptr) {
+    for (int i = 0; i < face->num_charmaps && !symbol; i++)
+      if (face->charmaps[i]->encoding == FT_ENCODING_MS_SYMBOL)
+        symbol = FT_Set_Charmap(face, face->charmaps[i]) == 0;
+    if (!symbol) return characters;
+  }
+  std::vector<bool> mapped(0x10000, false);
   FT_UInt index = 0;
   for (FT_ULong c = FT_Get_First_Char(face, &index); index != 0;
-       c = FT_Get_Next_Char(face, c, &index))
-    if (Drawable(static_cast<char32_t>(c)))
-      characters.push_back(static_cast<char16_t>(c));
+       c = FT_Get_Next_Char(face, c, &index)) {
+    FT_ULong character = symbol && c >= 0xF000 && c <= 0xFFFF ? c - 0xF000 : c;
+    if (Drawable(static_cast<char32_t>(character))) mapped[character] = true;
+  }
+  for (char32_t c = 0; c <= 0xFFFF; c++)
+    if (mapped[c]) characters.push_back(static_cast<char16_t>(c));
   return characters;
 }
 

@@ -32,7 +32,10 @@ bool ParseChars(const std::string& text, std::vector<CharItem>* items,
 // presentation forms, in code point order.
 std::u16string HebrewCharacters();
 // Every character of the Basic Multilingual Plane that `face`'s character
-// map maps, in code point order (surrogates left out).
+// map maps, in code point order (surrogates left out). A face without a
+// Unicode map is read through its symbol map (made current), each code at
+// U+F000 and up taken as the character 0xF000 below it, as the dialog's
+// chain finds it.
 std::u16string FaceCharacters(FT_Face face);
 
 // The items' characters in order, duplicates dropped: `list` as given in

@@ -461,17 +461,21 @@ bool ParseOptions(int argc, const char* const* argv, Options* options,
       }
   // A baseline is read, never written: accepting a run as the next
   // baseline is a step of its own (a copy), not a side effect of the gate.
-  const Output inputs[] = {
+  std::vector<Output> inputs = {
       {"--baseline", &options->baseline, !options->baseline.empty()},
       {"--text-baseline", &options->text_baseline,
        !options->text_baseline.empty()},
   };
+  // Nor is a source's font file.
+  for (const Source& source : options->sources.list)
+    for (const FaceFile& face : source.face)
+      if (face.Given()) inputs.push_back({"a source", &face.path, true});
   for (const Output& input : inputs)
     for (const Output& output : outputs)
       if (input.written && output.written &&
           SameFile(*input.path, *output.path)) {
         *error = std::string(input.name) + " and " + output.name +
-                 " name the same file '" + *output.path + "'";
+                 " name the same file '" + Escaped(*output.path) + "'";
         return false;
       }
   return true;
