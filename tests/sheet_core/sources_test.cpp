@@ -8,6 +8,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -290,6 +293,40 @@ TEST(SheetChars, FontIsEveryCharacterTheFaceMaps) {
     FT_Done_Face(face);
   }
   FT_Done_FreeType(library);
+}
+
+// Every option of the table is in the usage, at the start of its line, and
+// in the manual page as an item of its own; and nothing else is in the
+// usage's option list.
+TEST(SheetHelp, EveryOptionInTheUsageAndTheManualPage) {
+  char* text = nullptr;
+  size_t size = 0;
+  std::FILE* stream = open_memstream(&text, &size);
+  ASSERT_NE(stream, nullptr);
+  sheet::PrintUsage(stream);
+  std::fclose(stream);
+  const std::string usage(text, size);
+  std::free(text);
+  std::ifstream file(GLYPHMERE_MANUAL_PAGE);
+  std::stringstream manual;
+  manual << file.rdbuf();
+  ASSERT_FALSE(manual.str().empty());
+  const std::vector<std::string> names = sheet::OptionNames();
+  ASSERT_FALSE(names.empty());
+  std::vector<std::string> listed;
+  std::istringstream lines(usage);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("  --", 0) == 0)
+      listed.push_back(line.substr(2, line.find(' ', 2) - 2));
+  EXPECT_EQ(listed, names);
+  for (const std::string& name : names) {
+    std::string roff;
+    for (char c : name) roff += c == '-' ? std::string("\\-") : std::string(1, c);
+    const bool item =
+        manual.str().find("\n.B " + roff + "\n") != std::string::npos ||
+        manual.str().find("\n.BI " + roff + " ") != std::string::npos;
+    EXPECT_TRUE(item) << name << " is not an item of the manual page";
+  }
 }
 
 }  // namespace
