@@ -240,10 +240,10 @@ void BM_Sources(benchmark::State& state) {
   const support::FontSet& demo = support::DemoFonts();
   std::vector<std::string> arguments;
   for (int s = 0; s < count; s++)
-    arguments.insert(arguments.end(),
-                     {"--source", "s" + std::to_string(s + 1) + "=" +
-                                      demo.files[s % 3][0] + "," +
-                                      demo.files[s % 3][1]});
+    arguments.insert(
+        arguments.end(),
+        {"--source", "s" + std::to_string(s + 1) + "=" + demo.files[s % 3][0] +
+                         "," + demo.files[s % 3][1]});
   double peak = 0;
   for (auto _ : state) {
     Outcome outcome = RunProgram(DemoFolder(), arguments);
@@ -359,8 +359,9 @@ int main(int argc, char** argv) {
                 one / eight);
   double three = Median(source_times[3]), all = Median(source_times[8]);
   if (three != 0 && all != 0)
-    std::printf("\n8 sources %.3f s, 3 sources %.3f s: %.2f times (goal at "
-                "most %.2f)\n",
-                all, three, all / three, 8.0 / 3 * 1.15);
+    std::printf(
+        "\n8 sources %.3f s, 3 sources %.3f s: %.2f times (goal at "
+        "most %.2f)\n",
+        all, three, all / three, 8.0 / 3 * 1.15);
   return 0;
 }

@@ -14,7 +14,6 @@
 #include <tuple>
 
 #include "sheet/csv.h"
-#include "sheet/exit_codes.h"
 #include "sheet/inputs.h"
 #include "sheet/options.h"
 
@@ -308,30 +307,31 @@ void SetOffsetsFromReference(std::vector<TextRow>* rows,
 
 namespace {
 
-// Reads `path`'s lines; 0 or kExitNoBaseline with the reason. A table
-// kept with CR LF ends (a checkout on Windows) is the same table.
-int ReadLines(const std::string& path, std::vector<std::string>* lines,
-              std::string* error) {
+// Reads `path`'s lines; kNone or kUnreadable with the reason. A table kept
+// with CR LF ends (a checkout on Windows) is the same table.
+InputError ReadLines(const std::string& path, std::vector<std::string>* lines,
+                     std::string* error) {
   std::string text;
-  if (!ReadWholeFile(path, &text, error)) return kExitNoBaseline;
+  if (!ReadWholeFile(path, &text, error)) return InputError::kUnreadable;
   *lines = SplitLines(text);
-  return 0;
+  return InputError::kNone;
 }
 
 // The checks both tables share: the header, each row parsed, the reference
 // source's rows and only they with status reference, a key given twice only
 // with the same line.
 template <typename Row, typename Parse, typename KeyOf>
-int ReadBaseline(const std::string& path, const char* header, const char* kind,
-                 const std::string& reference,
-                 bool (*may_not_be_reference)(const Row&), Parse parse,
-                 KeyOf key_of, std::vector<Row>* rows, std::string* error) {
+InputError ReadBaseline(const std::string& path, const char* header,
+                        const char* kind, const std::string& reference,
+                        bool (*may_not_be_reference)(const Row&), Parse parse,
+                        KeyOf key_of, std::vector<Row>* rows,
+                        std::string* error) {
   std::vector<std::string> lines;
-  int code = ReadLines(path, &lines, error);
-  if (code != 0) return code;
+  InputError read = ReadLines(path, &lines, error);
+  if (read != InputError::kNone) return read;
   auto fail = [&](size_t index, const std::string& why) {
     *error = path + ":" + std::to_string(index + 1) + ": " + why;
-    return kExitBadBaseline;
+    return InputError::kInvalid;
   };
   if (lines.empty() || lines[0] != header)
     return fail(0, std::string("not ") + kind +
@@ -364,7 +364,7 @@ int ReadBaseline(const std::string& path, const char* header, const char* kind,
     }
     rows->push_back(std::move(row));
   }
-  return 0;
+  return InputError::kNone;
 }
 
 using GlyphKeyTuple = std::tuple<int, int, uint32_t, std::string>;
@@ -378,8 +378,9 @@ TextKeyTuple KeyOf(const TextRow& r) {
 
 }  // namespace
 
-int ReadGlyphBaseline(const std::string& path, const std::string& reference,
-                      std::vector<GlyphRow>* rows, std::string* error) {
+InputError ReadGlyphBaseline(const std::string& path,
+                             const std::string& reference,
+                             std::vector<GlyphRow>* rows, std::string* error) {
   // The reference's glyph can fail or be too large to draw.
   auto may = [](const GlyphRow& r) {
     return r.status == "failed" || r.status == "oversized";
@@ -389,14 +390,15 @@ int ReadGlyphBaseline(const std::string& path, const std::string& reference,
       [](const GlyphRow& r) { return KeyOf(r); }, rows, error);
 }
 
-int ReadTextBaseline(const std::string& path, const std::string& reference,
-                     std::vector<TextRow>* rows, std::string* error) {
+InputError ReadTextBaseline(const std::string& path,
+                            const std::string& reference,
+                            std::vector<TextRow>* rows, std::string* error) {
   auto may = [](const TextRow&) { return false; };
-  int code = ReadBaseline<TextRow>(
+  InputError read = ReadBaseline<TextRow>(
       path, kTextCsvHeader, "a text table", reference, +may, ParseTextRow,
       [](const TextRow& r) { return KeyOf(r); }, rows, error);
-  if (code == 0) SetOffsetsFromReference(rows, reference);
-  return code;
+  if (read == InputError::kNone) SetOffsetsFromReference(rows, reference);
+  return read;
 }
 
 std::vector<GlyphRow> GlyphRows(const Results& results,

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "sheet/input_error.h"
 #include "sheet/measure.h"
 #include "sheet/text.h"
 
@@ -68,17 +69,19 @@ bool ParseTextRow(const std::string& line, TextRow* row, std::string* why);
 void SetOffsetsFromReference(std::vector<TextRow>* rows,
                              const std::string& reference);
 
-// A baseline file read whole. Returns 0, or the exit code with a one-line
-// message naming the file (and the line) in `error`: kExitNoBaseline when the
-// file cannot be read, kExitBadBaseline when it is not a table of this
+// A baseline file read whole. Returns kNone, or what went wrong with a
+// one-line message naming the file (and the line) in `error`: kUnreadable
+// when the file cannot be read, kInvalid when it is not a table of this
 // program of the kind asked for, or holds a row of another reference
 // source than `reference` (a name), or a key twice with other values. Rows
 // of a source this run does not have are read like any other: they come
 // out gone.
-int ReadGlyphBaseline(const std::string& path, const std::string& reference,
-                      std::vector<GlyphRow>* rows, std::string* error);
-int ReadTextBaseline(const std::string& path, const std::string& reference,
-                     std::vector<TextRow>* rows, std::string* error);
+InputError ReadGlyphBaseline(const std::string& path,
+                             const std::string& reference,
+                             std::vector<GlyphRow>* rows, std::string* error);
+InputError ReadTextBaseline(const std::string& path,
+                            const std::string& reference,
+                            std::vector<TextRow>* rows, std::string* error);
 
 // This run's rows, as the tables write them.
 std::vector<GlyphRow> GlyphRows(const Results& results,

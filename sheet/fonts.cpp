@@ -19,7 +19,6 @@
 #include FT_TRUETYPE_IDS_H
 
 #include "fontset.h"
-#include "sheet/exit_codes.h"
 
 namespace sheet {
 
@@ -86,12 +85,14 @@ bool OpenSourceFace(const Source& source, const FaceFile& file, FT_Face* face) {
 
 }  // namespace
 
-int OpenFontSet(const std::string& dir, Sources* sources) {
+FontsError OpenFontSet(const std::string& dir, Sources* sources) {
+  FontsError failed;
   if (FT_Init_FreeType(&freetype) != 0) {
     std::fputs("glyphmere-sheet: FreeType cannot start (FT_Init_FreeType)\n",
                stderr);
     freetype = nullptr;
-    return kExitSoftware;
+    failed.kind = FontsError::kNoFreeType;
+    return failed;
   }
   main_faces.assign(sources->list.size(), {nullptr, nullptr});
   if (!sources->font_set) {
@@ -101,10 +102,11 @@ int OpenFontSet(const std::string& dir, Sources* sources) {
         if (file.Given() &&
             !OpenSourceFace(sources->list[s], file, &main_faces[s][bold])) {
           CloseFontSet();
-          return kExitNoFont;
+          failed.kind = FontsError::kSourceFile;
+          return failed;
         }
       }
-    return 0;
+    return failed;
   }
   // The program's own rule, messages and exit codes; its debugger channel
   // is standard error here.
@@ -112,7 +114,9 @@ int OpenFontSet(const std::string& dir, Sources* sources) {
   int code = OpenFontFiles(dir.empty() ? "." : dir.c_str(), &found);
   if (code != 0) {
     CloseFontSet();
-    return code;
+    failed.kind = FontsError::kFontSetFile;
+    failed.font_set_code = code;
+    return failed;
   }
   for (int source = 0; source < sources->Count(); source++)
     for (int bold = 0; bold < 2; bold++) {
@@ -121,7 +125,7 @@ int OpenFontSet(const std::string& dir, Sources* sources) {
       file.index = 0;
       main_faces[source][bold] = GetSourceFace(source, bold ? TRUE : FALSE);
     }
-  return 0;
+  return failed;
 }
 
 void CloseFontSet() {

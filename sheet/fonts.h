@@ -19,16 +19,24 @@
 
 namespace sheet {
 
+// Why the fonts could not be opened: FreeType cannot start; a file of the
+// six (`font_set_code`, the dialog's table's code of that file); or the file
+// of a source of the command line.
+struct FontsError {
+  enum Kind { kNone, kNoFreeType, kFontSetFile, kSourceFile };
+  Kind kind = kNone;
+  int font_set_code = 0;
+};
+
 // Starts FreeType and opens the sources' faces on this thread. The six
 // files of the font set go into the program's globals as WinMain opens
 // them (OpenFontFiles), from `dir`, or the current directory when it is
 // empty, and their paths are filled in; other sources' files are opened as
-// named. Returns 0, or the exit code after printing the one-line message:
-// kExitSoftware when FreeType cannot start; for the six files the table's
-// code and message; for another source kExitNoFont, naming the source, the
-// file and the reason (it cannot be read, FreeType cannot open it, or it
-// has no face of the index).
-int OpenFontSet(const std::string& dir, Sources* sources);
+// named. Each failure prints its one-line message first: for the six files
+// the table's, for another source one naming the source, the file and the
+// reason (it cannot be read, FreeType cannot open it, or it has no face of
+// the index).
+FontsError OpenFontSet(const std::string& dir, Sources* sources);
 // Ends FreeType, closing the faces.
 void CloseFontSet();
 // The main thread's face of a source and weight (open after OpenFontSet;

@@ -530,6 +530,11 @@ struct Run {
   }
 };
 
+// The exit code of an input that cannot be used, of the two its kind has.
+int ExitCode(InputError error, int unreadable, int invalid) {
+  return error == InputError::kUnreadable ? unreadable : invalid;
+}
+
 int CannotWrite(const std::string& path, const std::string& reason) {
   Fail("cannot write " + path + ": " + reason);
   return kExitCannotWrite;
@@ -596,10 +601,11 @@ int Make(Run* run, bool quiet) {
               !options.text_baseline.empty();
   std::string error;
   if (text) {
-    int code = LoadLines(options.texts, options.text_file, &run->lines, &error);
-    if (code != 0) {
+    InputError read =
+        LoadLines(options.texts, options.text_file, &run->lines, &error);
+    if (read != InputError::kNone) {
       Fail(error);
-      return code;
+      return ExitCode(read, kExitNoText, kExitBadText);
     }
   }
   // A baseline that cannot be used stops the run before it writes.
@@ -607,28 +613,38 @@ int Make(Run* run, bool quiet) {
   if (!options.baseline.empty()) {
     changes.glyphs.compared = true;
     changes.glyphs.path = options.baseline;
-    int code = ReadGlyphBaseline(options.baseline,
-                                 options.sources.Name(options.reference),
-                                 &changes.glyphs.baseline, &error);
-    if (code != 0) {
+    InputError read = ReadGlyphBaseline(options.baseline,
+                                        options.sources.Name(options.reference),
+                                        &changes.glyphs.baseline, &error);
+    if (read != InputError::kNone) {
       Fail(error);
-      return code;
+      return ExitCode(read, kExitNoBaseline, kExitBadBaseline);
     }
   }
   if (!options.text_baseline.empty()) {
     changes.text.compared = true;
     changes.text.path = options.text_baseline;
-    int code = ReadTextBaseline(options.text_baseline,
-                                options.sources.Name(options.reference),
-                                &changes.text.baseline, &error);
-    if (code != 0) {
+    InputError read = ReadTextBaseline(options.text_baseline,
+                                       options.sources.Name(options.reference),
+                                       &changes.text.baseline, &error);
+    if (read != InputError::kNone) {
       Fail(error);
-      return code;
+      return ExitCode(read, kExitNoBaseline, kExitBadBaseline);
     }
   }
   run->sources = options.sources;
-  int code = OpenFontSet(options.dir, &run->sources);
-  if (code != 0) return code;
+  FontsError fonts = OpenFontSet(options.dir, &run->sources);
+  switch (fonts.kind) {
+    case FontsError::kNone:
+      break;
+    case FontsError::kNoFreeType:
+      return kExitSoftware;
+    case FontsError::kFontSetFile:
+      // The six files end the run as they end the dialog program.
+      return fonts.font_set_code;
+    case FontsError::kSourceFile:
+      return kExitNoFont;
+  }
   run->characters = ResolveChars(options.chars, LoadCharacters(),
                                  MainFace(options.reference, 0));
   if (run->characters.empty()) {

@@ -15,7 +15,6 @@
 #include <cstring>
 
 #include "engine/raster.h"
-#include "sheet/exit_codes.h"
 #include "sheet/inputs.h"
 #include "sheet/options.h"
 #include "sheet/row_key.h"
@@ -53,19 +52,20 @@ bool DecodeLine(const std::string& utf8, std::u32string* line,
 namespace {
 
 // Every line decoded; a bad one named by `name` and its number from 1.
-int DecodeLines(const std::vector<std::string>& texts, const std::string& name,
-                std::vector<std::u32string>* lines, std::string* error) {
+InputError DecodeLines(const std::vector<std::string>& texts,
+                       const std::string& name,
+                       std::vector<std::u32string>* lines, std::string* error) {
   lines->clear();
   for (size_t i = 0; i < texts.size(); i++) {
     std::u32string line;
     std::string why;
     if (!DecodeLine(texts[i], &line, &why)) {
       *error = name + std::to_string(i + 1) + ": " + why;
-      return kExitBadText;
+      return InputError::kInvalid;
     }
     lines->push_back(line);
   }
-  return 0;
+  return InputError::kNone;
 }
 
 }  // namespace
@@ -81,24 +81,25 @@ std::vector<std::u32string> BuiltInLines() {
   return lines;
 }
 
-int ReadLineFile(const std::string& path, std::vector<std::u32string>* lines,
-                 std::string* error) {
+InputError ReadLineFile(const std::string& path,
+                        std::vector<std::u32string>* lines,
+                        std::string* error) {
   std::string text;
-  if (!ReadWholeFile(path, &text, error)) return kExitNoText;
+  if (!ReadWholeFile(path, &text, error)) return InputError::kUnreadable;
   if (text.empty()) {
     *error = path + ": the file is empty";
-    return kExitBadText;
+    return InputError::kInvalid;
   }
   return DecodeLines(SplitLines(text), path + ":", lines, error);
 }
 
-int LoadLines(const std::vector<std::string>& texts,
-              const std::string& text_file, std::vector<std::u32string>* lines,
-              std::string* error) {
+InputError LoadLines(const std::vector<std::string>& texts,
+                     const std::string& text_file,
+                     std::vector<std::u32string>* lines, std::string* error) {
   if (!text_file.empty()) return ReadLineFile(text_file, lines, error);
   if (texts.empty()) {
     *lines = BuiltInLines();
-    return 0;
+    return InputError::kNone;
   }
   return DecodeLines(texts, "--text ", lines, error);
 }

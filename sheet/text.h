@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "sheet/fonts.h"
+#include "sheet/input_error.h"
 #include "sheet/pool.h"
 #include "sheet/render.h"
 
@@ -42,17 +43,17 @@ std::vector<std::u32string> BuiltInLines();
 bool DecodeLine(const std::string& utf8, std::u32string* line,
                 std::string* why);
 // The lines of a UTF-8 file, one a line (a last line's end and CR LF ends
-// allowed). Returns 0, or with a one-line message naming the file (and the
-// line) in `error`: kExitNoText for a file that cannot be read, kExitBadText
-// for one that is empty or has a bad line.
-int ReadLineFile(const std::string& path, std::vector<std::u32string>* lines,
-                 std::string* error);
+// allowed). Returns kNone, or with a one-line message naming the file (and
+// the line) in `error`: kUnreadable for a file that cannot be read,
+// kInvalid for one that is empty or has a bad line.
+InputError ReadLineFile(const std::string& path,
+                        std::vector<std::u32string>* lines, std::string* error);
 // The run's lines: --text's, the --text-file's, or the built-in ones.
-// Returns 0, or the exit code with the message in `error` (the --text
+// Returns kNone, or what went wrong with the message in `error` (the --text
 // lines named "--text N").
-int LoadLines(const std::vector<std::string>& texts,
-              const std::string& text_file, std::vector<std::u32string>* lines,
-              std::string* error);
+InputError LoadLines(const std::vector<std::string>& texts,
+                     const std::string& text_file,
+                     std::vector<std::u32string>* lines, std::string* error);
 
 // ---- Shaping
 

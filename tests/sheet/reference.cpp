@@ -133,8 +133,8 @@ Renderer::~Renderer() {
   if (library_ != nullptr) FT_Done_FreeType(static_cast<FT_Library>(library_));
 }
 
-Rendered Renderer::Render(const std::string& path, int size,
-                          uint32_t codepoint, int index) {
+Rendered Renderer::Render(const std::string& path, int size, uint32_t codepoint,
+                          int index) {
   Rendered out;
   out.failed = true;
   auto& record = faces_[path + "#" + std::to_string(index)];

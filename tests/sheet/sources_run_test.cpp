@@ -128,8 +128,8 @@ TEST_P(SheetSourcesTest, RowsMatchFreeType) {
   for (const TestSource& s : c.sources)
     arguments.insert(arguments.end(), {"--source", Argument(s)});
   arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-  arguments.insert(arguments.end(), {"--csv", "table.csv", "--out",
-                                     "sheet.png", "--only", "glyphs"});
+  arguments.insert(arguments.end(), {"--csv", "table.csv", "--out", "sheet.png",
+                                     "--only", "glyphs"});
   const ProgramRun run = RunSheet(arguments, folder.fonts(), folder.windows());
   ASSERT_TRUE(run.exited) << run.err;
   ASSERT_EQ(run.exit_code, 0) << run.err;
@@ -224,8 +224,8 @@ TEST_P(SheetSourceRefusalTest, OneLineAndNothingWritten) {
   // The user's fonts, and an old picture where the run would write one.
   const fs::path fonts = folder.root() / "user";
   fs::create_directory(fonts);
-  for (const char* name : {"sheet-base.ttf", "sheet-same.ttf",
-                           "sheet-collection.ttc"})
+  for (const char* name :
+       {"sheet-base.ttf", "sheet-same.ttf", "sheet-collection.ttc"})
     fs::copy_file(FixtureFile(name), fonts / name);
   std::ofstream(folder.root() / "fixtures-not-a-font.txt") << "not a font\n";
   std::map<fs::path, std::string> before;
@@ -270,21 +270,23 @@ TEST(SheetSourcesBaseline, RowsOfASourceNotInTheRunAreGone) {
   const std::string a = "a=" + FixtureFile("sheet-base.ttf");
   const std::string b = "b=" + FixtureFile("sheet-wider.ttf");
   const std::string c = "c=" + FixtureFile("sheet-differs.ttf");
-  const std::vector<std::string> common = {"--sizes", "10", "--only", "glyphs",
-                                           "--chars", "U+05D0-U+05D4"};
-  std::vector<std::string> first = {"--source", a, "--source", b, "--source",
-                                    c, "--csv", "before.csv"};
+  const std::vector<std::string> common = {
+      "--sizes", "10", "--only", "glyphs", "--chars", "U+05D0-U+05D4"};
+  std::vector<std::string> first = {"--source", a, "--source", b,
+                                    "--source", c, "--csv",    "before.csv"};
   first.insert(first.end(), common.begin(), common.end());
   ProgramRun run = RunSheet(first, folder.fonts(), folder.windows());
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  std::vector<std::string> second = {"--source", a, "--source", b,
-                                     "--baseline", "before.csv",
+  std::vector<std::string> second = {"--source",      a,
+                                     "--source",      b,
+                                     "--baseline",    "before.csv",
                                      "--changes-csv", "changes.csv"};
   second.insert(second.end(), common.begin(), common.end());
   run = RunSheet(second, folder.fonts(), folder.windows());
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_NE(run.out.find("unchanged 10  improved 0  regressed 0  new 0  gone 5"),
-            std::string::npos)
+  EXPECT_NE(
+      run.out.find("unchanged 10  improved 0  regressed 0  new 0  gone 5"),
+      std::string::npos)
       << run.out;
   auto rows = ReadCsv(folder.fonts() / "changes.csv");
   ASSERT_EQ(rows.size(), 6u);

@@ -161,7 +161,7 @@ struct TextCase {
   // Win, Ros, Wine; or with `named`, any number of sources, each named
   // after its variant on the command line (--source NAME=FILE,FILE).
   std::vector<std::string> variants;
-  const char* arguments;                // sizes, weights, reference, mode
+  const char* arguments;  // sizes, weights, reference, mode
   std::vector<int> sizes;
   std::vector<int> weights;
   int reference;
@@ -245,8 +245,7 @@ TEST_P(SheetTextTest, RowsMatchTheAnchors) {
             const std::vector<std::string>& row = *rows[s];
             const ExpectedCharacter& e = expected[s][ch];
             std::ostringstream where;
-            where << "row " << at - sources + s << " (" << Joined(row)
-                  << "): ";
+            where << "row " << at - sources + s << " (" << Joined(row) << "): ";
             auto fault = [&](const std::string& what) {
               faults.push_back(where.str() + what);
             };
@@ -386,8 +385,8 @@ class SheetTextStatusTest : public ::testing::TestWithParam<StatusCase> {};
 
 TEST_P(SheetTextStatusTest, Shows) {
   const StatusCase& c = GetParam();
-  TextFolder folder(std::array<std::string, 3>{c.variants[0], c.variants[1],
-                                               c.variants[2]});
+  TextFolder folder(
+      std::array<std::string, 3>{c.variants[0], c.variants[1], c.variants[2]});
   const TextRun got = RunText(
       folder, {c.line}, "--weight regular --sizes " + std::to_string(c.size));
   ASSERT_TRUE(got.run.exited) << got.run.err;
@@ -442,8 +441,8 @@ class SheetMarksGateTest : public ::testing::TestWithParam<GateCase> {};
 
 TEST_P(SheetMarksGateTest, ExitCode) {
   const GateCase& c = GetParam();
-  TextFolder folder(std::array<std::string, 3>{c.variants[0], c.variants[1],
-                                               c.variants[2]});
+  TextFolder folder(
+      std::array<std::string, 3>{c.variants[0], c.variants[1], c.variants[2]});
   const TextRun got =
       RunText(folder, {c.line},
               std::string("--sizes 20 --weight regular ") + c.arguments);

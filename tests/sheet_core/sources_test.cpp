@@ -276,9 +276,9 @@ TEST(SheetChars, FontIsEveryCharacterTheFaceMaps) {
     auto maps = [&](char32_t c) { return FT_Get_Char_Index(face, c) != 0; };
     std::u16string expected;
     for (char32_t c = 0; c <= 0xFFFF; c++) {
-      bool mapped = symbol ? (c < 0xF000 && maps(c)) ||
-                                 (c < 0x1000 && maps(c + 0xF000))
-                           : maps(c);
+      bool mapped =
+          symbol ? (c < 0xF000 && maps(c)) || (c < 0x1000 && maps(c + 0xF000))
+                 : maps(c);
       if ((c < 0xD800 || c > 0xDFFF) && mapped)
         expected.push_back(static_cast<char16_t>(c));
     }
@@ -321,7 +321,8 @@ TEST(SheetHelp, EveryOptionInTheUsageAndTheManualPage) {
   EXPECT_EQ(listed, names);
   for (const std::string& name : names) {
     std::string roff;
-    for (char c : name) roff += c == '-' ? std::string("\\-") : std::string(1, c);
+    for (char c : name)
+      roff += c == '-' ? std::string("\\-") : std::string(1, c);
     const bool item =
         manual.str().find("\n.B " + roff + "\n") != std::string::npos ||
         manual.str().find("\n.BI " + roff + " ") != std::string::npos;
