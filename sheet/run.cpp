@@ -105,7 +105,7 @@ struct Run {
   std::vector<Glyph> kept;
   std::vector<uint8_t> is_kept;
   std::atomic<size_t> kept_bytes{0};
-  // The text: its lines, each shaped in the three sources at every size and
+  // The text: its lines, each shaped in every source at every size and
   // weight, and the glyphs they use.
   std::vector<std::u32string> lines;
   TextResults text;
@@ -170,7 +170,7 @@ struct Run {
     });
   }
 
-  // The text's pass: each line shaped in the three sources at one size and
+  // The text's pass: each line shaped in every source at one size and
   // weight a task, and its characters measured against the reference's.
   void ShapeLines() {
     Stopwatch watch(&timings->text);

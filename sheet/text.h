@@ -62,7 +62,7 @@ InputError LoadLines(const std::vector<std::string>& texts,
 inline int64_t RoundPixels(int64_t position) { return (position + 32) >> 6; }
 
 // A worker's shaping objects (ThreadFaces::shapers): one HarfBuzz font
-// over each of its six faces, made when first used (after the face's size
+// over each of its faces, made when first used (after the face's size
 // is set), and one buffer. Destroyed before the faces (CloseThreadFaces).
 // Each hb-ft font is shaped through a sub-font of it that gives the
 // glyphs' advances and extents as FreeType loads them (sheet/text.cpp),

@@ -1,5 +1,5 @@
 // The text sheet: for each weight (a band) and each line, the line in the
-// three sources one row under the other, and in each row, for each size (a
+// sources one row under the other, and in each row, for each size (a
 // group, side by side as in the glyph sheet), the source's line drawn as
 // the dialog draws its glyphs, right-aligned as Hebrew is set, and beside
 // it the overlay of that line on the reference's line. Marks that moved
