@@ -212,6 +212,7 @@ const RefusalCase kRefusals[] = {
     {"FileAFolder",         {"--source", "dir=@"},                          66, "not a regular file"},
     {"FaceIndexPastFaces",  {"--source", "c=@/sheet-collection.ttc#2"},     66, "no face 2: the file has 2 faces"},
     {"BoldFaceIndexPast",   {"--source", "b=@/sheet-base.ttf,@/sheet-base.ttf#1"}, 66, "no face 1: the file has 1 face"},
+    {"CharsFontOfNoCharacter", {"--source", "m=@/mac-only.ttf", "--chars", "font"}, 65, "--chars names no character of the reference, m"},
     {"SourceIsAnOutput",    {"@/sheet-base.ttf", "--out", "@/sheet-base.ttf"}, 64, "name the same file"},
 };
 // clang-format on
@@ -224,8 +225,8 @@ TEST_P(SheetSourceRefusalTest, OneLineAndNothingWritten) {
   // The user's fonts, and an old picture where the run would write one.
   const fs::path fonts = folder.root() / "user";
   fs::create_directory(fonts);
-  for (const char* name :
-       {"sheet-base.ttf", "sheet-same.ttf", "sheet-collection.ttc"})
+  for (const char* name : {"sheet-base.ttf", "sheet-same.ttf",
+                           "sheet-collection.ttc", "mac-only.ttf"})
     fs::copy_file(FixtureFile(name), fonts / name);
   std::ofstream(folder.root() / "fixtures-not-a-font.txt") << "not a font\n";
   std::map<fs::path, std::string> before;
