@@ -145,7 +145,9 @@ TextSheetLayout Place(const Prepared& p, const TextResults& results,
   const TextGrid& grid = results.grid;
   TextSheetLayout sheet;
   sheet.reference = options.reference;
+  // A name a source (empty where the results have none).
   sheet.names = results.names;
+  sheet.names.resize(grid.sources);
   sheet.zooms = zooms;
   sheet.width = kTextMinWidth;
   int y = HeaderHeight(grid.sources);
