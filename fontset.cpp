@@ -2,6 +2,8 @@
 // six files' table, the face of a source and weight, and the rule each face
 // is opened by (the file in the folder first, for the two Windows files
 // then the fonts folder copy), which WinMain and the comparison sheet share.
+#include "fontset.h"
+
 #include "Glyphmere.h"
 
 #include <string.h>

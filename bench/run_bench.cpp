@@ -14,9 +14,18 @@
 //                           built-in lines at the default sizes, both
 //                           weights), in this process: the run's own time
 //                           of the pass, with --only text
+//   Sources/N               N sources named on the command line (--source,
+//                           the demo's three families in turn, each with
+//                           its bold file), the default sizes, both
+//                           weights and both pictures, all cores; 5
+//                           repetitions
+//   Hebrew                  --chars hebrew on the six files, the default
+//                           sizes, both weights and both pictures, all
+//                           cores; 5 repetitions
 //
 // J is 1, 8 and the machine's cores. After the runs it prints, from the
-// medians, how many times faster 8 jobs are than 1.
+// medians, how many times faster 8 jobs are than 1, and how the time of 8
+// sources compares with 3 sources' (the goal: at most 8/3 x 1.15).
 #include <benchmark/benchmark.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -223,6 +232,46 @@ void BM_TextPass(benchmark::State& state) {
   }
 }
 
+// Each Sources/N run's times, by N.
+std::map<int, std::vector<double>> source_times;
+
+void BM_Sources(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const support::FontSet& demo = support::DemoFonts();
+  std::vector<std::string> arguments;
+  for (int s = 0; s < count; s++)
+    arguments.insert(
+        arguments.end(),
+        {"--source", "s" + std::to_string(s + 1) + "=" + demo.files[s % 3][0] +
+                         "," + demo.files[s % 3][1]});
+  double peak = 0;
+  for (auto _ : state) {
+    Outcome outcome = RunProgram(DemoFolder(), arguments);
+    if (!outcome.ok) {
+      state.SkipWithError("glyphmere-sheet failed");
+      return;
+    }
+    state.SetIterationTime(outcome.seconds);
+    peak = std::max(peak, outcome.peak_mb);
+    source_times[count].push_back(outcome.seconds);
+  }
+  state.counters["peak_MB"] = peak;
+}
+
+void BM_Hebrew(benchmark::State& state) {
+  double peak = 0;
+  for (auto _ : state) {
+    Outcome outcome = RunProgram(DemoFolder(), {"--chars", "hebrew"});
+    if (!outcome.ok) {
+      state.SkipWithError("glyphmere-sheet failed");
+      return;
+    }
+    state.SetIterationTime(outcome.seconds);
+    peak = std::max(peak, outcome.peak_mb);
+  }
+  state.counters["peak_MB"] = peak;
+}
+
 // Every process's time, by run and jobs, for the ratios at the end.
 std::map<std::pair<int, int>, std::vector<double>> times;
 
@@ -278,6 +327,18 @@ int main(int argc, char** argv) {
         ->Iterations(1)
         ->Repetitions(3)
         ->Unit(benchmark::kMillisecond);
+  for (int count : {3, 8})
+    benchmark::RegisterBenchmark("Sources", BM_Sources)
+        ->Arg(count)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(5)
+        ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Hebrew", BM_Hebrew)
+      ->UseManualTime()
+      ->Iterations(1)
+      ->Repetitions(5)
+      ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
@@ -296,5 +357,11 @@ int main(int argc, char** argv) {
   if (one != 0 && eight != 0)
     std::printf("%-14s %10.3f %10.3f %8.2f\n", "text pass", one, eight,
                 one / eight);
+  double three = Median(source_times[3]), all = Median(source_times[8]);
+  if (three != 0 && all != 0)
+    std::printf(
+        "\n8 sources %.3f s, 3 sources %.3f s: %.2f times (goal at "
+        "most %.2f)\n",
+        all, three, all / three, 8.0 / 3 * 1.15);
   return 0;
 }

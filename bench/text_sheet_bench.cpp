@@ -22,12 +22,12 @@
 
 namespace {
 
-sheet::FontPaths DemoPaths() {
-  sheet::FontPaths paths;
+sheet::Sources DemoPaths() {
+  sheet::Sources sources = sheet::FontSetSources();
   for (int s = 0; s < 3; s++)
     for (int b = 0; b < 2; b++)
-      paths.path[s][b] = support::DemoFonts().files[s][b];
-  return paths;
+      sources.list[s].face[b].path = support::DemoFonts().files[s][b];
+  return sources;
 }
 
 struct Figures {
@@ -47,9 +47,10 @@ bool MakePicture(const sheet::Options& options,
   sheet::RenderingMode mode = sheet::ModeOf(options.hinting);
   sheet::TextGrid grid{static_cast<int>(options.sizes.size()),
                        static_cast<int>(options.weights.size()),
-                       static_cast<int>(lines.size())};
+                       static_cast<int>(lines.size()), 3};
   sheet::TextResults results;
   results.Resize(grid);
+  results.names = {"Win", "Ros", "Wine"};
   {
     sheet::Stopwatch watch(&figures->shape);
     pool.Run(grid.Tasks(), [&](const sheet::ThreadFaces& faces, size_t task) {
@@ -59,7 +60,7 @@ bool MakePicture(const sheet::Options& options,
         three[s] = sheet::ShapeLine(faces, s, options.weights[k.band],
                                     options.sizes[k.group], lines[k.line], mode,
                                     &cache);
-      sheet::MeasureLines(three, options.reference);
+      sheet::MeasureLines(three, 3, options.reference);
       for (int s = 0; s < 3; s++)
         results.At(k.group, k.band, k.line, s) = std::move(three[s]);
     });
@@ -75,7 +76,7 @@ bool MakePicture(const sheet::Options& options,
     figures->columns = layout.bands[0].columns;
     figures->column_width = layout.bands[0].column_width;
   }
-  sheet::FontName names[3][2];
+  sheet::FontNames names(3);
   std::string error;
   bool ok;
   {

@@ -28,7 +28,7 @@ import sys
 from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
-from fontTools.ttLib import TTFont, newTable
+from fontTools.ttLib import TTCollection, TTFont, newTable
 from fontTools.ttLib.tables._c_m_a_p import CmapSubtable
 from fontTools.ttLib.tables.DefaultTable import DefaultTable
 
@@ -332,6 +332,7 @@ def build_sheet(name, glyphs, subtable_list, units_per_em=UNITS_PER_EM):
 #           last.
 #   named   the base with its family and version also in German, in records
 #           that come before the English (United States) ones.
+CANTILLATION = list(range(0x0591, 0x05B0))
 EDGE_UNITS_PER_EM = 1024
 SHEET_EDGE_CHANGES = {
     "alef": (448, [(64, 0, 160, 192), (256, 0, 354, 188)]),
@@ -395,6 +396,40 @@ def write_sheet_fonts(outdir):
          path("edges"))
     save(build_sheet("ranked", {**SHEET_GLYPHS, **SHEET_RANKED_CHANGES},
                      [unicode_bmp(SHEET_CMAP)]), path("ranked"))
+
+    # A collection of two faces: face 0 the base, face 1 wider (bet 400
+    # units wider), each with a family name of its own.
+    collection = TTCollection()
+    for name in ["base", "wider"]:
+        glyphs = {**SHEET_GLYPHS, **SHEET_CHANGES.get(name, {})}
+        out = io.BytesIO()
+        build_sheet("collection " + name, glyphs,
+                    [unicode_bmp(SHEET_CMAP)]).save(out)
+        out.seek(0)
+        collection.fonts.append(TTFont(out))
+    collection.save(os.path.join(outdir, "sheet-collection.ttc"))
+
+    # The cantillation marks U+0591 to U+05AF mapped, each a rectangle of
+    # its own (above the letters for the odd code points, below for the
+    # even, 50 units further right each), on the base's letters.
+    accents = {}
+    accent_cmap = dict(SHEET_CMAP)
+    for code in CANTILLATION:
+        name = "accent%04X" % code
+        x = 100 + 50 * (code - CANTILLATION[0])
+        y = 800 if code % 2 else -300
+        accents[name] = (0, [(x - 1600, y, x - 1500, y + 100)])
+        accent_cmap[code] = name
+    glyphs = {**SHEET_GLYPHS, **accents}
+    fb = font_builder(
+        SHEET_ORDER + list(accents), [unicode_bmp(accent_cmap)],
+        {g: rectangles(boxes) for g, (_, boxes) in glyphs.items()},
+        {g: (adv, min((b[0] for b in boxes), default=0))
+         for g, (adv, boxes) in glyphs.items()},
+        {"familyName": "Glyphmere Sheet Cantillation", "styleName": "Regular",
+         "version": "Version 1.000"})
+    fb.font["prep"] = raw_table("prep", bytes([0xB0, 0x00, 0x21]))
+    save(fb, path("cantillation"))
 
     fb = build_sheet("named", SHEET_GLYPHS, [unicode_bmp(SHEET_CMAP)])
     # The table's records are sorted by language when written: 0x0407 lands

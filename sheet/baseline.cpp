@@ -14,7 +14,6 @@
 #include <tuple>
 
 #include "sheet/csv.h"
-#include "sheet/exit_codes.h"
 #include "sheet/inputs.h"
 #include "sheet/options.h"
 #include "sheet/render.h"
@@ -128,7 +127,8 @@ struct KeyFields {
 };
 
 bool ParseKey(const std::vector<std::string>& f, const KeyFields& at, int* size,
-              int* weight, uint32_t* codepoint, int* source, std::string* why) {
+              int* weight, uint32_t* codepoint, std::string* source,
+              std::string* why) {
   long long number = 0;
   if (!WholeNumber(f[at.size], kMinSize, kMaxSize, &number)) {
     *why = Bad("size", f[at.size]);
@@ -143,10 +143,11 @@ bool ParseKey(const std::vector<std::string>& f, const KeyFields& at, int* size,
     *why = Bad("codepoint", f[at.codepoint]);
     return false;
   }
-  if ((*source = IndexOf(f[at.source], kSourceNames)) < 0) {
-    *why = Unknown("source", f[at.source]);
+  if (!ValidSourceName(f[at.source])) {
+    *why = Bad("source", f[at.source]);
     return false;
   }
+  *source = f[at.source];
   return true;
 }
 
@@ -314,7 +315,8 @@ int64_t Drawn(int64_t position, int64_t offset) {
 
 }  // namespace
 
-void SetOffsetsFromReference(std::vector<TextRow>* rows, int reference) {
+void SetOffsetsFromReference(std::vector<TextRow>* rows,
+                             const std::string& reference) {
   std::map<TextKey, const TextRow*> references;
   for (const TextRow& r : *rows)
     if (r.source == reference) references.emplace(KeyWithoutSource(r), &r);
@@ -333,32 +335,33 @@ void SetOffsetsFromReference(std::vector<TextRow>* rows, int reference) {
 
 namespace {
 
-// Reads `path`'s lines; 0 or kExitNoBaseline with the reason. A table
-// kept with CR LF ends (a checkout on Windows) is the same table.
-int ReadLines(const std::string& path, std::vector<std::string>* lines,
-              std::string* error) {
+// Reads `path`'s lines; kNone or kUnreadable with the reason. A table kept
+// with CR LF ends (a checkout on Windows) is the same table.
+InputError ReadLines(const std::string& path, std::vector<std::string>* lines,
+                     std::string* error) {
   std::string text;
   ReadStatus status = ReadWholeFile(path, &text, error);
-  if (status == ReadStatus::kTooLarge) return kExitBadBaseline;
-  if (status != ReadStatus::kRead) return kExitNoBaseline;
+  if (status == ReadStatus::kTooLarge) return InputError::kInvalid;
+  if (status != ReadStatus::kRead) return InputError::kUnreadable;
   *lines = SplitLines(text);
-  return 0;
+  return InputError::kNone;
 }
 
 // The checks both tables share: the header, each row parsed, the reference
 // source's rows and only they with status reference, a key given twice only
 // with the same line.
 template <typename Row, typename Parse, typename KeyOf>
-int ReadBaseline(const std::string& path, const char* header, const char* kind,
-                 int reference, bool (*may_not_be_reference)(const Row&),
-                 Parse parse, KeyOf key_of, std::vector<Row>* rows,
-                 std::string* error) {
+InputError ReadBaseline(const std::string& path, const char* header,
+                        const char* kind, const std::string& reference,
+                        bool (*may_not_be_reference)(const Row&), Parse parse,
+                        KeyOf key_of, std::vector<Row>* rows,
+                        std::string* error) {
   std::vector<std::string> lines;
-  int code = ReadLines(path, &lines, error);
-  if (code != 0) return code;
+  InputError read = ReadLines(path, &lines, error);
+  if (read != InputError::kNone) return read;
   auto fail = [&](size_t index, const std::string& why) {
     *error = path + ":" + std::to_string(index + 1) + ": " + why;
-    return kExitBadBaseline;
+    return InputError::kInvalid;
   };
   if (lines.empty() || lines[0] != header)
     return fail(0, std::string("not ") + kind +
@@ -373,12 +376,11 @@ int ReadBaseline(const std::string& path, const char* header, const char* kind,
     row.file_line = static_cast<int>(i + 1);
     bool says_reference = row.status == "reference";
     if (says_reference && row.source != reference)
-      return fail(i, std::string("a row of another reference, ") +
-                         kSourceNames[row.source] + ", than this run's, " +
-                         kSourceNames[reference]);
+      return fail(i, "a row of another reference, " + row.source +
+                         ", than this run's, " + reference);
     if (!says_reference && row.source == reference &&
         !may_not_be_reference(row))
-      return fail(i, std::string(kSourceNames[reference]) +
+      return fail(i, reference +
                          ", this run's reference, is measured against "
                          "another source here");
     auto found = seen.emplace(key_of(row), rows->size());
@@ -392,22 +394,23 @@ int ReadBaseline(const std::string& path, const char* header, const char* kind,
     }
     rows->push_back(std::move(row));
   }
-  return 0;
+  return InputError::kNone;
 }
 
-using GlyphKeyTuple = std::tuple<int, int, uint32_t, int>;
+using GlyphKeyTuple = std::tuple<int, int, uint32_t, std::string>;
 GlyphKeyTuple KeyOf(const GlyphRow& r) {
   return {r.size, r.weight, r.codepoint, r.source};
 }
-using TextKeyTuple = std::tuple<int, int, int, int, uint32_t, int>;
+using TextKeyTuple = std::tuple<int, int, int, int, uint32_t, std::string>;
 TextKeyTuple KeyOf(const TextRow& r) {
   return {r.size, r.weight, r.line, r.character, r.codepoint, r.source};
 }
 
 }  // namespace
 
-int ReadGlyphBaseline(const std::string& path, int reference,
-                      std::vector<GlyphRow>* rows, std::string* error) {
+InputError ReadGlyphBaseline(const std::string& path,
+                             const std::string& reference,
+                             std::vector<GlyphRow>* rows, std::string* error) {
   // The reference's glyph can fail or be too large to draw.
   auto may = [](const GlyphRow& r) {
     return r.status == "failed" || r.status == "oversized";
@@ -417,14 +420,15 @@ int ReadGlyphBaseline(const std::string& path, int reference,
       [](const GlyphRow& r) { return KeyOf(r); }, rows, error);
 }
 
-int ReadTextBaseline(const std::string& path, int reference,
-                     std::vector<TextRow>* rows, std::string* error) {
+InputError ReadTextBaseline(const std::string& path,
+                            const std::string& reference,
+                            std::vector<TextRow>* rows, std::string* error) {
   auto may = [](const TextRow&) { return false; };
-  int code = ReadBaseline<TextRow>(
+  InputError read = ReadBaseline<TextRow>(
       path, kTextCsvHeader, "a text table", reference, +may, ParseTextRow,
       [](const TextRow& r) { return KeyOf(r); }, rows, error);
-  if (code == 0) SetOffsetsFromReference(rows, reference);
-  return code;
+  if (read == InputError::kNone) SetOffsetsFromReference(rows, reference);
+  return read;
 }
 
 std::vector<GlyphRow> GlyphRows(const Results& results,
@@ -435,9 +439,10 @@ std::vector<GlyphRow> GlyphRows(const Results& results,
   for (size_t i = 0; i < results.rows.size(); i++) {
     GlyphKey k = results.grid.Key(i);
     std::string why;
-    ParseGlyphRow(CsvLine(sizes[k.group], weights[k.band],
-                          characters[k.character], k.source, results.rows[i]),
-                  &rows[i], &why);
+    ParseGlyphRow(
+        CsvLine(sizes[k.group], weights[k.band], characters[k.character],
+                results.names[k.source], results.rows[i]),
+        &rows[i], &why);
   }
   return rows;
 }
@@ -452,16 +457,16 @@ std::vector<TextRow> TextRows(const TextResults& results,
       for (int l = 0; l < grid.lines; l++) {
         size_t characters = results.At(g, b, l, 0).characters.size();
         for (size_t c = 0; c < characters; c++)
-          for (int s = 0; s < kSources; s++) {
+          for (int s = 0; s < grid.sources; s++) {
             TextRow row;
             std::string why;
-            ParseTextRow(TextCsvLine(sizes[g], weights[b], l, c, s,
-                                     results.At(g, b, l, s)),
+            ParseTextRow(TextCsvLine(sizes[g], weights[b], l, c,
+                                     results.names[s], results.At(g, b, l, s)),
                          &row, &why);
             rows.push_back(std::move(row));
           }
       }
-  SetOffsetsFromReference(&rows, reference);
+  SetOffsetsFromReference(&rows, results.names[reference]);
   return rows;
 }
 
@@ -551,7 +556,7 @@ void IndexTextRows(const TextResults& results, Changes* changes) {
     for (int b = 0; b < grid.bands; b++)
       for (int l = 0; l < grid.lines; l++) {
         changes->text_first.push_back(row);
-        row += results.At(g, b, l, 0).characters.size() * kSources;
+        row += results.At(g, b, l, 0).characters.size() * grid.sources;
       }
 }
 
@@ -560,7 +565,7 @@ const RowChange& Changes::TextAt(const TextGrid& grid, const LineKey& key,
   size_t line =
       (static_cast<size_t>(key.group) * grid.bands + key.band) * grid.lines +
       key.line;
-  return text.rows[text_first[line] + character * kSources + key.source];
+  return text.rows[text_first[line] + character * grid.sources + key.source];
 }
 
 const char kChangesCsvHeader[] =
@@ -585,11 +590,12 @@ std::string Offset(const TextRow* row) {
 
 std::string Start(const char* table, int size, int weight,
                   const std::string& line, const std::string& character,
-                  uint32_t codepoint, int source, Change change) {
+                  uint32_t codepoint, const std::string& source,
+                  Change change) {
   char text[160];
   std::snprintf(text, sizeof(text), "%s,%d,%s,%s,%s,U+%04X,%s,%s", table, size,
                 kWeightNames[weight], line.c_str(), character.c_str(),
-                static_cast<unsigned>(codepoint), kSourceNames[source],
+                static_cast<unsigned>(codepoint), source.c_str(),
                 ChangeName(change));
   return text;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "sheet/input_error.h"
 #include "sheet/measure.h"
 #include "sheet/text.h"
 
@@ -30,7 +31,8 @@ int TextStatusRank(const std::string& status);
 // One row of a glyph table, as written: the key, the status and diff_sum
 // in thousandths (the table's three decimals).
 struct GlyphRow {
-  int size = 0, weight = 0, source = 0;
+  int size = 0, weight = 0;
+  std::string source;  // the source's name
   uint32_t codepoint = 0;
   std::string status;
   bool has_diff_sum = false;
@@ -43,7 +45,8 @@ struct GlyphRow {
 // offset the 26.6 values its pixels with two decimals stand for (x and dx,
 // y and dy: 1/64 px is 0.015625, so the nearest 64th is the one written).
 struct TextRow {
-  int size = 0, weight = 0, line = 0, character = 0, source = 0;
+  int size = 0, weight = 0, line = 0, character = 0;
+  std::string source;  // the source's name
   uint32_t codepoint = 0;
   std::string status;
   bool has_offset = false;
@@ -63,17 +66,22 @@ bool ParseGlyphRow(const std::string& line, GlyphRow* row, std::string* why);
 bool ParseTextRow(const std::string& line, TextRow* row, std::string* why);
 
 // Sets each row's from_reference from the rows of `reference` in `rows`.
-void SetOffsetsFromReference(std::vector<TextRow>* rows, int reference);
+void SetOffsetsFromReference(std::vector<TextRow>* rows,
+                             const std::string& reference);
 
-// A baseline file read whole. Returns 0, or the exit code with a one-line
-// message naming the file (and the line) in `error`: kExitNoBaseline when the
-// file cannot be read, kExitBadBaseline when it is not a table of this
+// A baseline file read whole. Returns kNone, or what went wrong with a
+// one-line message naming the file (and the line) in `error`: kUnreadable
+// when the file cannot be read, kInvalid when it is not a table of this
 // program of the kind asked for, or holds a row of another reference
-// source than `reference`, or a key twice with other values.
-int ReadGlyphBaseline(const std::string& path, int reference,
-                      std::vector<GlyphRow>* rows, std::string* error);
-int ReadTextBaseline(const std::string& path, int reference,
-                     std::vector<TextRow>* rows, std::string* error);
+// source than `reference` (a name), or a key twice with other values. Rows
+// of a source this run does not have are read like any other: they come
+// out gone.
+InputError ReadGlyphBaseline(const std::string& path,
+                             const std::string& reference,
+                             std::vector<GlyphRow>* rows, std::string* error);
+InputError ReadTextBaseline(const std::string& path,
+                            const std::string& reference,
+                            std::vector<TextRow>* rows, std::string* error);
 
 // This run's rows, as the tables write them.
 std::vector<GlyphRow> GlyphRows(const Results& results,
@@ -127,7 +135,7 @@ struct Changes {
   TableChanges<TextRow> text;
   // The text table's row index of the first source of each line's
   // character 0, by size group, band and line (TextGrid's order without
-  // the source); a character's row is first + character * kSources +
+  // the source); a character's row is first + character * sources +
   // source.
   std::vector<size_t> text_first;
   const RowChange& TextAt(const TextGrid& grid, const LineKey& key,

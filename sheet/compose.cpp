@@ -424,7 +424,7 @@ int GroupLabelWidth(const Results& results, int group, int band, int reference,
   };
   for (int c = 0; c < results.grid.characters; c++) {
     const Measured& base = results.At(group, band, c, reference);
-    for (int s = 0; s < kSources; s++) {
+    for (int s = 0; s < results.grid.sources; s++) {
       const Measured& m = results.At(group, band, c, s);
       include(CellLabel(m));
       if (s != reference) include(OverlayLabel(m, base));
@@ -468,14 +468,14 @@ void DrawRowText(Strip* strip, const BandLayout& band, int band_index,
   const GroupLayout& group = band.groups[g];
   int text_top = band.row_height - kRowPadding - kLineHeight;
   int column = 0;
-  for (int s = 0; s < kSources; s++, column++) {
+  for (int s = 0; s < results.grid.sources; s++, column++) {
     std::u16string label = CellLabel(results.At(g, band_index, character, s));
     if (label.empty()) continue;
     int x = group.ColumnX(column);
     DrawLabel(strip, label, x, text_top, x + group.column_width,
               text_top + kLineHeight, DT_CENTER | DT_SINGLELINE);
   }
-  for (int s = 0; s < kSources; s++) {
+  for (int s = 0; s < results.grid.sources; s++) {
     if (s == reference) continue;
     int x = group.ColumnX(column);
     DrawLabel(strip,
@@ -495,7 +495,21 @@ int DrawSwatch(Strip* strip, int x, int y, uint32_t pixel,
   return x + width;
 }
 
-void DrawHeader(Strip* strip, const FontName names[3][2], int reference,
+std::u16string SourceLine(const std::string& source,
+                          const std::array<FontName, 2>& names,
+                          bool reference) {
+  std::u16string line = Widen(source);
+  line += reference ? u" (reference): " : u": ";
+  for (int bold = 0; bold < 2; bold++) {
+    if (bold == 1 && names[1].family.empty() && names[1].version.empty()) break;
+    line += bold == 0 ? u"regular " : u";  bold ";
+    line += names[bold].family + u", " + names[bold].version;
+  }
+  return line;
+}
+
+void DrawHeader(Strip* strip, const std::vector<std::string>& sources,
+                const FontNames& names, int reference,
                 const std::u16string& mode) {
   int left = kMargin, right = strip->width() - kMargin;
   int y = kMargin;
@@ -505,22 +519,18 @@ void DrawHeader(Strip* strip, const FontName names[3][2], int reference,
             u"row at one baseline and pen origin",
             left, y, right, y + kLineHeight, DT_LEFT | DT_SINGLELINE);
   y += kLineHeight;
-  for (int source = 0; source < kSources; source++) {
-    std::u16string line = Widen(kSourceNames[source]);
-    line += source == reference ? u" (reference): " : u": ";
-    for (int bold = 0; bold < 2; bold++) {
-      line += bold == 0 ? u"regular " : u";  bold ";
-      line += names[source][bold].family + u", " + names[source][bold].version;
-    }
-    DrawLabel(strip, line, left, y, right, y + kLineHeight,
-              DT_LEFT | DT_SINGLELINE);
+  for (size_t source = 0; source < sources.size(); source++) {
+    DrawLabel(strip,
+              SourceLine(sources[source], names[source],
+                         static_cast<int>(source) == reference),
+              left, y, right, y + kLineHeight, DT_LEFT | DT_SINGLELINE);
     y += kLineHeight;
   }
   DrawLabel(strip, u"Rendering: " + mode, left, y, right, y + kLineHeight,
             DT_LEFT | DT_SINGLELINE);
   y += kLineHeight;
   y += kLineHeight / 2;
-  std::u16string ref = Widen(kSourceNames[reference]);
+  std::u16string ref = Widen(sources[reference]);
   DrawLabel(strip,
             u"Overlays (\u2206) against " + ref +
                 u", ink is coverage of 128 or more; the figure under an "
@@ -534,7 +544,8 @@ void DrawHeader(Strip* strip, const FontName names[3][2], int reference,
   DrawSwatch(strip, x, y, kNeither, u"white: neither", 150);
 }
 
-void DrawBandHeader(Strip* strip, const BandLayout& band, int reference) {
+void DrawBandHeader(Strip* strip, const BandLayout& band,
+                    const std::vector<std::string>& sources, int reference) {
   int top = kLineHeight / 2;
   DrawLabel(strip, band.weight == 0 ? u"Regular" : u"Bold", kMargin, top,
             kMargin + kLabelWidth, top + kLineHeight, DT_LEFT | DT_SINGLELINE);
@@ -544,20 +555,21 @@ void DrawBandHeader(Strip* strip, const BandLayout& band, int reference) {
     DrawLabel(strip, title, group.x, top, group.x + group.Width(),
               top + kLineHeight, DT_CENTER | DT_SINGLELINE);
     int column = 0;
-    for (int source = 0; source < kSources; source++, column++) {
+    const int count = static_cast<int>(sources.size());
+    for (int source = 0; source < count; source++, column++) {
       int x = group.ColumnX(column);
-      DrawLabel(strip, Widen(kSourceNames[source]), x, top + kLineHeight,
+      DrawLabel(strip, Widen(sources[source]), x, top + kLineHeight,
                 x + group.column_width, top + 2 * kLineHeight,
                 DT_CENTER | DT_SINGLELINE);
     }
-    for (int source = 0; source < kSources; source++) {
+    for (int source = 0; source < count; source++) {
       if (source == reference) continue;
       int x = group.ColumnX(column);
-      DrawLabel(strip,
-                Widen(kSourceNames[source]) + u" \u2206 " +
-                    Widen(kSourceNames[reference]),
-                x, top + kLineHeight, x + group.column_width,
-                top + 2 * kLineHeight, DT_CENTER | DT_SINGLELINE);
+      DrawLabel(
+          strip,
+          Widen(sources[source]) + u" \u2206 " + Widen(sources[reference]), x,
+          top + kLineHeight, x + group.column_width, top + 2 * kLineHeight,
+          DT_CENTER | DT_SINGLELINE);
       column++;
     }
     // A rule under the captions, as wide as the group.

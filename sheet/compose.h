@@ -133,12 +133,19 @@ void DrawRowText(Strip* strip, const BandLayout& band, int band_index,
 int DrawSwatch(Strip* strip, int x, int y, uint32_t pixel,
                const std::u16string& text, int width);
 
-// The picture's header: the three sources' fonts, the reference, the
-// rendering mode, the legend.
-void DrawHeader(Strip* strip, const FontName names[3][2], int reference,
+// A source's line of a picture's header: "NAME (reference): regular
+// family, version;  bold family, version" (no bold part for a source
+// without a bold file).
+std::u16string SourceLine(const std::string& source,
+                          const std::array<FontName, 2>& names, bool reference);
+// The picture's header: the sources' fonts, the reference, the rendering
+// mode, the legend (HeaderHeight(sources.size()) tall).
+void DrawHeader(Strip* strip, const std::vector<std::string>& sources,
+                const FontNames& names, int reference,
                 const std::u16string& mode);
 // A band's header: its weight, and each group's size, zoom and columns.
-void DrawBandHeader(Strip* strip, const BandLayout& band, int reference);
+void DrawBandHeader(Strip* strip, const BandLayout& band,
+                    const std::vector<std::string>& sources, int reference);
 
 std::u16string Widen(const std::string& text);
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "sheet/options.h"
+#include "sheet/row_key.h"
 
 namespace sheet {
 
@@ -12,13 +13,11 @@ const char kCsvHeader[] =
     "size,weight,codepoint,source,glyph,advance,left,top,width,rows,ink,"
     "status,diff_pixels,diff_sum,iou";
 
-std::string CsvLine(int size, int weight, char16_t ch, int source,
-                    const Measured& m) {
+std::string CsvLine(int size, int weight, char16_t ch,
+                    const std::string& source, const Measured& m) {
   char line[256];
-  int n = std::snprintf(line, sizeof(line), "%d,%s,U+%04X,%s,", size,
-                        kWeightNames[weight], static_cast<unsigned>(ch),
-                        kSourceNames[source]);
-  std::string text(line, n);
+  int n = 0;
+  std::string text = GlyphRowKey(size, weight, ch, source) + ",";
   const Extents& e = m.extents;
   if (m.status == Status::kFailed) {
     text += ",,,,,,,failed,,,";
@@ -51,10 +50,11 @@ bool WriteTable(std::FILE* file, const Results& results,
   std::fprintf(file, "%s\n", kCsvHeader);
   for (size_t i = 0; i < results.rows.size(); i++) {
     GlyphKey k = results.grid.Key(i);
-    std::fprintf(file, "%s\n",
-                 CsvLine(sizes[k.group], weights[k.band],
-                         characters[k.character], k.source, results.rows[i])
-                     .c_str());
+    std::fprintf(
+        file, "%s\n",
+        CsvLine(sizes[k.group], weights[k.band], characters[k.character],
+                results.names[k.source], results.rows[i])
+            .c_str());
   }
   return std::ferror(file) == 0;
 }

@@ -14,8 +14,8 @@ namespace sheet {
 extern const char kCsvHeader[];
 
 // One line of the table, without the line end.
-std::string CsvLine(int size, int weight, char16_t ch, int source,
-                    const Measured& m);
+std::string CsvLine(int size, int weight, char16_t ch,
+                    const std::string& source, const Measured& m);
 
 // The whole table, its header first, in the results' order; false on a
 // write error.

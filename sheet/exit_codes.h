@@ -11,9 +11,11 @@ enum ExitCode {
                         // it, missing or failed; --fail-on-regression: a
                         // row worse than the baseline's
   // 2 to 7: a font file could not be opened, the dialog program's codes
-  kExitUsage = 64,    // EX_USAGE: bad arguments
-  kExitBadText = 65,  // EX_DATAERR: a line of text that cannot be used
-  kExitNoText = 66,   // EX_NOINPUT: the --text-file cannot be read
+  kExitUsage = 64,         // EX_USAGE: bad arguments
+  kExitBadText = 65,       // EX_DATAERR: a line of text that cannot be used
+  kExitNoText = 66,        // EX_NOINPUT: the --text-file cannot be read
+  kExitNoFont = 66,        // a source's font file cannot be read or opened
+  kExitNoCharacters = 65,  // --chars names no character
   // The same two codes for a baseline: a file that is not a table of this
   // program, or a file that cannot be read.
   kExitBadBaseline = 65,

@@ -1,5 +1,6 @@
-// The six font files opened by the dialog program's own rule, with its
-// table, messages and exit codes, faces per thread (FreeType objects never
+// The sources' font files: the six opened by the dialog program's own rule,
+// with its table, messages and exit codes, or those the command line
+// names, checked one by one; faces per thread (FreeType objects never
 // cross threads), the character list, and the fonts' names decoded from their
 // name tables.
 #include "sheet/fonts.h"
@@ -20,13 +21,16 @@
 #include FT_SFNT_NAMES_H
 #include FT_TRUETYPE_IDS_H
 
-#include "Glyphmere.h"
-#include "sheet/exit_codes.h"
+#include "fontset.h"
 #include "sheet/inputs.h"
 
 namespace sheet {
 
 namespace {
+
+// The main thread's faces, [source][bold]: the globals of the six files, or
+// faces of the global library for other sources.
+std::vector<std::array<FT_Face, 2>> main_faces;
 
 // FreeType's own texts for its error codes, for the one line that says why
 // a file is no font it can open.
@@ -43,11 +47,12 @@ const char* FreeTypeErrorText(FT_Error error) {
 
 // Opens `path` exactly as given (the sheet's paths are the file system's,
 // not the dialog program's Windows paths, which the link turns into these).
-FT_Error OpenFace(FT_Library library, const std::string& path, FT_Face* face) {
+FT_Error OpenFace(FT_Library library, const std::string& path, FT_Long index,
+                  FT_Face* face) {
   FT_Open_Args args = {};
   args.flags = FT_OPEN_PATHNAME;
   args.pathname = const_cast<char*>(path.c_str());
-  return FT_Open_Face(library, &args, 0, face);
+  return FT_Open_Face(library, &args, index, face);
 }
 
 // Why a file that FreeType did not open is no face: what the file system
@@ -78,7 +83,7 @@ std::string NativePath(const char* path) {
 std::string OpenTableFile(const FontFile& file, const std::string& dir) {
   const std::string folder = dir.empty() ? "." : dir;
   const std::string local = folder + "/" + file.local;
-  FT_Error error = OpenFace(freetype, local, file.face);
+  FT_Error error = OpenFace(freetype, local, 0, file.face);
   if (error == 0) return local;
   std::string why = std::string("cannot open ") + file.local + " in " +
                     (dir.empty() ? "the current folder" : Escaped(dir)) + ": " +
@@ -90,7 +95,7 @@ std::string OpenTableFile(const FontFile& file, const std::string& dir) {
              " in the Windows fonts folder, which cannot be named";
     } else {
       const std::string native = NativePath(copy);
-      error = OpenFace(freetype, native, file.face);
+      error = OpenFace(freetype, native, 0, file.face);
       if (error == 0) return native;
       const std::string fonts = native.substr(0, native.rfind('/'));
       why += std::string("; nor ") + file.fallback + " in " + Escaped(fonts) +
@@ -106,14 +111,85 @@ std::string OpenTableFile(const FontFile& file, const std::string& dir) {
   return "";
 }
 
+void FailSource(const Source& source, const FaceFile& file,
+                const std::string& reason) {
+  std::fprintf(stderr, "glyphmere-sheet: source %s: %s: %s\n",
+               source.name.c_str(), Escaped(file.Name()).c_str(),
+               reason.c_str());
+}
+
+// One face of a source named on the command line; false after the message.
+bool OpenSourceFace(const Source& source, const FaceFile& file, FT_Face* face) {
+  // Told apart before FreeType sees the file, which says only that it
+  // cannot open it.
+  struct stat info;
+  if (stat(file.path.c_str(), &info) != 0) {
+    FailSource(source, file,
+               std::string("cannot be read: ") + std::strerror(errno));
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    FailSource(source, file, "cannot be read: not a regular file");
+    return false;
+  }
+  if (std::FILE* f = std::fopen(file.path.c_str(), "rb")) {
+    std::fclose(f);
+  } else {
+    FailSource(source, file,
+               std::string("cannot be read: ") + std::strerror(errno));
+    return false;
+  }
+  FT_Face probe = nullptr;
+  FT_Error error = OpenFace(freetype, file.path, -1, &probe);
+  if (error != 0) {
+    FailSource(source, file,
+               "FreeType cannot open it as a font (FT_New_Face error " +
+                   std::to_string(error) + ")");
+    return false;
+  }
+  FT_Long faces = probe->num_faces;
+  FT_Done_Face(probe);
+  if (file.index >= faces) {
+    FailSource(source, file,
+               "no face " + std::to_string(file.index) + ": the file has " +
+                   std::to_string(faces) + (faces == 1 ? " face" : " faces"));
+    return false;
+  }
+  error = OpenFace(freetype, file.path, file.index, face);
+  if (error != 0) {
+    FailSource(source, file,
+               "FreeType cannot open its face " + std::to_string(file.index) +
+                   " (FT_New_Face error " + std::to_string(error) + ")");
+    *face = nullptr;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-int OpenFontSet(const std::string& dir, FontPaths* paths) {
+FontsError OpenFontSet(const std::string& dir, Sources* sources) {
+  FontsError failed;
   if (FT_Init_FreeType(&freetype) != 0) {
     std::fputs("glyphmere-sheet: FreeType cannot start (FT_Init_FreeType)\n",
                stderr);
     freetype = nullptr;
-    return kExitSoftware;
+    failed.kind = FontsError::kNoFreeType;
+    return failed;
+  }
+  main_faces.assign(sources->list.size(), {nullptr, nullptr});
+  if (!sources->font_set) {
+    for (int s = 0; s < sources->Count(); s++)
+      for (int bold = 0; bold < 2; bold++) {
+        const FaceFile& file = sources->list[s].face[bold];
+        if (file.Given() &&
+            !OpenSourceFace(sources->list[s], file, &main_faces[s][bold])) {
+          CloseFontSet();
+          failed.kind = FontsError::kSourceFile;
+          return failed;
+        }
+      }
+    return failed;
   }
   // The dialog program's table, order, fallback and exit codes; the files
   // are looked for in `dir` as the file system names it.
@@ -122,27 +198,40 @@ int OpenFontSet(const std::string& dir, FontPaths* paths) {
     opened[i] = OpenTableFile(font_files[i], dir);
     if (opened[i].empty()) {
       CloseFontSet();
-      return font_files[i].exit_code;
+      failed.kind = FontsError::kFontSetFile;
+      failed.font_set_code = font_files[i].exit_code;
+      return failed;
     }
   }
-  for (int source = 0; source < 3; source++)
-    for (int bold = 0; bold < 2; bold++)
-      paths->path[source][bold] =
-          opened[GetFontFileIndex(source, bold ? TRUE : FALSE)];
-  return 0;
+  for (int source = 0; source < sources->Count(); source++)
+    for (int bold = 0; bold < 2; bold++) {
+      FaceFile& file = sources->list[source].face[bold];
+      file.path = opened[GetFontFileIndex(source, bold ? TRUE : FALSE)];
+      file.index = 0;
+      main_faces[source][bold] = GetSourceFace(source, bold ? TRUE : FALSE);
+    }
+  return failed;
 }
 
 void CloseFontSet() {
+  // The library closes every face opened with it.
   if (freetype != nullptr) FT_Done_FreeType(freetype);
   freetype = nullptr;
   for (const FontFile& file : font_files) *file.face = nullptr;
+  main_faces.clear();
 }
 
-FT_Face MainFace(int source, int bold) {
-  return GetSourceFace(source, bold ? TRUE : FALSE);
+FT_Face MainFace(int source, int bold) { return main_faces[source][bold]; }
+
+FontNames ReadFontNames(int sources) {
+  FontNames names(sources);
+  for (int s = 0; s < sources; s++)
+    for (int w = 0; w < 2; w++)
+      if (MainFace(s, w) != nullptr) names[s][w] = ReadFontName(MainFace(s, w));
+  return names;
 }
 
-bool OpenThreadFaces(const FontPaths& paths, ThreadFaces* faces,
+bool OpenThreadFaces(const Sources& sources, ThreadFaces* faces,
                      int interpreter) {
   if (FT_Init_FreeType(&faces->library) != 0) {
     faces->library = nullptr;
@@ -158,13 +247,17 @@ bool OpenThreadFaces(const FontPaths& paths, ThreadFaces* faces,
       return false;
     }
   }
-  faces->shapers = new ThreadShapers();
-  for (int s = 0; s < 3; s++)
-    for (int b = 0; b < 2; b++)
-      if (OpenFace(faces->library, paths.path[s][b], &faces->face[s][b]) != 0) {
+  faces->shapers = new ThreadShapers(sources.Count());
+  faces->face.assign(sources.list.size(), {nullptr, nullptr});
+  for (int s = 0; s < sources.Count(); s++)
+    for (int b = 0; b < 2; b++) {
+      const FaceFile& file = sources.list[s].face[b];
+      if (file.Given() && OpenFace(faces->library, file.path, file.index,
+                                   &faces->face[s][b]) != 0) {
         CloseThreadFaces(faces);
         return false;
       }
+    }
   return true;
 }
 

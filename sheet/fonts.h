@@ -1,7 +1,8 @@
-// The sheet's fonts: the six files opened on the main thread with the
-// dialog program's table and rules, the paths they were found at (from
-// which every worker opens faces of its own), the character list of the
-// compiled resources, and the family and version from a face's name table.
+// The sheet's fonts: the sources' faces opened on the main thread (the six
+// files with the dialog program's table and rules, or the files the
+// command line names), the paths they were found at (from which every
+// worker opens faces of its own), the character list of the compiled
+// resources, and the family and version from a face's name table.
 #ifndef GLYPHMERE_SHEET_FONTS_H
 #define GLYPHMERE_SHEET_FONTS_H
 
@@ -10,41 +11,53 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <array>
 #include <string>
 #include <vector>
 
+#include "sheet/sources.h"
+
 namespace sheet {
 
-// Paths of the six files, [source][bold], as they were opened.
-struct FontPaths {
-  std::string path[3][2];
+// Why the fonts could not be opened: FreeType cannot start; a file of the
+// six (`font_set_code`, the dialog's table's code of that file); or the file
+// of a source of the command line.
+struct FontsError {
+  enum Kind { kNone, kNoFreeType, kFontSetFile, kSourceFile };
+  Kind kind = kNone;
+  int font_set_code = 0;
 };
 
-// Starts FreeType and opens the six faces into the program's globals as
-// WinMain does (OpenFontFiles), from `dir`, or the current directory when
-// it is empty. Returns 0, or the exit code after printing the one-line
-// message: kExitSoftware when FreeType cannot start, the table's code and
-// message for a face.
-int OpenFontSet(const std::string& dir, FontPaths* paths);
-// Ends FreeType, closing the six faces.
+// Starts FreeType and opens the sources' faces on this thread. The six
+// files of the font set go into the program's globals as WinMain opens
+// them (OpenFontFiles), from `dir`, or the current directory when it is
+// empty, and their paths are filled in; other sources' files are opened as
+// named. Each failure prints its one-line message first: for the six files
+// the table's, for another source one naming the source, the file and the
+// reason (it cannot be read, FreeType cannot open it, or it has no face of
+// the index).
+FontsError OpenFontSet(const std::string& dir, Sources* sources);
+// Ends FreeType, closing the faces.
 void CloseFontSet();
-// The global face of a source and weight (open after OpenFontSet).
+// The main thread's face of a source and weight (open after OpenFontSet;
+// null for a weight the source has no file of).
 FT_Face MainFace(int source, int bold);
 
 struct ThreadShapers;  // sheet/text.h
 
-// FreeType objects of one thread: its own library and the six faces, and
-// the HarfBuzz fonts over them.
+// FreeType objects of one thread: its own library and each source's faces
+// (face[source][bold], null for a weight without a file), and the HarfBuzz
+// fonts over them.
 struct ThreadFaces {
   FT_Library library = nullptr;
-  FT_Face face[3][2] = {};
+  std::vector<std::array<FT_Face, 2>> face;
   ThreadShapers* shapers = nullptr;
 };
 // Destroys what `shapers` holds and the object itself (sheet/text.cpp).
 void DestroyShapers(ThreadShapers* shapers);
 // `interpreter`: the TrueType interpreter version to set (35 or 40), or 0
 // for FreeType's own choice.
-bool OpenThreadFaces(const FontPaths& paths, ThreadFaces* faces,
+bool OpenThreadFaces(const Sources& sources, ThreadFaces* faces,
                      int interpreter = 0);
 void CloseThreadFaces(ThreadFaces* faces);
 
@@ -57,6 +70,10 @@ struct FontName {
   std::u16string version;
 };
 FontName ReadFontName(FT_Face face);
+// Every source's names, [source][bold] (empty for a weight without a file).
+using FontNames = std::vector<std::array<FontName, 2>>;
+// The names of the main thread's faces (after OpenFontSet).
+FontNames ReadFontNames(int sources);
 
 }  // namespace sheet
 

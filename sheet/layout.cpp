@@ -36,10 +36,10 @@ SheetLayout ComputeLayout(const std::vector<int>& weights,
                           const std::vector<int>& zooms,
                           const std::vector<std::vector<CellBox>>& boxes,
                           const std::vector<std::vector<int>>& labels,
-                          int characters) {
+                          int characters, int sources) {
   SheetLayout sheet;
   sheet.width = 900;  // room for the header and legend
-  int y = kHeaderHeight;
+  int y = HeaderHeight(sources);
   for (size_t b = 0; b < weights.size(); b++) {
     BandLayout band;
     band.weight = weights[b];
@@ -51,7 +51,8 @@ SheetLayout ComputeLayout(const std::vector<int>& weights,
       group.size = sizes[g];
       group.zoom = zooms[g];
       group.box = boxes[b][g];
-      group.columns = kSources + (kSources - 1);
+      // Every source's cell, then an overlay of each other source.
+      group.columns = sources + (sources - 1);
       group.column_width =
           std::max({kMinColumn, group.box.Width() * group.zoom, labels[b][g]});
       group.x = x;

@@ -19,7 +19,11 @@ constexpr int kColumnGap = 6;     // between the columns of a group
 constexpr int kMinColumn = 72;    // room for a column's caption
 constexpr int kLineHeight = 16;   // one line of label text
 constexpr int kRowPadding = 4;    // above and below a row's cells
-constexpr int kHeaderHeight = 8 * kLineHeight + 2 * kMargin;
+// The pictures' header: a title, a line per source, the rendering, the
+// legend's title and swatches.
+constexpr int HeaderHeight(int sources) {
+  return (5 + sources) * kLineHeight + 2 * kMargin;
+}
 constexpr int kBandHeaderHeight = 4 * kLineHeight;
 
 // A cell around the pen origin, unzoomed: x from `left` to `right`, y from
@@ -74,7 +78,7 @@ SheetLayout ComputeLayout(const std::vector<int>& weights,
                           const std::vector<int>& zooms,
                           const std::vector<std::vector<CellBox>>& boxes,
                           const std::vector<std::vector<int>>& labels,
-                          int characters);
+                          int characters, int sources);
 
 }  // namespace sheet
 

@@ -1,4 +1,4 @@
-// glyphmere-sheet: the comparison sheet of the three sources' glyphs at
+// glyphmere-sheet: the comparison sheet of the sources' glyphs at
 // many sizes, as a PNG picture, an optional CSV table and a summary, with
 // an exit code that a CI job can gate on.
 #include <cstdio>

@@ -4,6 +4,7 @@
 #define GLYPHMERE_SHEET_MEASURE_H
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "sheet/render.h"
@@ -74,25 +75,25 @@ struct GlyphKey {
 
 // The nesting [size group][band][character][source] laid out flat, the
 // table's own order, and back. A cell is one character at one size and
-// weight: its three sources' glyphs, kSources in a row.
+// weight: every source's glyph, `sources` in a row.
 struct GlyphGrid {
-  static constexpr int kSourcesPerCell = 3;
   int groups = 0, bands = 0, characters = 0;
+  int sources = 0;
 
   size_t Cells() const {
     return static_cast<size_t>(groups) * bands * characters;
   }
-  size_t Glyphs() const { return Cells() * kSourcesPerCell; }
+  size_t Glyphs() const { return Cells() * sources; }
   size_t Index(const GlyphKey& k) const {
     return ((static_cast<size_t>(k.group) * bands + k.band) * characters +
             k.character) *
-               kSourcesPerCell +
+               sources +
            k.source;
   }
   GlyphKey Key(size_t index) const {
     GlyphKey k;
-    k.source = static_cast<int>(index % kSourcesPerCell);
-    index /= kSourcesPerCell;
+    k.source = static_cast<int>(index % sources);
+    index /= sources;
     k.character = static_cast<int>(index % characters);
     index /= characters;
     k.band = static_cast<int>(index % bands);
@@ -100,13 +101,14 @@ struct GlyphGrid {
     return k;
   }
   // The key of a cell's first source.
-  GlyphKey CellKey(size_t cell) const { return Key(cell * kSourcesPerCell); }
+  GlyphKey CellKey(size_t cell) const { return Key(cell * sources); }
 };
 
 // Every glyph's row, in the grid's order.
 struct Results {
   GlyphGrid grid;
   std::vector<Measured> rows;
+  std::vector<std::string> names;  // the sources' names, grid.sources of them
   void Resize(const GlyphGrid& g) {
     grid = g;
     rows.assign(grid.Glyphs(), Measured());

@@ -10,11 +10,13 @@
 #include <iterator>
 #include <thread>
 
+#include "sheet/charset.h"
+#include "sheet/inputs.h"
 #include "sheet/outputs.h"
+#include "sheet/sources.h"
 
 namespace sheet {
 
-const char* const kSourceNames[kSources] = {"Win", "Ros", "Wine"};
 const char* const kWeightNames[2] = {"regular", "bold"};
 
 namespace {
@@ -132,58 +134,152 @@ bool ParseOnly(const std::string& text, Only* only) {
   return true;
 }
 
-// The options, each with what it does with its value: the one list that
-// both recognises an option and applies it.
+// The options: each with its value's name (null for a flag), its help
+// text and what it does with its value. The one list that recognises an
+// option, applies it and prints its usage.
 struct OptionRule {
   const char* name;
-  bool (*apply)(const std::string& value, Options* options);
+  const char* value;
+  const char* help;
+  bool (*apply)(const std::string& value, Options* options, std::string* error);
 };
+
+// A rule whose value is refused with the generic message.
+#define VALUE(body) \
+  [](const std::string& v, Options* o, std::string*) -> bool { return body; }
+#define FLAG(body)                                           \
+  [](const std::string&, Options* o, std::string*) -> bool { \
+    body;                                                    \
+    return true;                                             \
+  }
+
+bool AddSource(const std::string& v, Options* o, std::string* error) {
+  Source source;
+  if (!ParseSourceArgument(v, &source, error)) return false;
+  o->sources_given = true;
+  o->command_sources.push_back(source);
+  return true;
+}
 
 // clang-format off
 const OptionRule kOptionRules[] = {
-    {"--weight",    [](const std::string& v, Options* o) { return ParseWeight(v, &o->weights); }},
-    {"--reference", [](const std::string& v, Options* o) { return ParseName(v, kSourceNames, &o->reference); }},
-    {"--out",       [](const std::string& v, Options* o) { return ParseText(v, &o->out); }},
-    {"--csv",       [](const std::string& v, Options* o) { return ParseText(v, &o->csv); }},
-    {"--zoom",      [](const std::string& v, Options* o) { return ParseInt(v, 1, kMaxZoom, &o->zoom); }},
-    {"--fail-over", [](const std::string& v, Options* o) { return o->gate = ParseThreshold(v, &o->fail_over); }},
-    {"--jobs",      [](const std::string& v, Options* o) { return ParseInt(v, 1, 1024, &o->jobs); }},
-    {"--dir",       [](const std::string& v, Options* o) { return ParseText(v, &o->dir); }},
-    {"--hinting",   [](const std::string& v, Options* o) { return ParseHinting(v, &o->hinting); }},
-    {"--interpreter", [](const std::string& v, Options* o) { return ParseInterpreter(v, &o->interpreter); }},
-    {"--text",      [](const std::string& v, Options* o) { return AddLine(v, &o->texts); }},
-    {"--text-file", [](const std::string& v, Options* o) { return ParseText(v, &o->text_file); }},
-    {"--text-csv",  [](const std::string& v, Options* o) { return ParseText(v, &o->text_csv); }},
-    {"--text-out",  [](const std::string& v, Options* o) { return ParseText(v, &o->text_out); }},
-    {"--only",      [](const std::string& v, Options* o) { return ParseOnly(v, &o->only); }},
-    {"--html",      [](const std::string& v, Options* o) { return ParseText(v, &o->html); }},
-    {"--fail-marks", [](const std::string& v, Options* o) { return o->marks_gate = ParseThreshold(v, &o->fail_marks); }},
-    {"--baseline",  [](const std::string& v, Options* o) { return ParseText(v, &o->baseline); }},
-    {"--text-baseline", [](const std::string& v, Options* o) { return ParseText(v, &o->text_baseline); }},
-    {"--changes-csv", [](const std::string& v, Options* o) { return ParseText(v, &o->changes_csv); }},
-    {"--tolerance", [](const std::string& v, Options* o) { return o->has_tolerance = ParseThreshold(v, &o->tolerance); }},
-    // --sizes has messages of its own (ParseSizes).
-    {"--sizes",     nullptr},
+    {"--source", "NAME=FILE[,BOLD_FILE]",
+     "a source to compare, in column order; repeat for\n"
+     "more (1 to 16). NAME: 1 to 24 letters, digits, '.',\n"
+     "'_', '+' or '-', each source's own; a FILE may name\n"
+     "a face of a collection, FILE#INDEX (default 0). A\n"
+     "bare argument FILE is a source too, named after the\n"
+     "file without its extension (default: the six files\n"
+     "of --dir)",
+     AddSource},
+    {"--sizes", "LIST",
+     "sizes and ranges, e.g. 8-16,20,32; each 1 to 256\n"
+     "(default 8-16,20,24,32,48)",
+     [](const std::string& v, Options* o, std::string* e) { return ParseSizes(v, &o->sizes, e); }},
+    {"--weight", "W",
+     "regular, bold or both (default both when every\n"
+     "source has a bold file, else regular)",
+     VALUE(o->weight_given = ParseWeight(v, &o->weights))},
+    {"--reference", "S",
+     "the source the others are measured against, by\n"
+     "name (default: the first; Win for the six files)",
+     VALUE(ParseText(v, &o->reference_name))},
+    {"--chars", "SET",
+     "the characters to draw, a comma list in order:\n"
+     "U+05D0, a range U+05D0-U+05EA, a character, list\n"
+     "(the dialog's 52, the default), hebrew (every\n"
+     "assigned one of U+0590-U+05FF and U+FB1D-U+FB4F) or\n"
+     "font (every one the reference's regular face maps);\n"
+     "duplicates dropped, the first kept",
+     [](const std::string& v, Options* o, std::string* e) { return ParseChars(v, &o->chars, e); }},
+    {"--out", "FILE", "the PNG sheet (default glyphmere-sheet.png)",
+     VALUE(ParseText(v, &o->out))},
+    {"--csv", "FILE", "also write the metrics table as CSV",
+     VALUE(ParseText(v, &o->csv))},
+    {"--zoom", "N",
+     "magnify every cell N times, 1 to 16 (default:\n"
+     "each size enough for about 48 pixels)",
+     VALUE(ParseInt(v, 1, kMaxZoom, &o->zoom))},
+    {"--fail-over", "X",
+     "exit 1 when a glyph of another source than the\n"
+     "reference has a diff_sum over X, or is missing,\n"
+     "failed or oversized",
+     VALUE(o->gate = ParseThreshold(v, &o->fail_over))},
+    {"--text", "STRING",
+     "a line of text (UTF-8) to shape; repeat for more\n"
+     "lines (default: the built-in lines)",
+     VALUE(AddLine(v, &o->texts))},
+    {"--text-file", "FILE", "the lines to shape, one a line (UTF-8)",
+     VALUE(ParseText(v, &o->text_file))},
+    {"--text-out", "FILE", "the text's PNG sheet (default glyphmere-text.png)",
+     VALUE(ParseText(v, &o->text_out))},
+    {"--text-csv", "FILE",
+     "also write the text table as CSV: a row per\n"
+     "size, weight, line, character and source",
+     VALUE(ParseText(v, &o->text_csv))},
+    {"--only", "P",
+     "glyphs or text: make only that picture; report:\n"
+     "make no picture, only the --html report (a table\n"
+     "or report asked for is still written)",
+     VALUE(ParseOnly(v, &o->only))},
+    {"--html", "DIR",
+     "also write a report to read in a browser:\n"
+     "DIR/index.html, its script, style and data, and\n"
+     "a picture of the cells of each size and weight",
+     VALUE(ParseText(v, &o->html))},
+    {"--fail-marks", "PX",
+     "exit 1 when a mark of another source than the\n"
+     "reference sits more than PX pixels (in x or y)\n"
+     "from where the reference puts it, or is missing\n"
+     "or failed",
+     VALUE(o->marks_gate = ParseThreshold(v, &o->fail_marks))},
+    {"--baseline", "FILE",
+     "compare the glyphs with the --csv table of an\n"
+     "earlier run: each row unchanged, improved,\n"
+     "regressed, new or gone",
+     VALUE(ParseText(v, &o->baseline))},
+    {"--text-baseline", "FILE",
+     "compare the text with the --text-csv table of\n"
+     "an earlier run",
+     VALUE(ParseText(v, &o->text_baseline))},
+    {"--tolerance", "T",
+     "a diff_sum change of up to T is no change\n"
+     "(default 0)",
+     VALUE(o->has_tolerance = ParseThreshold(v, &o->tolerance))},
+    {"--changes-csv", "FILE",
+     "write a row per row that changed against the\n"
+     "baselines, with its values before and after",
+     VALUE(ParseText(v, &o->changes_csv))},
+    {"--fail-on-regression", nullptr,
+     "exit 1 when a row regressed against a\n"
+     "baseline",
+     FLAG(o->fail_on_regression = true)},
+    {"--jobs", "N",
+     "worker threads (default, and at most: the\n"
+     "machine's cores)",
+     VALUE(ParseInt(v, 1, 1024, &o->jobs))},
+    {"--hinting", "H",
+     "native (the dialog's, the default), none, light,\n"
+     "mono (one bit a pixel) or auto (FreeType's\n"
+     "autohinter)",
+     VALUE(ParseHinting(v, &o->hinting))},
+    {"--interpreter", "V",
+     "FreeType's TrueType interpreter, 35 or 40\n"
+     "(default: FreeType's own, as in the dialog)",
+     VALUE(ParseInterpreter(v, &o->interpreter))},
+    {"--dir", "DIR",
+     "the folder of the six font files (default: the\n"
+     "current one), a path of this system as given;\n"
+     "the Win files fall back to the Windows fonts\n"
+     "folder, as in the dialog program; not with\n"
+     "sources named on the command line",
+     VALUE(ParseText(v, &o->dir))},
+    {"--help", nullptr, "this text", FLAG(o->help = true)},
 };
 // clang-format on
 
-// The options that take no value.
-struct FlagRule {
-  const char* name;
-  void (*apply)(Options* options);
-};
-
-// clang-format off
-const FlagRule kFlagRules[] = {
-    {"--fail-on-regression", [](Options* o) { o->fail_on_regression = true; }},
-};
-// clang-format on
-
-const FlagRule* FindFlag(const std::string& name) {
-  for (const FlagRule& rule : kFlagRules)
-    if (name == rule.name) return &rule;
-  return nullptr;
-}
+#undef VALUE
+#undef FLAG
 
 const OptionRule* FindRule(const std::string& name) {
   for (const OptionRule& rule : kOptionRules)
@@ -193,10 +289,10 @@ const OptionRule* FindRule(const std::string& name) {
 
 bool Apply(const OptionRule& rule, const Argument& argument, Options* options,
            std::string* error) {
-  if (rule.apply == nullptr)
-    return ParseSizes(argument.value, &options->sizes, error);
-  if (rule.apply(argument.value, options)) return true;
-  *error = "bad value '" + argument.value + "' for " + argument.name;
+  error->clear();
+  if (rule.apply(argument.value, options, error)) return true;
+  if (error->empty())
+    *error = "bad value '" + Escaped(argument.value) + "' for " + argument.name;
   return false;
 }
 
@@ -212,6 +308,61 @@ bool IsReportFile(const std::string& path, const std::string& folder) {
     if (name == fixed) return true;
   return name.compare(0, 6, "cells-") == 0 && name.size() > 10 &&
          name.compare(name.size() - 4, 4, ".png") == 0;
+}
+
+// The sources of the command line checked and put in place, the reference
+// and the weights chosen from them.
+bool ChooseSources(Options* options, std::string* error) {
+  if (options->sources_given) {
+    if (!options->dir.empty()) {
+      *error =
+          "--dir names the folder of the six files, not of sources named on "
+          "the command line";
+      return false;
+    }
+    if (options->command_sources.size() > static_cast<size_t>(kMaxSources)) {
+      *error = std::to_string(options->command_sources.size()) +
+               " sources: at most " + std::to_string(kMaxSources);
+      return false;
+    }
+    options->sources = Sources();
+    options->sources.font_set = false;
+    for (const Source& source : options->command_sources) {
+      if (options->sources.Find(source.name) >= 0) {
+        *error = "the source name '" + source.name + "' is given twice";
+        return false;
+      }
+      options->sources.list.push_back(source);
+    }
+  }
+  const Sources& sources = options->sources;
+  options->reference = 0;
+  if (!options->reference_name.empty()) {
+    options->reference = sources.Find(options->reference_name);
+    if (options->reference < 0) {
+      std::string names;
+      for (const std::string& name : sources.Names())
+        names += (names.empty() ? "" : ", ") + name;
+      *error = "unknown reference '" + Escaped(options->reference_name) +
+               "': the sources are " + names;
+      return false;
+    }
+  }
+  if (sources.font_set) return true;
+  if (!options->weight_given) {
+    options->weights =
+        sources.AllBold() ? std::vector<int>{0, 1} : std::vector<int>{0};
+    return true;
+  }
+  for (int weight : options->weights)
+    for (const Source& source : sources.list)
+      if (weight == 1 && !source.HasBold()) {
+        *error = "the source '" + source.name +
+                 "' has no bold file (--source NAME=FILE,BOLD_FILE), and "
+                 "--weight asks for bold";
+        return false;
+      }
+  return true;
 }
 
 }  // namespace
@@ -251,20 +402,25 @@ bool ParseOptions(int argc, const char* const* argv, Options* options,
       argument.name.resize(equals);
       argument.has_value = true;
     }
-    if (const FlagRule* flag = FindFlag(argument.name)) {
-      if (argument.has_value) {
-        *error = argument.name + " takes no value";
-        return false;
-      }
-      flag->apply(options);
+    bool option = argument.name.size() > 1 && argument.name[0] == '-';
+    if (!option) {
+      Source source;
+      if (!SourceOfFile(argv[i], &source, error)) return false;
+      options->sources_given = true;
+      options->command_sources.push_back(source);
       continue;
     }
     const OptionRule* rule = FindRule(argument.name);
     if (rule == nullptr) {
-      *error = "unknown argument '" + std::string(argv[i]) + "'";
+      *error = "unknown argument '" + Escaped(argv[i]) + "'";
       return false;
     }
-    if (!argument.has_value) {
+    if (rule->value == nullptr) {
+      if (argument.has_value) {
+        *error = argument.name + " takes no value";
+        return false;
+      }
+    } else if (!argument.has_value) {
       if (i + 1 >= argc) {
         *error = argument.name + " needs a value";
         return false;
@@ -273,6 +429,7 @@ bool ParseOptions(int argc, const char* const* argv, Options* options,
     }
     if (!Apply(*rule, argument, options, error)) return false;
   }
+  if (!ChooseSources(options, error)) return false;
   if (!options->texts.empty() && !options->text_file.empty()) {
     *error = "--text and --text-file cannot be given together";
     return false;
@@ -323,18 +480,22 @@ bool ParseOptions(int argc, const char* const* argv, Options* options,
       }
   // An input is read, never written: accepting a run as the next baseline
   // is a step of its own (a copy), not a side effect of the gate.
-  const Output inputs[] = {
+  std::vector<Output> inputs = {
       {"--text-file", &options->text_file, !options->text_file.empty()},
       {"--baseline", &options->baseline, !options->baseline.empty()},
       {"--text-baseline", &options->text_baseline,
        !options->text_baseline.empty()},
   };
+  // Nor is a source's font file.
+  for (const Source& source : options->sources.list)
+    for (const FaceFile& face : source.face)
+      if (face.Given()) inputs.push_back({"a source", &face.path, true});
   for (const Output& input : inputs)
     for (const Output& output : outputs)
       if (input.written && output.written &&
           SameFile(*input.path, *output.path)) {
         *error = std::string(input.name) + " and " + output.name +
-                 " name the same file '" + *output.path + "'";
+                 " name the same file '" + Escaped(*output.path) + "'";
         return false;
       }
   // The names the report writes in its folder are the program's own: an
@@ -365,66 +526,39 @@ bool ParseOptions(int argc, const char* const* argv, Options* options,
   return true;
 }
 
+std::vector<std::string> OptionNames() {
+  std::vector<std::string> names;
+  for (const OptionRule& rule : kOptionRules) names.push_back(rule.name);
+  return names;
+}
+
 void PrintUsage(std::FILE* stream) {
   std::fputs(
-      "Usage: glyphmere-sheet [options]\n"
-      "Draws the 52 characters of the three sources (Win, Ros, Wine) at\n"
-      "several pixel sizes into one PNG sheet, as the dialog draws them,\n"
-      "with overlays against a reference source and the differences\n"
-      "measured; and lines of Hebrew text shaped in the three sources into\n"
-      "a second sheet, with each mark's place on its letter measured.\n"
-      "\n"
-      "  --sizes LIST       sizes and ranges, e.g. 8-16,20,32; each 1 to 256\n"
-      "                     (default 8-16,20,24,32,48)\n"
-      "  --weight W         regular, bold or both (default both)\n"
-      "  --reference S      Win, Ros or Wine: the source the others are\n"
-      "                     measured against (default Win)\n"
-      "  --out FILE         the PNG sheet (default glyphmere-sheet.png)\n"
-      "  --csv FILE         also write the metrics table as CSV\n"
-      "  --zoom N           magnify every cell N times, 1 to 16 (default:\n"
-      "                     each size enough for about 48 pixels)\n"
-      "  --fail-over X      exit 1 when a glyph of another source than the\n"
-      "                     reference has a diff_sum over X, or is missing,\n"
-      "                     failed or oversized\n"
-      "  --text STRING      a line of text (UTF-8) to shape; repeat for more\n"
-      "                     lines (default: the built-in lines)\n"
-      "  --text-file FILE   the lines to shape, one a line (UTF-8)\n"
-      "  --text-out FILE    the text's PNG sheet (default glyphmere-text.png)\n"
-      "  --text-csv FILE    also write the text table as CSV: a row per\n"
-      "                     size, weight, line, character and source\n"
-      "  --only P           glyphs or text: make only that picture; report:\n"
-      "                     make no picture, only the --html report (a table\n"
-      "                     or report asked for is still written)\n"
-      "  --html DIR         also write a report to read in a browser:\n"
-      "                     DIR/index.html, its script, style and data, and\n"
-      "                     a picture of the cells of each size and weight\n"
-      "  --fail-marks PX    exit 1 when a mark of another source than the\n"
-      "                     reference sits more than PX pixels (in x or y)\n"
-      "                     from where the reference puts it, or is missing\n"
-      "                     or failed\n"
-      "  --baseline FILE    compare the glyphs with the --csv table of an\n"
-      "                     earlier run: each row unchanged, improved,\n"
-      "                     regressed, new or gone\n"
-      "  --text-baseline FILE  compare the text with the --text-csv table of\n"
-      "                     an earlier run\n"
-      "  --tolerance T      a diff_sum change of up to T is no change\n"
-      "                     (default 0)\n"
-      "  --changes-csv FILE write a row per row that changed against the\n"
-      "                     baselines, with its values before and after\n"
-      "  --fail-on-regression  exit 1 when a row regressed against a\n"
-      "                     baseline\n"
-      "  --jobs N           worker threads (default, and at most: the\n"
-      "                     machine's cores)\n"
-      "  --hinting H        native (the dialog's, the default), none, light,\n"
-      "                     mono (one bit a pixel) or auto (FreeType's\n"
-      "                     autohinter)\n"
-      "  --interpreter V    FreeType's TrueType interpreter, 35 or 40\n"
-      "                     (default: FreeType's own, as in the dialog)\n"
-      "  --dir DIR          the folder of the six font files (default: the\n"
-      "                     current one), a path of this system as given;\n"
-      "                     the Win files fall back to the Windows fonts\n"
-      "                     folder, as in the dialog program\n"
-      "  --help             this text\n"
+      "Usage: glyphmere-sheet [options] [FILE...]\n"
+      "Draws characters of several sources of a typeface (by default the\n"
+      "dialog's 52 of its three sources, Win, Ros and Wine) at several pixel\n"
+      "sizes into one PNG sheet, as the dialog draws them, with overlays\n"
+      "against a reference source and the differences measured; and lines\n"
+      "of Hebrew text shaped in every source into a second sheet, with each\n"
+      "mark's place on its letter measured.\n"
+      "\n",
+      stream);
+  // The option and its value in a column of 21, its help beside it.
+  constexpr size_t kColumn = 21;
+  for (const OptionRule& rule : kOptionRules) {
+    std::string line = std::string("  ") + rule.name;
+    if (rule.value != nullptr) line += std::string(" ") + rule.value;
+    // A long option's help starts on the next line.
+    line += line.size() < kColumn ? std::string(kColumn - line.size(), ' ')
+            : line.size() + 2 <= kColumn + 4 ? std::string(2, ' ')
+                                             : "\n" + std::string(kColumn, ' ');
+    for (const char* c = rule.help; *c != '\0'; c++) {
+      line += *c;
+      if (*c == '\n') line += std::string(kColumn, ' ');
+    }
+    std::fprintf(stream, "%s\n", line.c_str());
+  }
+  std::fputs(
       "\n"
       "The glyph table's figures, each glyph against the reference's of the\n"
       "same size, weight and character, both pen origins at one point:\n"
@@ -468,12 +602,14 @@ void PrintUsage(std::FILE* stream) {
       "\n"
       "Exit codes: 0 the sheets were made; 1 the --fail-over or --fail-marks\n"
       "gate failed, or with --fail-on-regression a row regressed; 2 to 7 a\n"
-      "font file could not be opened (2 Win, 3 Ros, 4 Wine, 5 to 7 the bold\n"
-      "files); 64 bad arguments; 65 a line of text is not valid UTF-8, holds\n"
-      "a NUL or is longer than 256 characters, or the --text-file is empty,\n"
-      "or it or a baseline is over 64 MiB, or a baseline is not a table of\n"
-      "this program of this --reference;\n"
-      "66 the --text-file or a baseline cannot be read; 70 FreeType cannot\n"
+      "font file of the six could not be opened (2 Win, 3 Ros, 4 Wine, 5 to\n"
+      "7 the bold files); 64 bad arguments; 65 a line of text is not valid\n"
+      "UTF-8, holds a NUL or is longer than 256 characters, or the\n"
+      "--text-file is empty, or it or a baseline is over 64 MiB, or a\n"
+      "baseline is not a table of this program of this --reference, or\n"
+      "--chars names no character; 66 the --text-file, a baseline or a\n"
+      "source's font file cannot be read or opened, or has no face of the\n"
+      "index asked for; 70 FreeType cannot\n"
       "start; 73 an output file cannot be written, or a picture would be\n"
       "over 1000000 px a side (no output then replaces a file).\n",
       stream);

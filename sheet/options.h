@@ -7,14 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "sheet/charset.h"
 #include "sheet/png_writer.h"
 #include "sheet/render.h"
+#include "sheet/sources.h"
 
 namespace sheet {
 
-// Sources in the order of the dialog's list, the CSV and the columns.
-constexpr int kSources = 3;
-extern const char* const kSourceNames[kSources];
 // Weights: 0 regular, 1 bold (the dialog's "Bold" box).
 extern const char* const kWeightNames[2];
 
@@ -28,7 +27,17 @@ enum class Only { kBoth, kGlyphs, kText, kReport };
 struct Options {
   std::vector<int> sizes;    // as given, repeats kept
   std::vector<int> weights;  // regular before bold
+  bool weight_given = false;
+  // The sources in column order: the six files of the font set unless the
+  // command line names others (--source, bare files); and the reference,
+  // its index there, chosen by name (--reference).
+  Sources sources = FontSetSources();
+  bool sources_given = false;
+  std::vector<Source> command_sources;
+  std::string reference_name;
   int reference = 0;
+  // The characters drawn (--chars), resolved once the fonts are open.
+  std::vector<CharItem> chars = {CharItem{CharItem::kList, 0, 0}};
   std::string out = "glyphmere-sheet.png";
   std::string csv;  // empty: no table
   int zoom = 0;     // 0: each size its own (DefaultZoom)
@@ -83,6 +92,8 @@ bool ParseSizes(const std::string& text, std::vector<int>* sizes,
                 std::string* error);
 
 void PrintUsage(std::FILE* stream);
+// Every option's name, in the order of the usage.
+std::vector<std::string> OptionNames();
 
 // The zoom a size gets when none is asked for: enough for about 48 pixels.
 int DefaultZoom(int size);

@@ -5,10 +5,10 @@
 
 namespace sheet {
 
-WorkerPool::WorkerPool(int jobs, const FontPaths& paths, int interpreter) {
+WorkerPool::WorkerPool(int jobs, const Sources& sources, int interpreter) {
   for (int i = 0; i < jobs; i++)
     threads_.emplace_back(
-        [this, paths, interpreter] { Work(paths, interpreter); });
+        [this, sources, interpreter] { Work(sources, interpreter); });
   std::unique_lock<std::mutex> lock(mutex_);
   finished_.wait(lock, [&] { return started_ == jobs; });
 }
@@ -34,9 +34,9 @@ void WorkerPool::Run(size_t count, const Task& task) {
   task_ = nullptr;
 }
 
-void WorkerPool::Work(const FontPaths& paths, int interpreter) {
+void WorkerPool::Work(const Sources& sources, int interpreter) {
   ThreadFaces faces;
-  bool opened = OpenThreadFaces(paths, &faces, interpreter);
+  bool opened = OpenThreadFaces(sources, &faces, interpreter);
   std::unique_lock<std::mutex> lock(mutex_);
   if (!opened) ready_ = false;
   started_++;

@@ -21,7 +21,7 @@ using Task = std::function<void(const ThreadFaces& faces, size_t index)>;
 class WorkerPool {
  public:
   // `interpreter` as for OpenThreadFaces.
-  WorkerPool(int jobs, const FontPaths& paths, int interpreter = 0);
+  WorkerPool(int jobs, const Sources& sources, int interpreter = 0);
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
@@ -33,7 +33,7 @@ class WorkerPool {
   void Run(size_t count, const Task& task);
 
  private:
-  void Work(const FontPaths& paths, int interpreter);
+  void Work(const Sources& sources, int interpreter);
 
   std::vector<std::thread> threads_;
   std::mutex mutex_;

@@ -254,15 +254,30 @@ std::string ReportData(const ReportInput& in) {
   AppendStrings(&out, options.command);
   out += ",\n\"mode\":" + JsString(ModeName(options));
   out += ",\n\"reference\":" + std::to_string(options.reference);
+  const Sources& sources = *in.sources;
   out += ",\n\"sources\":";
-  AppendStrings(&out, {kSourceNames, kSourceNames + kSources});
+  AppendStrings(&out, sources.Names());
+  // A source without a bold file has only its regular face's names.
   out += ",\n\"fonts\":[";
-  for (int s = 0; s < kSources; s++) {
+  for (int s = 0; s < sources.Count(); s++) {
     out += s > 0 ? ",[" : "[";
     for (int w = 0; w < 2; w++)
-      out += (w > 0 ? ",[" : "[") + JsString(Utf8(in.names[s][w].family)) +
-             "," + JsString(Utf8(in.names[s][w].version)) + "]";
+      if (w == 0 || sources.list[s].HasBold())
+        out += (w > 0 ? ",[" : "[") + JsString(Utf8(in.names[s][w].family)) +
+               "," + JsString(Utf8(in.names[s][w].version)) + "]";
     out += "]";
+  }
+  // The files of sources named on the command line, as named there.
+  if (!sources.font_set) {
+    out += "],\n\"files\":[";
+    for (int s = 0; s < sources.Count(); s++) {
+      std::vector<std::string> files;
+      for (int w = 0; w < 2; w++)
+        if (sources.list[s].face[w].Given())
+          files.push_back(sources.list[s].face[w].Name());
+      if (s > 0) out += ",";
+      AppendStrings(&out, files);
+    }
   }
   out += "],\n\"sizes\":[";
   for (size_t g = 0; g < options.sizes.size(); g++)

@@ -67,7 +67,10 @@ struct ReportInput {
   const TextResults* text = nullptr;  // null: no text
   const std::vector<std::u32string>* lines = nullptr;
   const ReportText* text_images = nullptr;
-  FontName names[3][2];
+  // The sources with their files as opened, and their faces' names,
+  // [source][bold].
+  const Sources* sources = nullptr;
+  FontNames names;
   const ReportChanges* changes = nullptr;
 };
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "sheet/baseline.h"
+#include "sheet/charset.h"
 #include "sheet/compose.h"
 #include "sheet/csv.h"
 #include "sheet/encode.h"
@@ -34,6 +35,7 @@
 #include "sheet/progress.h"
 #include "sheet/render.h"
 #include "sheet/report.h"
+#include "sheet/row_key.h"
 #include "sheet/summary.h"
 #include "sheet/text.h"
 #include "sheet/text_sheet.h"
@@ -79,21 +81,20 @@ std::string PictureTooLarge(const SheetLayout& layout) {
   return "";
 }
 
-// The family and version of the six fonts, for the pictures' headers.
-void ReadFontNames(FontName names[kSources][2]) {
-  for (int s = 0; s < kSources; s++)
-    for (int w = 0; w < 2; w++) names[s][w] = ReadFontName(MainFace(s, w));
-}
-
 struct Run {
   Run(const Options& o, Timings* t)
-      : options(o), timings(t), mode(ModeOf(o.hinting)) {}
+      : options(o),
+        source_count(o.sources.Count()),
+        timings(t),
+        mode(ModeOf(o.hinting)) {}
 
   const Options& options;
+  const int source_count;
   Timings* timings;
   RenderingMode mode;
   std::u16string characters;
-  FontPaths paths;
+  // The sources with the paths their faces were found at.
+  Sources sources;
   std::unique_ptr<WorkerPool> pool;
   GlyphGrid grid;
   std::vector<int> zooms;
@@ -108,7 +109,7 @@ struct Run {
   std::vector<Glyph> kept;
   std::vector<uint8_t> is_kept;
   std::atomic<size_t> kept_bytes{0};
-  // The text: its lines, each shaped in the three sources at every size and
+  // The text: its lines, each shaped in every source at every size and
   // weight, and the glyphs they use.
   std::vector<std::u32string> lines;
   TextResults text;
@@ -173,25 +174,26 @@ struct Run {
     });
   }
 
-  // The text's pass: each line shaped in the three sources at one size and
+  // The text's pass: each line shaped in every source at one size and
   // weight a task, and its characters measured against the reference's.
   void ShapeLines() {
     Stopwatch watch(&timings->text);
     TextGrid g = {static_cast<int>(options.sizes.size()),
                   static_cast<int>(options.weights.size()),
-                  static_cast<int>(lines.size())};
+                  static_cast<int>(lines.size()), source_count};
     text.Resize(g);
+    text.names = sources.Names();
     size_t tasks = g.Tasks();
     pool->Run(tasks, [&](const ThreadFaces& faces, size_t task) {
       // The last size first, as in the glyphs' pass.
-      LineKey k = g.Key((tasks - 1 - task) * TextGrid::kSourcesPerLine);
+      LineKey k = g.Key((tasks - 1 - task) * g.sources);
       int weight = options.weights[k.band];
-      ShapedLine shaped[kSources];
-      for (int s = 0; s < kSources; s++)
+      std::vector<ShapedLine> shaped(source_count);
+      for (int s = 0; s < source_count; s++)
         shaped[s] = ShapeLine(faces, s, weight, options.sizes[k.group],
                               lines[k.line], mode, &cache);
-      MeasureLines(shaped, options.reference);
-      for (int s = 0; s < kSources; s++)
+      MeasureLines(shaped.data(), source_count, options.reference);
+      for (int s = 0; s < source_count; s++)
         text.At(k.group, k.band, k.line, s) = std::move(shaped[s]);
     });
   }
@@ -212,16 +214,15 @@ struct Run {
         // the sizes are given smallest first.
         GlyphKey k = grid.CellKey(cells - 1 - task);
         int weight = options.weights[k.band];
-        Glyph sources[kSources];
-        for (int s = 0; s < kSources; s++)
-          sources[s] =
-              RenderGlyph(faces.face[s][weight], options.sizes[k.group],
-                          characters[k.character], mode);
-        for (int s = 0; s < kSources; s++)
+        std::vector<Glyph> glyphs(source_count);
+        for (int s = 0; s < source_count; s++)
+          glyphs[s] = RenderGlyph(faces.face[s][weight], options.sizes[k.group],
+                                  characters[k.character], mode);
+        for (int s = 0; s < source_count; s++)
           results.At(k.group, k.band, k.character, s) = Measure(
-              sources[s], sources[options.reference], s == options.reference);
-        for (int s = 0; s < kSources; s++)
-          Keep(grid.Index({k.group, k.band, k.character, s}), &sources[s]);
+              glyphs[s], glyphs[options.reference], s == options.reference);
+        for (int s = 0; s < source_count; s++)
+          Keep(grid.Index({k.group, k.band, k.character, s}), &glyphs[s]);
       });
     }
     Stopwatch watch(&timings->compose);
@@ -245,25 +246,25 @@ struct Run {
                     std::max(kMinColumn, boxes[b][g].Width() * zooms[g]));
               });
     layout = ComputeLayout(options.weights, options.sizes, zooms, boxes, labels,
-                           Characters());
+                           Characters(), source_count);
   }
 
   // Pass 2 for rows [first, first + count) of band `b`, a block: its
-  // glyphs, glyphs[(row * groups + group) * kSources + source], taken from
+  // glyphs, glyphs[(row * groups + group) * source_count + source], taken from
   // pass 1 or rendered by task(faces, i) for i up to glyphs.size() /
-  // kSources.
+  // source_count.
   Task RenderBlock(int b, int first, std::vector<Glyph>* glyphs) {
     return [this, b, first, glyphs](const ThreadFaces& faces, size_t task) {
       size_t groups = static_cast<size_t>(Groups());
       int weight = options.weights[b];
       // The last row's largest size first and its smallest last, so that
       // the batch ends on small tasks.
-      size_t cell = glyphs->size() / kSources - 1 - task;
+      size_t cell = glyphs->size() / source_count - 1 - task;
       int g = static_cast<int>(cell % groups);
       int c = first + static_cast<int>(cell / groups);
-      for (int s = 0; s < kSources; s++) {
+      for (int s = 0; s < source_count; s++) {
         size_t index = grid.Index({g, b, c, s});
-        (*glyphs)[cell * kSources + s] =
+        (*glyphs)[cell * source_count + s] =
             is_kept[index] ? std::move(kept[index])
                            : RenderGlyph(faces.face[s][weight],
                                          options.sizes[g], characters[c], mode);
@@ -279,7 +280,7 @@ struct Run {
     size_t groups = static_cast<size_t>(Groups());
     // Each group's three cells and its overlays, for every row, then each
     // row's text in its parts; they all draw on pixels of their own.
-    const size_t columns = 2 * kSources - 1;
+    const size_t columns = 2 * source_count - 1;
     const size_t cells = count * groups * columns;
     const size_t parts = RowTextParts(band);
     pool->Run(cells + count * parts, [&](const ThreadFaces&, size_t i) {
@@ -295,13 +296,13 @@ struct Run {
       const GroupLayout& group = band.groups[cell % groups];
       Strip* strip = strips[cell / groups];
       int y = band.baseline + group.box.top * group.zoom;
-      const Glyph* row = &glyphs[cell * kSources];
-      if (column < kSources) {
+      const Glyph* row = &glyphs[cell * source_count];
+      if (column < source_count) {
         DrawCell(row[column], group.size, group.box, group.zoom, strip,
                  group.CellX(column), y);
         return;
       }
-      int other = column - kSources;
+      int other = column - source_count;
       if (other >= options.reference) other++;
       DrawOverlay(row[options.reference], row[other], group.box, group.zoom,
                   strip, group.CellX(column), y);
@@ -332,20 +333,21 @@ struct Run {
     auto cells_of = [&](int first) {
       return std::min(block, Characters() - first) * groups;
     };
-    std::vector<Glyph> glyphs(cells_of(0) * kSources);
+    std::vector<Glyph> glyphs(cells_of(0) * source_count);
     {
       Stopwatch watch(&timings->render);
-      pool->Run(glyphs.size() / kSources, RenderBlock(b, 0, &glyphs));
+      pool->Run(glyphs.size() / source_count, RenderBlock(b, 0, &glyphs));
     }
     for (int c = 0; c < Characters(); c += block) {
       int count = std::min(block, Characters() - c);
       DrawBlock(b, c, count, glyphs, strips);
       int next = c + block;
-      std::vector<Glyph> later(next < Characters() ? cells_of(next) * kSources
-                                                   : 0);
+      std::vector<Glyph> later(
+          next < Characters() ? cells_of(next) * source_count : 0);
       glyphs = std::vector<Glyph>();
       std::vector<Strip*> drawn(strips.begin(), strips.begin() + count);
-      if (!WriteStrips(drawn, png, next < Characters(), later.size() / kSources,
+      if (!WriteStrips(drawn, png, next < Characters(),
+                       later.size() / source_count,
                        RenderBlock(b, next, &later)))
         return false;
       glyphs = std::move(later);
@@ -364,7 +366,7 @@ struct Run {
     coverage.assign(results.rows.size(), {});
     size_t pictures = static_cast<size_t>(Groups()) * Bands();
     std::vector<std::string> errors(pictures);
-    const int columns = 2 * kSources - 1;
+    const int columns = 2 * source_count - 1;
     pool->Run(pictures, [&](const ThreadFaces& faces, size_t task) {
       size_t picture = pictures - 1 - task;
       int g = static_cast<int>(picture / Bands());
@@ -384,9 +386,9 @@ struct Run {
       }
       int weight = options.weights[b];
       for (int c = 0; c < Characters(); c++) {
-        Glyph rendered[kSources];
-        const Glyph* row[kSources];
-        for (int s = 0; s < kSources; s++) {
+        std::vector<Glyph> rendered(source_count);
+        std::vector<const Glyph*> row(source_count);
+        for (int s = 0; s < source_count; s++) {
           size_t index = grid.Index({g, b, c, s});
           if (is_kept[index]) {
             row[s] = &kept[index];
@@ -399,8 +401,8 @@ struct Run {
           DrawCell(*row[s], group.size, group.box, 1, &atlas, s * width,
                    c * height);
         }
-        int column = kSources;
-        for (int s = 0; s < kSources; s++) {
+        int column = source_count;
+        for (int s = 0; s < source_count; s++) {
           if (s == options.reference) continue;
           DrawOverlay(*row[options.reference], *row[s], group.box, 1, &atlas,
                       column++ * width, c * height);
@@ -431,13 +433,13 @@ struct Run {
   void ReportTextImages() {
     Stopwatch watch(&timings->report);
     const TextGrid& g = text.grid;
-    size_t tasks = static_cast<size_t>(g.groups) * g.bands * kSources;
+    size_t tasks = static_cast<size_t>(g.groups) * g.bands * source_count;
     std::vector<std::vector<ReportImage>> images(tasks);
     text_images.glyph_images.assign(text.lines.size(), {});
     auto key = [&](size_t task, int line) {
-      return g.Index({static_cast<int>(task / kSources / g.bands),
-                      static_cast<int>(task / kSources % g.bands), line,
-                      static_cast<int>(task % kSources)});
+      return g.Index({static_cast<int>(task / source_count / g.bands),
+                      static_cast<int>(task / source_count % g.bands), line,
+                      static_cast<int>(task % source_count)});
     };
     pool->Run(tasks, [&](const ThreadFaces& faces, size_t task) {
       LineKey k = g.Key(key(task, 0));
@@ -502,14 +504,13 @@ struct Run {
   // The whole picture; false with the reason in `error` when a surface
   // could not be made (the writer holds its own errors).
   bool Picture(PngWriter* png, Progress* progress, std::string* error) {
-    FontName names[kSources][2];
-    ReadFontNames(names);
+    FontNames names = ReadFontNames(source_count);
     {
-      auto header = MakeStrip(kHeaderHeight, error);
+      auto header = MakeStrip(HeaderHeight(source_count), error);
       if (header == nullptr) return false;
       {
         Stopwatch watch(&timings->compose);
-        DrawHeader(header.get(), names, options.reference,
+        DrawHeader(header.get(), results.names, names, options.reference,
                    Widen(ModeName(options)));
       }
       if (!WriteStrips({header.get()}, png)) return false;
@@ -520,7 +521,8 @@ struct Run {
         if (header == nullptr) return false;
         {
           Stopwatch watch(&timings->compose);
-          DrawBandHeader(header.get(), layout.bands[b], options.reference);
+          DrawBandHeader(header.get(), layout.bands[b], results.names,
+                         options.reference);
         }
         if (!WriteStrips({header.get()}, png)) return false;
       }
@@ -531,6 +533,11 @@ struct Run {
     return bottom != nullptr && WriteStrips({bottom.get()}, png);
   }
 };
+
+// The exit code of an input that cannot be used, of the two its kind has.
+int ExitCode(InputError error, int unreadable, int invalid) {
+  return error == InputError::kUnreadable ? unreadable : invalid;
+}
 
 int CannotWrite(const std::string& path, const std::string& reason) {
   Fail("cannot write " + path + ": " + reason);
@@ -546,11 +553,8 @@ ReportChanges ReportChangesOf(const Changes& changes) {
       names.glyphs.push_back(ChangeName(row.change));
     for (const RowChange& row : changes.glyphs.gone) {
       const GlyphRow& r = changes.glyphs.baseline[row.before];
-      char key[64];
-      std::snprintf(key, sizeof(key), "%d,%s,U+%04X,%s", r.size,
-                    kWeightNames[r.weight], r.codepoint,
-                    kSourceNames[r.source]);
-      names.glyphs_gone.push_back(key);
+      names.glyphs_gone.push_back(
+          GlyphRowKey(r.size, r.weight, r.codepoint, r.source));
     }
   }
   if (changes.text.compared) {
@@ -558,11 +562,8 @@ ReportChanges ReportChangesOf(const Changes& changes) {
       names.text.push_back(ChangeName(row.change));
     for (const RowChange& row : changes.text.gone) {
       const TextRow& r = changes.text.baseline[row.before];
-      char key[80];
-      std::snprintf(key, sizeof(key), "%d,%s,%d,%d,U+%04X,%s", r.size,
-                    kWeightNames[r.weight], r.line, r.character, r.codepoint,
-                    kSourceNames[r.source]);
-      names.text_gone.push_back(key);
+      names.text_gone.push_back(TextRowKey(r.size, r.weight, r.line,
+                                           r.character, r.codepoint, r.source));
     }
   }
   return names;
@@ -604,10 +605,11 @@ int Make(Run* run, bool quiet) {
               !options.text_baseline.empty();
   std::string error;
   if (text) {
-    int code = LoadLines(options.texts, options.text_file, &run->lines, &error);
-    if (code != 0) {
+    InputError read =
+        LoadLines(options.texts, options.text_file, &run->lines, &error);
+    if (read != InputError::kNone) {
       Fail(error);
-      return code;
+      return ExitCode(read, kExitNoText, kExitBadText);
     }
   }
   // A baseline that cannot be used stops the run before it writes.
@@ -615,26 +617,45 @@ int Make(Run* run, bool quiet) {
   if (!options.baseline.empty()) {
     changes.glyphs.compared = true;
     changes.glyphs.path = options.baseline;
-    int code = ReadGlyphBaseline(options.baseline, options.reference,
-                                 &changes.glyphs.baseline, &error);
-    if (code != 0) {
+    InputError read = ReadGlyphBaseline(options.baseline,
+                                        options.sources.Name(options.reference),
+                                        &changes.glyphs.baseline, &error);
+    if (read != InputError::kNone) {
       Fail(error);
-      return code;
+      return ExitCode(read, kExitNoBaseline, kExitBadBaseline);
     }
   }
   if (!options.text_baseline.empty()) {
     changes.text.compared = true;
     changes.text.path = options.text_baseline;
-    int code = ReadTextBaseline(options.text_baseline, options.reference,
-                                &changes.text.baseline, &error);
-    if (code != 0) {
+    InputError read = ReadTextBaseline(options.text_baseline,
+                                       options.sources.Name(options.reference),
+                                       &changes.text.baseline, &error);
+    if (read != InputError::kNone) {
       Fail(error);
-      return code;
+      return ExitCode(read, kExitNoBaseline, kExitBadBaseline);
     }
   }
-  run->characters = LoadCharacters();
-  int code = OpenFontSet(options.dir, &run->paths);
-  if (code != 0) return code;
+  run->sources = options.sources;
+  FontsError fonts = OpenFontSet(options.dir, &run->sources);
+  switch (fonts.kind) {
+    case FontsError::kNone:
+      break;
+    case FontsError::kNoFreeType:
+      return kExitSoftware;
+    case FontsError::kFontSetFile:
+      // The six files end the run as they end the dialog program.
+      return fonts.font_set_code;
+    case FontsError::kSourceFile:
+      return kExitNoFont;
+  }
+  run->characters = ResolveChars(options.chars, LoadCharacters(),
+                                 MainFace(options.reference, 0));
+  if (run->characters.empty()) {
+    Fail("--chars names no character of the reference, " +
+         options.sources.Name(options.reference));
+    return kExitNoCharacters;
+  }
 
   Output picture, table, text_picture, text_table, changes_table;
   const struct {
@@ -653,11 +674,11 @@ int Make(Run* run, bool quiet) {
   // A font the run reads is never written, whatever name, link or hard
   // link the output reaches it by (the options have checked the others).
   for (const auto& o : outputs)
-    for (int s = 0; o.made && s < kSources; s++)
-      for (int w = 0; w < 2; w++)
-        if (SameFile(o.path, run->paths.path[s][w])) {
+    for (int s = 0; o.made && s < run->sources.Count(); s++)
+      for (const FaceFile& face : run->sources.list[s].face)
+        if (face.Given() && SameFile(o.path, face.path)) {
           Fail(std::string(o.name) + " '" + o.path + "' names the font file '" +
-               run->paths.path[s][w] + "'");
+               face.path + "'");
           return kExitUsage;
         }
   for (const auto& o : outputs)
@@ -679,7 +700,7 @@ int Make(Run* run, bool quiet) {
          std::to_string(jobs) + ", the machine's cores");
   }
   run->pool =
-      std::make_unique<WorkerPool>(jobs, run->paths, options.interpreter);
+      std::make_unique<WorkerPool>(jobs, run->sources, options.interpreter);
   if (!run->pool->Ready()) {
     Fail("a worker thread could not open the fonts with FreeType");
     return kExitSoftware;
@@ -692,8 +713,9 @@ int Make(Run* run, bool quiet) {
   if (glyphs) {
     run->grid = {static_cast<int>(options.sizes.size()),
                  static_cast<int>(options.weights.size()),
-                 static_cast<int>(run->characters.size())};
+                 static_cast<int>(run->characters.size()), run->source_count};
     run->results.Resize(run->grid);
+    run->results.names = run->sources.Names();
     run->kept.resize(run->grid.Glyphs());
     run->is_kept.assign(run->grid.Glyphs(), 0);
     run->FixCells();
@@ -748,8 +770,7 @@ int Make(Run* run, bool quiet) {
   }
   if (text_picture.Made()) {
     {
-      FontName names[kSources][2];
-      ReadFontNames(names);
+      FontNames names = ReadFontNames(run->source_count);
       PngWriter png;
       bool drawn =
           png.Start(text_picture.file->stream(), text_layout.width,
@@ -809,9 +830,8 @@ int Make(Run* run, bool quiet) {
     input.text_images = &run->text_images;
     run->report_changes = ReportChangesOf(changes);
     input.changes = &run->report_changes;
-    for (int s = 0; s < kSources; s++)
-      for (int w = 0; w < 2; w++)
-        input.names[s][w] = ReadFontName(MainFace(s, w));
+    input.sources = &run->sources;
+    input.names = ReadFontNames(run->source_count);
     Stopwatch watch(&timings->report);
     bool written = run->report->WritePage(input, &error);
     std::string reason;

@@ -20,7 +20,7 @@ void PrintSummary(std::FILE* stream, const std::string& mode,
                           Status::kMissing, Status::kFailed};
   for (int b = 0; b < results.grid.bands; b++) {
     for (int g = 0; g < results.grid.groups; g++) {
-      for (int s = 0; s < kSources; s++) {
+      for (int s = 0; s < results.grid.sources; s++) {
         if (s == reference) continue;
         int counts[5] = {};
         std::vector<int> order;
@@ -37,9 +37,9 @@ void PrintSummary(std::FILE* stream, const std::string& mode,
         std::fprintf(stream,
                      "%-7s %3d px  %-4s vs %-4s  same %2d  shifted %2d  "
                      "differs %2d  missing %2d  failed %2d  largest:",
-                     kWeightNames[weights[b]], sizes[g], kSourceNames[s],
-                     kSourceNames[reference], counts[0], counts[1], counts[2],
-                     counts[3], counts[4]);
+                     kWeightNames[weights[b]], sizes[g],
+                     results.names[s].c_str(), results.names[reference].c_str(),
+                     counts[0], counts[1], counts[2], counts[3], counts[4]);
         for (size_t i = 0; i < order.size() && i < 3; i++)
           std::fprintf(stream, " U+%04X %.3f",
                        static_cast<unsigned>(characters[order[i]]),
@@ -53,14 +53,15 @@ void PrintSummary(std::FILE* stream, const std::string& mode,
   for (int b = 0; b < results.grid.bands; b++)
     for (int g = 0; g < results.grid.groups; g++)
       for (int c = 0; c < results.grid.characters; c++)
-        for (int s = 0; s < kSources; s++) {
+        for (int s = 0; s < results.grid.sources; s++) {
           const Measured& m = results.At(g, b, c, s);
           if (m.status != Status::kOversized) continue;
           const Extents& e = m.extents;
           std::fprintf(stream,
                        "%-7s %3d px  %-4s U+%04X oversized, not drawn: glyph "
                        "%u is %d x %d px with an advance of %d px\n",
-                       kWeightNames[weights[b]], sizes[g], kSourceNames[s],
+                       kWeightNames[weights[b]], sizes[g],
+                       results.names[s].c_str(),
                        static_cast<unsigned>(characters[c]), e.glyph, e.width,
                        e.rows, e.advance);
         }
@@ -99,7 +100,7 @@ void PrintTextSummary(std::FILE* stream, const TextResults& results,
   const TextGrid& grid = results.grid;
   for (int b = 0; b < grid.bands; b++)
     for (int g = 0; g < grid.groups; g++)
-      for (int s = 0; s < kSources; s++) {
+      for (int s = 0; s < grid.sources; s++) {
         if (s == reference) continue;
         int moved = 0, composed = 0, advances = 0, widths = 0;
         int64_t largest = -1;
@@ -127,8 +128,9 @@ void PrintTextSummary(std::FILE* stream, const TextResults& results,
           }
         }
         std::fprintf(stream, "%-7s %3d px  %-4s vs %-4s  text: marks moved %d",
-                     kWeightNames[weights[b]], sizes[g], kSourceNames[s],
-                     kSourceNames[reference], moved);
+                     kWeightNames[weights[b]], sizes[g],
+                     results.names[s].c_str(), results.names[reference].c_str(),
+                     moved);
         if (largest >= 0)
           std::fprintf(stream, " (largest %lld px, line %d char %zu)",
                        static_cast<long long>(largest), largest_line,

@@ -15,9 +15,9 @@
 #include <cstring>
 
 #include "engine/raster.h"
-#include "sheet/exit_codes.h"
 #include "sheet/inputs.h"
 #include "sheet/options.h"
+#include "sheet/row_key.h"
 
 namespace sheet {
 
@@ -57,19 +57,20 @@ bool DecodeLine(std::string_view utf8, std::u32string* line, std::string* why) {
 namespace {
 
 // Every line decoded; a bad one named by `name` and its number from 1.
-int DecodeLines(const std::vector<std::string>& texts, const std::string& name,
-                std::vector<std::u32string>* lines, std::string* error) {
+InputError DecodeLines(const std::vector<std::string>& texts,
+                       const std::string& name,
+                       std::vector<std::u32string>* lines, std::string* error) {
   lines->clear();
   for (size_t i = 0; i < texts.size(); i++) {
     std::u32string line;
     std::string why;
     if (!DecodeLine(texts[i], &line, &why)) {
       *error = name + std::to_string(i + 1) + ": " + why;
-      return kExitBadText;
+      return InputError::kInvalid;
     }
     lines->push_back(line);
   }
-  return 0;
+  return InputError::kNone;
 }
 
 }  // namespace
@@ -85,26 +86,27 @@ std::vector<std::u32string> BuiltInLines() {
   return lines;
 }
 
-int ReadLineFile(const std::string& path, std::vector<std::u32string>* lines,
-                 std::string* error) {
+InputError ReadLineFile(const std::string& path,
+                        std::vector<std::u32string>* lines,
+                        std::string* error) {
   std::string text;
   ReadStatus status = ReadWholeFile(path, &text, error);
-  if (status == ReadStatus::kTooLarge) return kExitBadText;
-  if (status != ReadStatus::kRead) return kExitNoText;
+  if (status == ReadStatus::kTooLarge) return InputError::kInvalid;
+  if (status != ReadStatus::kRead) return InputError::kUnreadable;
   if (SplitLines(text).empty()) {
     *error = path + ": the file is empty";
-    return kExitBadText;
+    return InputError::kInvalid;
   }
   return DecodeLines(SplitLines(text), path + ":", lines, error);
 }
 
-int LoadLines(const std::vector<std::string>& texts,
-              const std::string& text_file, std::vector<std::u32string>* lines,
-              std::string* error) {
+InputError LoadLines(const std::vector<std::string>& texts,
+                     const std::string& text_file,
+                     std::vector<std::u32string>* lines, std::string* error) {
   if (!text_file.empty()) return ReadLineFile(text_file, lines, error);
   if (texts.empty()) {
     *lines = BuiltInLines();
-    return 0;
+    return InputError::kNone;
   }
   return DecodeLines(texts, "--text ", lines, error);
 }
@@ -411,9 +413,9 @@ TextStatus StatusOf(const ShapedLine& line, const CharacterRow& row,
 
 }  // namespace
 
-void MeasureLines(ShapedLine lines[3], int reference) {
+void MeasureLines(ShapedLine* lines, int count, int reference) {
   const ShapedLine& r = lines[reference];
-  for (int s = 0; s < 3; s++)
+  for (int s = 0; s < count; s++)
     for (size_t c = 0; c < lines[s].characters.size(); c++) {
       CharacterRow& row = lines[s].characters[c];
       row.status = s == reference ? TextStatus::kReference
@@ -438,14 +440,12 @@ void AppendPixels(std::string* text, int64_t value) {
 }  // namespace
 
 std::string TextCsvLine(int size, int weight, int line, size_t character,
-                        int source, const ShapedLine& shaped) {
+                        const std::string& source, const ShapedLine& shaped) {
   const CharacterRow& row = shaped.characters[character];
-  char start[128];
-  int n =
-      std::snprintf(start, sizeof(start), "%d,%s,%d,%zu,U+%04X,%s,", size,
-                    kWeightNames[weight], line + 1, character,
-                    static_cast<unsigned>(row.codepoint), kSourceNames[source]);
-  std::string text(start, n);
+  std::string text =
+      TextRowKey(size, weight, line + 1, static_cast<int>(character),
+                 row.codepoint, source) +
+      ",";
   if (row.status == TextStatus::kFailed || row.Composed()) {
     text += ",,,,,";
   } else {
@@ -477,13 +477,14 @@ std::vector<std::string> TextTableBlocks(const TextResults& results,
   const TextGrid& grid = results.grid;
   std::vector<std::string> blocks(grid.Tasks());
   auto format = [&](size_t task) {
-    LineKey k = grid.Key(task * TextGrid::kSourcesPerLine);
+    LineKey k = grid.Key(task * grid.sources);
     std::string& block = blocks[task];
     size_t characters =
         results.At(k.group, k.band, k.line, 0).characters.size();
     for (size_t c = 0; c < characters; c++)
-      for (int s = 0; s < kSources; s++) {
-        block += TextCsvLine(sizes[k.group], weights[k.band], k.line, c, s,
+      for (int s = 0; s < grid.sources; s++) {
+        block += TextCsvLine(sizes[k.group], weights[k.band], k.line, c,
+                             results.names[s],
                              results.At(k.group, k.band, k.line, s));
         block += '\n';
       }

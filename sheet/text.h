@@ -13,6 +13,7 @@
 
 #include <hb.h>
 
+#include <array>
 #include <atomic>
 
 #include <cstdint>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "sheet/fonts.h"
+#include "sheet/input_error.h"
 #include "sheet/pool.h"
 #include "sheet/render.h"
 
@@ -43,17 +45,17 @@ std::vector<std::u32string> BuiltInLines();
 // can take is too long before it is decoded.
 bool DecodeLine(std::string_view utf8, std::u32string* line, std::string* why);
 // The lines of a UTF-8 file, one a line (a last line's end and CR LF ends
-// allowed). Returns 0, or with a one-line message naming the file (and the
-// line) in `error`: kExitNoText for a file that cannot be read, kExitBadText
-// for one that is empty or has a bad line.
-int ReadLineFile(const std::string& path, std::vector<std::u32string>* lines,
-                 std::string* error);
+// allowed). Returns kNone, or with a one-line message naming the file (and
+// the line) in `error`: kUnreadable for a file that cannot be read,
+// kInvalid for one that is empty or has a bad line.
+InputError ReadLineFile(const std::string& path,
+                        std::vector<std::u32string>* lines, std::string* error);
 // The run's lines: --text's, the --text-file's, or the built-in ones.
-// Returns 0, or the exit code with the message in `error` (the --text
+// Returns kNone, or what went wrong with the message in `error` (the --text
 // lines named "--text N").
-int LoadLines(const std::vector<std::string>& texts,
-              const std::string& text_file, std::vector<std::u32string>* lines,
-              std::string* error);
+InputError LoadLines(const std::vector<std::string>& texts,
+                     const std::string& text_file,
+                     std::vector<std::u32string>* lines, std::string* error);
 
 // ---- Shaping
 
@@ -62,15 +64,20 @@ int LoadLines(const std::vector<std::string>& texts,
 inline int64_t RoundPixels(int64_t position) { return (position + 32) >> 6; }
 
 // A worker's shaping objects (ThreadFaces::shapers): one HarfBuzz font
-// over each of its six faces, made when first used (after the face's size
+// over each of its faces, made when first used (after the face's size
 // is set), and one buffer. Destroyed before the faces (CloseThreadFaces).
 // Each hb-ft font is shaped through a sub-font of it that gives the
 // glyphs' advances and extents as FreeType loads them (sheet/text.cpp),
 // made again at each size.
 struct ThreadShapers {
-  hb_font_t* font[3][2] = {};
-  hb_font_t* shaping[3][2] = {};
-  int size[3][2] = {};  // the size each font was last told of
+  explicit ThreadShapers(int sources)
+      : font(sources, {nullptr, nullptr}),
+        shaping(sources, {nullptr, nullptr}),
+        size(sources, {0, 0}) {}
+  std::vector<std::array<hb_font_t*, 2>> font;
+  std::vector<std::array<hb_font_t*, 2>> shaping;
+  // The size each font was last told of.
+  std::vector<std::array<int, 2>> size;
   hb_buffer_t* buffer = nullptr;
 };
 
@@ -179,19 +186,19 @@ struct LineKey {
   int group = 0, band = 0, line = 0, source = 0;
 };
 struct TextGrid {
-  static constexpr int kSourcesPerLine = 3;
   int groups = 0, bands = 0, lines = 0;
+  int sources = 0;  // each line shaped in every source
   size_t Tasks() const { return static_cast<size_t>(groups) * bands * lines; }
-  size_t Lines() const { return Tasks() * kSourcesPerLine; }
+  size_t Lines() const { return Tasks() * sources; }
   size_t Index(const LineKey& k) const {
     return ((static_cast<size_t>(k.group) * bands + k.band) * lines + k.line) *
-               kSourcesPerLine +
+               sources +
            k.source;
   }
   LineKey Key(size_t index) const {
     LineKey k;
-    k.source = static_cast<int>(index % kSourcesPerLine);
-    index /= kSourcesPerLine;
+    k.source = static_cast<int>(index % sources);
+    index /= sources;
     k.line = static_cast<int>(index % lines);
     index /= lines;
     k.band = static_cast<int>(index % bands);
@@ -202,7 +209,8 @@ struct TextGrid {
 
 struct TextResults {
   TextGrid grid;
-  std::vector<ShapedLine> lines;  // in the grid's order
+  std::vector<ShapedLine> lines;   // in the grid's order
+  std::vector<std::string> names;  // the sources' names, grid.sources of them
   void Resize(const TextGrid& g) {
     grid = g;
     lines.assign(grid.Lines(), ShapedLine());
@@ -215,9 +223,9 @@ struct TextResults {
   }
 };
 
-// The status of every character of the three sources' lines of one size,
-// weight and line, against the reference's.
-void MeasureLines(ShapedLine lines[3], int reference);
+// The status of every character of the sources' lines of one size,
+// weight and line (`count` of them), against the reference's.
+void MeasureLines(ShapedLine* lines, int count, int reference);
 
 // The offset of a mark as drawn: the rounded origins' difference.
 struct DrawnOffset {
@@ -229,8 +237,8 @@ extern const char kTextCsvHeader[];
 // The row of `character` of `shaped`, a line of `source`, without the line
 // end; `line` counts from 0 here and from 1 in the row.
 std::string TextCsvLine(int size, int weight, int line, size_t character,
-                        int source, const ShapedLine& shaped);
-// The rows of each line's characters in the three sources, one string a
+                        const std::string& source, const ShapedLine& shaped);
+// The rows of each line's characters in every source, one string a
 // size, weight and line in the table's order; formatted on `pool`'s
 // workers when one is given.
 std::vector<std::string> TextTableBlocks(const TextResults& results,

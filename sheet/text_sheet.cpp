@@ -100,7 +100,7 @@ struct MovedMark {
 
 struct Prepared {
   std::vector<std::vector<LineBox>> boxes;  // [band][group]
-  // [band][line * 3 + source]
+  // [band][line * sources + source]
   std::vector<std::vector<std::vector<MovedMark>>> marks;
 };
 
@@ -109,14 +109,15 @@ Prepared Prepare(const TextResults& results, const Options& options) {
   Prepared p;
   TextMeasure measure;
   p.boxes.assign(grid.bands, std::vector<LineBox>(grid.groups));
-  p.marks.assign(grid.bands, std::vector<std::vector<MovedMark>>(
-                                 static_cast<size_t>(grid.lines) * 3));
+  p.marks.assign(grid.bands,
+                 std::vector<std::vector<MovedMark>>(
+                     static_cast<size_t>(grid.lines) * grid.sources));
   for (int b = 0; b < grid.bands; b++)
     for (int g = 0; g < grid.groups; g++) {
       int size = options.sizes[g];
       LineBox box = EmptyBox(size);
       for (int l = 0; l < grid.lines; l++)
-        for (int s = 0; s < kSources; s++) {
+        for (int s = 0; s < grid.sources; s++) {
           const ShapedLine& line = results.At(g, b, l, s);
           for (const ShapedGlyph& glyph : line.glyphs)
             if (glyph.drawn) Grow(&box, GlyphBox(line, glyph, size));
@@ -130,7 +131,8 @@ Prepared Prepare(const TextResults& results, const Options& options) {
             mark.rect = MarkRectOf(line, line.glyphs[row.own]);
             mark.text = MoveText(line, row, reference, reference.characters[c]);
             mark.width = measure.Width(mark.text);
-            p.marks[b][static_cast<size_t>(l) * 3 + s].push_back(mark);
+            p.marks[b][static_cast<size_t>(l) * grid.sources + s].push_back(
+                mark);
           }
         }
       p.boxes[b][g] = box;
@@ -143,9 +145,12 @@ TextSheetLayout Place(const Prepared& p, const TextResults& results,
   const TextGrid& grid = results.grid;
   TextSheetLayout sheet;
   sheet.reference = options.reference;
+  // A name a source (empty where the results have none).
+  sheet.names = results.names;
+  sheet.names.resize(grid.sources);
   sheet.zooms = zooms;
   sheet.width = kTextMinWidth;
-  int y = kHeaderHeight;
+  int y = HeaderHeight(grid.sources);
   for (int b = 0; b < grid.bands; b++) {
     TextBandLayout band;
     band.band = b;
@@ -171,7 +176,7 @@ TextSheetLayout Place(const Prepared& p, const TextResults& results,
     band.row_height = 2 * kTextRowPadding + ascent + descent;
     sheet.width = std::max(sheet.width, x - kGroupGap + kMargin);
     y += kTextBandHeaderHeight;
-    band.rows.resize(static_cast<size_t>(grid.lines) * 3);
+    band.rows.resize(static_cast<size_t>(grid.lines) * grid.sources);
     for (size_t r = 0; r < band.rows.size(); r++) {
       TextRowLayout& row = band.rows[r];
       row.top = y;
@@ -232,7 +237,8 @@ int ColumnWidth(const TextBandLayout& band) {
 void SetInColumns(TextSheetLayout* sheet, int side) {
   if (sheet->height <= side || sheet->bands.empty()) return;
   const int bands = static_cast<int>(sheet->bands.size());
-  const int lines = static_cast<int>(sheet->bands[0].rows.size() / 3);
+  const int sources = static_cast<int>(sheet->names.size());
+  const int lines = static_cast<int>(sheet->bands[0].rows.size() / sources);
   if (lines < 2) return;
   // The heights of the lines before each line, a band's lines in turn.
   std::vector<std::vector<int64_t>> before(bands);
@@ -242,12 +248,12 @@ void SetInColumns(TextSheetLayout* sheet, int side) {
     before[b].assign(lines + 1, 0);
     for (int l = 0; l < lines; l++) {
       int64_t height = 0;
-      for (int s = 0; s < 3; s++) height += rows[l * 3 + s].height;
+      for (int s = 0; s < sources; s++) height += rows[l * sources + s].height;
       before[b][l + 1] = before[b][l] + height;
     }
     total += before[b][lines];
   }
-  const int64_t fixed = kHeaderHeight + kMargin +
+  const int64_t fixed = HeaderHeight(sources) + kMargin +
                         static_cast<int64_t>(bands) * kTextBandHeaderHeight;
   const int64_t room = side - fixed;
   // The bands' heights with k lines a column: their tallest columns'.
@@ -276,7 +282,7 @@ void SetInColumns(TextSheetLayout* sheet, int side) {
   }
   n = (lines + k - 1) / k;
   sheet->width = kTextMinWidth;
-  int y = kHeaderHeight;
+  int y = HeaderHeight(sources);
   for (int b = 0; b < bands; b++) {
     TextBandLayout& band = sheet->bands[b];
     band.y = y;
@@ -289,8 +295,8 @@ void SetInColumns(TextSheetLayout* sheet, int side) {
     for (int l = 0; l < lines; l++) {
       int c = l / k;
       int row_top = top + static_cast<int>(before[b][l] - before[b][c * k]);
-      for (int s = 0; s < 3; s++) {
-        TextRowLayout& row = band.rows[l * 3 + s];
+      for (int s = 0; s < sources; s++) {
+        TextRowLayout& row = band.rows[l * sources + s];
         row.top = row_top;
         row.x = c * band.column_width;
         row_top += row.height;
@@ -581,7 +587,8 @@ bool DrawRowGroup(const TextSheetLayout& layout, const TextBandLayout& band,
                   const RenderingMode& rendering, uint64_t call, Strip* strip) {
   drawn_glyphs.Serve(call);
   const TextGroupLayout& group = band.groups[group_index];
-  int line_index = row_index / 3, source = row_index % 3;
+  const int sources = static_cast<int>(layout.names.size());
+  int line_index = row_index / sources, source = row_index % sources;
   int reference = layout.reference;
   const ShapedLine& line =
       results.At(group_index, band.band, line_index, source);
@@ -620,7 +627,8 @@ bool DrawRowGroup(const TextSheetLayout& layout, const TextBandLayout& band,
 void DrawRowLabels(Strip* strip, const TextSheetLayout& layout,
                    const TextBandLayout& band, int row_index) {
   const TextRowLayout& row = band.rows[row_index];
-  int line = row_index / 3, source = row_index % 3;
+  const int sources = static_cast<int>(layout.names.size());
+  int line = row_index / sources, source = row_index % sources;
   int top = std::max(kTextRowPadding, band.baseline - 12);
   if (source == 0) {
     strip->Fill(kMargin, 0, band.column_width - kMargin, 1, kLineRule);
@@ -628,7 +636,7 @@ void DrawRowLabels(Strip* strip, const TextSheetLayout& layout,
               kMargin + kLineNumberWidth, top + kLineHeight,
               DT_LEFT | DT_SINGLELINE);
   }
-  std::u16string name = Widen(kSourceNames[source]);
+  std::u16string name = Widen(layout.names[source]);
   if (source == layout.reference) name += u" (ref)";
   DrawLabel(strip, name, kMargin + kLineNumberWidth, top,
             kMargin + kTextLabelWidth - 4, top + kLineHeight,
@@ -640,7 +648,8 @@ void DrawRowLabels(Strip* strip, const TextSheetLayout& layout,
   }
 }
 
-void DrawTextHeader(Strip* strip, const FontName names[3][2], int reference,
+void DrawTextHeader(Strip* strip, const std::vector<std::string>& sources,
+                    const FontNames& names, int reference,
                     const std::u16string& mode) {
   int left = kMargin, right = strip->width() - kMargin;
   int y = kMargin;
@@ -653,18 +662,12 @@ void DrawTextHeader(Strip* strip, const FontName names[3][2], int reference,
       u"Glyphmere text sheet: each line in each source as the dialog draws its "
       u"glyphs (white advance box, gray glyph, blue outline), at its shaped "
       u"positions, right-aligned");
-  for (int source = 0; source < kSources; source++) {
-    std::u16string text = Widen(kSourceNames[source]);
-    text += source == reference ? u" (reference): " : u": ";
-    for (int bold = 0; bold < 2; bold++) {
-      text += bold == 0 ? u"regular " : u";  bold ";
-      text += names[source][bold].family + u", " + names[source][bold].version;
-    }
-    line(text);
-  }
+  for (size_t source = 0; source < sources.size(); source++)
+    line(SourceLine(sources[source], names[source],
+                    static_cast<int>(source) == reference));
   line(u"Rendering: " + mode);
   y += kLineHeight / 2;
-  std::u16string ref = Widen(kSourceNames[reference]);
+  std::u16string ref = Widen(sources[reference]);
   line(u"Beside each line its overlay on " + ref +
        u"'s line, the two aligned at their right ends; ink is coverage of "
        u"128 or more:");
@@ -686,8 +689,8 @@ void DrawTextHeader(Strip* strip, const FontName names[3][2], int reference,
 
 // A band's header over each of its columns: the weight (and in columns,
 // the column's lines), and each group's size, zoom and panes' captions.
-void DrawTextBandHeader(Strip* strip, const TextBandLayout& band, int reference,
-                        int lines) {
+void DrawTextBandHeader(Strip* strip, const TextBandLayout& band,
+                        const std::string& reference, int lines) {
   int top = kLineHeight / 2;
   for (int c = 0; c < band.columns; c++) {
     const int x = c * band.column_width;
@@ -713,8 +716,8 @@ void DrawTextBandHeader(Strip* strip, const TextBandLayout& band, int reference,
       DrawLabel(strip, u"line", line, top + kLineHeight,
                 line + group.pane_width, top + 2 * kLineHeight,
                 DT_CENTER | DT_SINGLELINE);
-      DrawLabel(strip, u"on " + Widen(kSourceNames[reference]), on,
-                top + kLineHeight, on + group.pane_width, top + 2 * kLineHeight,
+      DrawLabel(strip, u"on " + Widen(reference), on, top + kLineHeight,
+                on + group.pane_width, top + 2 * kLineHeight,
                 DT_CENTER | DT_SINGLELINE);
       strip->Fill(left, top + 2 * kLineHeight + 4, right,
                   top + 2 * kLineHeight + 5, 0xA0A0A0);
@@ -761,7 +764,7 @@ std::string SizeText(int width, int height) {
 
 bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
                    GlyphCache* cache, const RenderingMode& rendering,
-                   const FontName names[3][2], const std::u16string& mode,
+                   const FontNames& names, const std::u16string& mode,
                    const PngSettings& settings, PngWriter* png,
                    WorkerPool* pool, Timings* timings, std::string* error) {
   Timings unused;
@@ -780,13 +783,14 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
     return WriteStrip(strip, height, settings, png, pool);
   };
   {
-    auto header = make(layout.width, kHeaderHeight);
+    const int height = HeaderHeight(static_cast<int>(layout.names.size()));
+    auto header = make(layout.width, height);
     if (header == nullptr) return false;
     {
       Stopwatch watch(&timings->compose);
-      DrawTextHeader(header.get(), names, layout.reference, mode);
+      DrawTextHeader(header.get(), layout.names, names, layout.reference, mode);
     }
-    if (!write(*header, kHeaderHeight)) return false;
+    if (!write(*header, height)) return false;
   }
   const int lines = results.grid.lines;
   for (const TextBandLayout& band : layout.bands) {
@@ -795,7 +799,8 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
       if (header == nullptr) return false;
       {
         Stopwatch watch(&timings->compose);
-        DrawTextBandHeader(header.get(), band, layout.reference, lines);
+        DrawTextBandHeader(header.get(), band, layout.names[layout.reference],
+                           lines);
       }
       if (!write(*header, kTextBandHeaderHeight)) return false;
     }
@@ -808,7 +813,8 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
     // column the scanlines are the strips' own.
     const int columns = band.columns;
     const int rows = static_cast<int>(band.rows.size());
-    const int per_column = 3 * band.lines_per_column;
+    const int per_column =
+        static_cast<int>(layout.names.size()) * band.lines_per_column;
     const int top = band.y + kTextBandHeaderHeight;
     int tallest = band.row_height, bottom = top;
     for (const TextRowLayout& row : band.rows) {

@@ -1,5 +1,5 @@
 // The text sheet: for each weight (a band) and each line, the line in the
-// three sources one row under the other, and in each row, for each size (a
+// sources one row under the other, and in each row, for each size (a
 // group, side by side as in the glyph sheet), the source's line drawn as
 // the dialog draws its glyphs, right-aligned as Hebrew is set, and beside
 // it the overlay of that line on the reference's line. Marks that moved
@@ -106,14 +106,15 @@ struct TextBandLayout {
   int columns = 1;
   int lines_per_column = 0;
   int column_width = 0;
-  std::vector<TextRowLayout> rows;  // line * 3 + source
+  std::vector<TextRowLayout> rows;  // line * sources + source
 };
 
 struct TextSheetLayout {
   int width = 0;
   int height = 0;
   int reference = 0;
-  std::vector<int> zooms;  // per size, as used
+  std::vector<std::string> names;  // the sources', a row each per line
+  std::vector<int> zooms;          // per size, as used
   std::vector<TextBandLayout> bands;
 };
 
@@ -147,7 +148,7 @@ TextSheetLayout ComputeTextLayoutAt(const TextResults& results,
 // rendering, composing and writing.
 bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
                    GlyphCache* cache, const RenderingMode& rendering,
-                   const FontName names[3][2], const std::u16string& mode,
+                   const FontNames& names, const std::u16string& mode,
                    const PngSettings& settings, PngWriter* png,
                    WorkerPool* pool, Timings* timings, std::string* error);
 

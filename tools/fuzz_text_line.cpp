@@ -185,9 +185,8 @@ std::string RunOnFace(FT_Library library, FT_Face face,
                       const std::u32string& text, TextRun* run) {
   sheet::ThreadFaces faces;
   faces.library = library;
-  for (auto& weights : faces.face)
-    for (FT_Face& slot : weights) slot = face;
-  faces.shapers = new sheet::ThreadShapers();
+  faces.face.assign(3, {face, face});
+  faces.shapers = new sheet::ThreadShapers(3);
   // Each run its own cache: the glyphs are this font's only.
   sheet::GlyphCache cache;
   int size = run->choice.size;
@@ -197,18 +196,19 @@ std::string RunOnFace(FT_Library library, FT_Face face,
     run->lines[s] =
         sheet::ShapeLine(faces, s, 0, size, text, run->modes[s], &cache);
   }
-  sheet::MeasureLines(run->lines, 0);
+  sheet::MeasureLines(run->lines, 3, 0);
 
   std::string problem;
   for (int s = 0; s < 3 && problem.empty(); s++) {
     problem = CheckRows(run->lines[s], text.size(), s == 0);
     if (problem.empty()) problem = CheckBound(run->lines[s], size);
     if (!problem.empty())
-      problem = std::string(sheet::kSourceNames[s]) + ": " + problem;
+      problem = "mode " + std::to_string(s) + ": " + problem;
   }
   if (problem.empty()) {
     sheet::TextResults results;
-    results.Resize({1, 1, 1});
+    results.Resize({1, 1, 1, 3});
+    results.names = {"Win", "Ros", "Wine"};
     for (int s = 0; s < 3; s++) results.At(0, 0, 0, s) = run->lines[s];
     static std::FILE* sink = std::fopen("/dev/null", "w");
     if (sink == nullptr || !sheet::WriteTextTable(sink, results, {size}, {0}))

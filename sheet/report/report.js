@@ -114,8 +114,10 @@
     const add = (term, value) => facts.append(el("dt", {text: term}), el("dd", {}, [value]));
     for (let s = 0; s < S; s++) {
       const f = D.fonts[s];
+      // A source of the command line may have no bold file; its files are named.
       add(D.sources[s] + (s === REF ? " (reference)" : ""),
-          "regular " + f[0][0] + ", " + f[0][1] + "; bold " + f[1][0] + ", " + f[1][1]);
+          "regular " + f[0][0] + ", " + f[0][1] + (f[1] ? "; bold " + f[1][0] + ", " + f[1][1] : "") +
+          (D.files ? " (" + D.files[s].join(", ") + ")" : ""));
     }
     add("Rendering", D.mode);
     add("Reference", D.sources[REF]);

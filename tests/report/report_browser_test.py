@@ -551,5 +551,100 @@ class HostileNamesAndMovedMarks(unittest.TestCase):
                             for r in self.rows if r["status"] == "moved" and r["dx"]))
 
 
+class FourSources(unittest.TestCase):
+    """A report of four sources named on the command line, one weight, the
+    reference the third: the header names each source and its file, the
+    summary has a group of columns per source, and the cells and filters
+    follow the names the CSV gives."""
+
+    SOURCES = [("base", "base"), ("same", "same"), ("shifted", "shifted"), ("wider", "wider")]
+    REFERENCE = "shifted"
+
+    @classmethod
+    def setUpClass(cls):
+        cls.root = tempfile.mkdtemp(prefix="glyphmere-report-four-")
+        arguments = [SHEET, "--sizes", "10,20", "--html", "report", "--csv", "glyphs.csv",
+                     "--only", "report", "--reference", cls.REFERENCE, "--text", "\u05d1\u05b8"]
+        cls.files = {}
+        for name, fixture_name in cls.SOURCES:
+            cls.files[name] = os.path.join(FIXTURES, "sheet-%s.ttf" % fixture_name)
+            arguments += ["--source", "%s=%s" % (name, cls.files[name])]
+        run = subprocess.run(arguments, cwd=cls.root, capture_output=True, text=True)
+        if run.returncode != 0:
+            raise AssertionError("the sheet failed: %d %s" % (run.returncode, run.stderr))
+        with open(os.path.join(cls.root, "glyphs.csv")) as table:
+            cls.rows = list(csv.DictReader(table))
+        cls.page = "file://" + os.path.join(cls.root, "report", "index.html")
+        options = webdriver.ChromeOptions()
+        for argument in ("--headless=new", "--no-sandbox", "--force-device-scale-factor=1",
+                         "--window-size=1400,1000", "--disable-gpu"):
+            options.add_argument(argument)
+        options.binary_location = CHROMIUM
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+        cls.driver = webdriver.Chrome(service=Service(DRIVER), options=options)
+        cls.driver.get(cls.page)
+        deadline = time.time() + 20
+        while cls.driver.execute_script("return document.body.dataset.ready || ''") != "1":
+            if time.time() > deadline:
+                raise AssertionError("the page never became ready")
+            time.sleep(0.05)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+        shutil.rmtree(cls.root, ignore_errors=True)
+
+    def test_header_names_each_source_and_its_file(self):
+        errors = [entry for entry in self.driver.get_log("browser") if entry["level"] == "SEVERE"]
+        self.assertEqual(errors, [])
+        facts = self.driver.execute_script("""
+            const d = {};
+            for (const dt of document.querySelectorAll('#facts dt')) d[dt.textContent] = dt.nextElementSibling.textContent;
+            return d;""")
+        for name, _ in self.SOURCES:
+            term = name + (" (reference)" if name == self.REFERENCE else "")
+            with self.subTest(source=name):
+                self.assertIn(term, facts)
+                self.assertIn(self.files[name], facts[term])
+                # One weight: no bold face to name.
+                self.assertNotIn("bold", facts[term])
+        self.assertEqual(facts["Reference"], self.REFERENCE)
+
+    def test_summary_has_a_group_per_source_against_the_reference(self):
+        groups = self.driver.execute_script("""
+            return Array.from(document.querySelectorAll('#summary-glyphs th[scope=colgroup]'))
+              .map(th => th.textContent);""")
+        others = [name for name, _ in self.SOURCES if name != self.REFERENCE]
+        self.assertEqual(groups, [name + " vs " + self.REFERENCE for name in others])
+
+    def test_cells_and_filters_follow_the_names(self):
+        self.driver.get(self.page + "#")
+        time.sleep(0.05)
+        counts = self.driver.execute_script("""
+            const n = {};
+            for (const c of document.querySelectorAll('.cell')) {
+              const k = c.dataset.source + ' ' + c.dataset.status; n[k] = (n[k] || 0) + 1;
+            }
+            return n;""")
+        expected = {}
+        for row in self.rows:
+            k = row["source"] + " " + row["status"]
+            expected[k] = expected.get(k, 0) + 1
+        self.assertEqual(counts, expected)
+        self.assertEqual({row["source"] for row in self.rows}, {name for name, _ in self.SOURCES})
+        for name, _ in self.SOURCES:
+            with self.subTest(source=name):
+                self.driver.get(self.page + "#source=" + name + "&size=20")
+                time.sleep(0.05)
+                shown = sorted(tuple(x) for x in self.driver.execute_script("""
+                    return Array.from(document.querySelectorAll('.cell'))
+                      .filter(c => c.checkVisibility({visibilityProperty: true}))
+                      .map(c => [c.dataset.codepoint, c.dataset.source]);"""))
+                expected = sorted((r["codepoint"], r["source"]) for r in self.rows
+                                  if r["source"] == name and r["size"] == "20")
+                self.assertTrue(expected)
+                self.assertEqual(shown, expected)
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)

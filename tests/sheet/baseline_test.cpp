@@ -438,7 +438,7 @@ const RefusedCase kRefusedCases[] = {
     {"GlyphSizeOutOfRange",     "glyphs", "Win", [](auto* l) { SetField<3, 0>(l, "300"); },                                 65, 3},
     {"GlyphUnknownWeight",      "glyphs", "Win", [](auto* l) { SetField<4, 1>(l, "light"); },                               65, 4},
     {"GlyphBadCodepoint",       "glyphs", "Win", [](auto* l) { SetField<3, 2>(l, "05D0"); },                                65, 3},
-    {"GlyphUnknownSource",      "glyphs", "Win", [](auto* l) { SetField<3, 3>(l, "Mac"); },                                 65, 3},
+    {"GlyphBadSourceName",      "glyphs", "Win", [](auto* l) { SetField<3, 3>(l, "Ma c"); },                                65, 3},
     {"GlyphBadAdvance",         "glyphs", "Win", [](auto* l) { SetField<3, 5>(l, "6px"); },                                 65, 3},
     {"GlyphUnknownStatus",      "glyphs", "Win", [](auto* l) { SetField<4, 11>(l, "moved"); },                              65, 4},
     {"GlyphBadDiffSum",         "glyphs", "Win", [](auto* l) { SetField<3, 13>(l, "many"); },                               65, 3},

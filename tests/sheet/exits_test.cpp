@@ -59,7 +59,9 @@ const ArgumentCase kArgumentCases[] = {
     {"ReferenceUnknown",       {"--reference", "Mac"},                64},
     {"ReferenceWithoutValue",  {"--reference"},                       64},
     {"OptionUnknown",          {"--frobnicate"},                      64},
-    {"StrayArgument",          {"fonts"},                             64},
+    {"ShortOptionUnknown",     {"-x"},                                64},
+    // A bare argument names a source's file; this one does not exist.
+    {"BareArgumentIsASource",  {"fonts"},                             66},
     {"ZoomZero",               {"--zoom", "0"},                       64},
     {"ZoomOverSixteen",        {"--zoom", "17"},                      64},
     {"ZoomNotANumber",         {"--zoom", "big"},                     64},

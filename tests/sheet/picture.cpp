@@ -29,7 +29,10 @@ constexpr int kColumnGap = 6;
 constexpr int kLineHeight = 16;  // one line of label text
 constexpr int kRowPadding = 4;   // above and below a row's cells
 constexpr int kMinWidth = 900;   // room for the header and the legend
-constexpr int kHeaderHeight = 8 * kLineHeight + 2 * kMargin;
+// A title, a line per source, the rendering, the legend's two lines.
+constexpr int HeaderHeight(int sources) {
+  return (5 + sources) * kLineHeight + 2 * kMargin;
+}
 constexpr int kBandHeaderHeight = 4 * kLineHeight;
 // The rule under a group's captions: half a line down, two lines of
 // captions, four pixels below them.
@@ -271,11 +274,19 @@ int BandPlace::RowTop(int character) const {
 
 ExpectedSheet::ExpectedSheet(Renderer& renderer, const SheetRequest& request)
     : request_(request) {
-  table_ = ExpectedTable(renderer, request.fonts, request.sizes,
-                         request.weights, request.reference);
+  if (request_.sources.empty()) {
+    request_.sources.resize(3);
+    for (int s = 0; s < 3; s++) {
+      request_.sources[s].name = kSources[s];
+      for (int w = 0; w < 2; w++)
+        request_.sources[s].path[w] = request.fonts[s * 2 + w];
+    }
+  }
+  table_ = ExpectedTable(renderer, request_.sources, request.sizes,
+                         request.weights, request.reference, SheetCharacters());
   const auto& characters = SheetCharacters();
   const size_t groups = request.sizes.size();
-  int y = kHeaderHeight;
+  int y = HeaderHeight(Sources());
   for (size_t b = 0; b < request.weights.size(); b++) {
     BandPlace band;
     band.y = y;
@@ -285,9 +296,10 @@ ExpectedSheet::ExpectedSheet(Renderer& renderer, const SheetRequest& request)
       GroupPlace group;
       group.zoom = request.zoom != 0 ? request.zoom : DefaultZoom(size);
       for (uint32_t codepoint : characters)
-        for (int s = 0; s < 3; s++) {
-          glyphs_.push_back(renderer.Render(
-              request.fonts[s * 2 + request.weights[b]], size, codepoint));
+        for (const TestSource& source : request_.sources) {
+          const int w = request.weights[b];
+          glyphs_.push_back(renderer.Render(source.path[w], size, codepoint,
+                                            source.index[w]));
           Include(&group.box, glyphs_.back(), size);
         }
       ascent = std::max(ascent, -group.box.top * group.zoom);
@@ -332,8 +344,8 @@ std::string ExpectedSheet::Place(const Picture& picture) {
       const int total = runs[g].second - runs[g].first;
       const int columns = total - (Columns() - 1) * kColumnGap;
       if (columns <= 0 || columns % Columns() != 0)
-        return at + "a rule of " + std::to_string(total) +
-               " pixels is not five equal columns and four gaps";
+        return at + "a rule of " + std::to_string(total) + " pixels is not " +
+               std::to_string(Columns()) + " equal columns and their gaps";
       group.x = x;
       group.column_width = columns / Columns();
       if (group.column_width < group.box.Width() * group.zoom)
@@ -345,7 +357,7 @@ std::string ExpectedSheet::Place(const Picture& picture) {
     width = std::max(width, x - kGroupGap + kMargin);
   }
   const int height = bands_.empty()
-                         ? kHeaderHeight + kMargin
+                         ? HeaderHeight(Sources()) + kMargin
                          : bands_.back().RowTop(kCharacters) + kMargin;
   if (picture.width != width || picture.height != height)
     return "the picture is " + std::to_string(picture.width) + " x " +
@@ -355,8 +367,8 @@ std::string ExpectedSheet::Place(const Picture& picture) {
 }
 
 int ExpectedSheet::SourceOf(int column) const {
-  if (column < 3) return column;
-  int other = column - 3;
+  if (column < Sources()) return column;
+  int other = column - Sources();
   if (other >= request_.reference) other++;
   return other;
 }
@@ -364,7 +376,8 @@ int ExpectedSheet::SourceOf(int column) const {
 const Rendered& ExpectedSheet::Glyph(int band, int group, int character,
                                      int source) const {
   const size_t groups = request_.sizes.size();
-  return glyphs_[((band * groups + group) * kCharacters + character) * 3 +
+  return glyphs_[((band * groups + group) * kCharacters + character) *
+                     Sources() +
                  source];
 }
 
@@ -406,7 +419,8 @@ std::vector<std::u16string> ExpectedSheet::Labels(int band, int group,
                                                   int column) const {
   const size_t weights = request_.weights.size();
   auto row = [&](int source) -> const ExpectedRow& {
-    return table_[((group * weights + band) * kCharacters + character) * 3 +
+    return table_[((group * weights + band) * kCharacters + character) *
+                      Sources() +
                   source];
   };
   const int source = SourceOf(column);

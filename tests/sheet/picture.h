@@ -53,8 +53,11 @@ struct CellBox {
 // What a run was asked for.
 struct SheetRequest {
   std::array<std::string, 6> fonts;  // kLocalNames order
-  std::vector<int> sizes;            // as the run takes them
-  std::vector<int> weights;          // 0 regular, 1 bold
+  // Sources named on the command line instead of the six fonts (those then
+  // unused), in column order.
+  std::vector<TestSource> sources;
+  std::vector<int> sizes;    // as the run takes them
+  std::vector<int> weights;  // 0 regular, 1 bold
   int reference = 0;
   int zoom = 0;  // 0: each size its own
 };
@@ -95,10 +98,12 @@ class ExpectedSheet {
 
   const SheetRequest& request() const { return request_; }
   const std::vector<BandPlace>& bands() const { return bands_; }
-  int Columns() const { return 5; }  // three sources, two overlays
+  // Every source's column, then an overlay of each but the reference.
+  int Sources() const { return static_cast<int>(request_.sources.size()); }
+  int Columns() const { return 2 * Sources() - 1; }
   // The source drawn in a column, and for an overlay the other source.
   int SourceOf(int column) const;
-  bool IsOverlay(int column) const { return column >= 3; }
+  bool IsOverlay(int column) const { return column >= Sources(); }
   const Rendered& Glyph(int band, int group, int character, int source) const;
 
   // Where column `column` of group `group` lies in a row, and its zoomed
@@ -121,7 +126,8 @@ class ExpectedSheet {
  private:
   SheetRequest request_;
   std::vector<ExpectedRow> table_;
-  // glyphs_[((band * groups + group) * characters + character) * 3 + source]
+  // glyphs_[((band * groups + group) * characters + character) * sources +
+  // source]
   std::vector<Rendered> glyphs_;
   std::vector<BandPlace> bands_;
 };

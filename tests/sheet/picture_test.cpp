@@ -26,6 +26,9 @@ struct PictureCase {
   std::vector<int> weights;
   int reference;
   int zoom;  // 0: each size its own
+  // Sources named on the command line, (name, fixture) each of one weight,
+  // instead of the set's six files.
+  std::vector<std::pair<std::string, std::string>> named = {};
 };
 
 void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
@@ -45,6 +48,12 @@ const PictureCase kPictureCases[] = {
     {"InkThreshold",        "Threshold",    {"--sizes", "16"},                                           {16},        {0, 1}, 0, 0},
     {"PastTheBound",        "Bound",        {"--sizes", "10", "--weight", "regular"},                    {10},        {0},    0, 0},
     {"PastTheBoundAsReference", "Bound",    {"--sizes", "10", "--weight", "regular", "--reference", "Ros"}, {10},     {0},    1, 0},
+    {"FiveNamedSources",    "Identical",    {"--sizes", "10,20", "--reference", "shifted"},              {10, 20},    {0},    2, 0,
+     {{"base", "base"}, {"same", "same"}, {"shifted", "shifted"}, {"differs", "differs"}, {"wider", "wider"}}},
+    {"OneNamedSource",      "Identical",    {"--sizes", "12"},                                           {12},        {0},    0, 0,
+     {{"only", "differs"}}},
+    {"TwoNamedSources",     "Identical",    {"--sizes", "8,12", "--reference", "new"},                   {8, 12},     {0},    1, 0,
+     {{"old", "base"}, {"new", "missing"}}},
 };
 // clang-format on
 
@@ -62,6 +71,9 @@ const Made& MakeSheet(const PictureCase& c) {
   slot = std::make_unique<Made>();
   slot->folder = std::make_unique<SheetFolder>(FindFontSet(c.set).fixtures);
   std::vector<std::string> arguments = c.arguments;
+  for (const auto& [name, fixture] : c.named)
+    arguments.insert(arguments.end(),
+                     {"--source", name + "=" + FixturePath(fixture)});
   arguments.insert(arguments.end(), {"--out", "sheet.png"});
   slot->run =
       RunSheet(arguments, slot->folder->fonts(), slot->folder->windows());
@@ -71,7 +83,14 @@ const Made& MakeSheet(const PictureCase& c) {
 }
 
 SheetRequest RequestOf(const PictureCase& c, const SheetFolder& folder) {
-  return {folder.paths(), c.sizes, c.weights, c.reference, c.zoom};
+  std::vector<TestSource> sources;
+  for (const auto& [name, fixture] : c.named) {
+    TestSource source;
+    source.name = name;
+    source.path[0] = FixturePath(fixture);
+    sources.push_back(source);
+  }
+  return {folder.paths(), sources, c.sizes, c.weights, c.reference, c.zoom};
 }
 
 class SheetPictureTest : public ::testing::TestWithParam<PictureCase> {
@@ -145,7 +164,7 @@ TEST_P(SheetPictureTest, AdvanceBoxesOfARowEndOnOneBaseline) {
       const int baseline = band.RowTop(character) + band.baseline;
       std::string off;
       for (size_t g = 0; g < band.groups.size(); g++)
-        for (int column = 0; column < 3; column++) {
+        for (int column = 0; column < sheet.Sources(); column++) {
           const Rendered& glyph = sheet.Glyph(
               static_cast<int>(b), static_cast<int>(g), character, column);
           if (glyph.failed || glyph.oversized) continue;  // no box drawn
@@ -225,7 +244,7 @@ TEST_P(SheetOverlayCountTest, ColoursCountedByHand) {
   ASSERT_LT(character, 52);
   const int other = SourceIndex(c.other);
   int column = -1;
-  for (int k = 3; k < sheet.Columns(); k++)
+  for (int k = sheet.Sources(); k < sheet.Columns(); k++)
     if (sheet.SourceOf(k) == other) column = k;
   ASSERT_GE(column, 0) << c.other << " is the reference";
   const Area cell = sheet.CellArea(0, 0, character, column);

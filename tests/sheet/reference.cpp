@@ -133,14 +133,14 @@ Renderer::~Renderer() {
   if (library_ != nullptr) FT_Done_FreeType(static_cast<FT_Library>(library_));
 }
 
-Rendered Renderer::Render(const std::string& path, int size,
-                          uint32_t codepoint) {
+Rendered Renderer::Render(const std::string& path, int size, uint32_t codepoint,
+                          int index) {
   Rendered out;
   out.failed = true;
-  auto& record = faces_[path];
+  auto& record = faces_[path + "#" + std::to_string(index)];
   if (!record) {
     record = std::make_shared<FaceRecord>();
-    if (FT_New_Face(static_cast<FT_Library>(library_), path.c_str(), 0,
+    if (FT_New_Face(static_cast<FT_Library>(library_), path.c_str(), index,
                     &record->face) != 0) {
       record->face = nullptr;
     } else {
@@ -218,15 +218,31 @@ std::vector<ExpectedRow> ExpectedTable(Renderer& renderer,
                                        const std::vector<int>& sizes,
                                        const std::vector<int>& weights,
                                        int reference) {
+  std::vector<TestSource> sources(3);
+  for (int s = 0; s < 3; s++) {
+    sources[s].name = kSources[s];
+    for (int w = 0; w < 2; w++) sources[s].path[w] = fonts[s * 2 + w];
+  }
+  return ExpectedTable(renderer, sources, sizes, weights, reference,
+                       SheetCharacters());
+}
+
+std::vector<ExpectedRow> ExpectedTable(
+    Renderer& renderer, const std::vector<TestSource>& sources,
+    const std::vector<int>& sizes, const std::vector<int>& weights,
+    int reference, const std::vector<uint32_t>& characters) {
   std::vector<ExpectedRow> table;
+  auto render = [&](int source, int weight, int size, uint32_t codepoint) {
+    const TestSource& s = sources[source];
+    return renderer.Render(s.path[weight], size, codepoint, s.index[weight]);
+  };
   for (int size : sizes) {
     for (int weight : weights) {
-      for (uint32_t codepoint : SheetCharacters()) {
-        const Rendered base =
-            renderer.Render(fonts[reference * 2 + weight], size, codepoint);
-        for (int source = 0; source < 3; source++) {
-          const Rendered own =
-              renderer.Render(fonts[source * 2 + weight], size, codepoint);
+      for (uint32_t codepoint : characters) {
+        const Rendered base = render(reference, weight, size, codepoint);
+        for (int source = 0; source < static_cast<int>(sources.size());
+             source++) {
+          const Rendered own = render(source, weight, size, codepoint);
           ExpectedRow row;
           auto& f = row.fields;
           char code[16];
@@ -234,7 +250,7 @@ std::vector<ExpectedRow> ExpectedTable(Renderer& renderer,
           f[0] = Number(size);
           f[1] = kWeights[weight];
           f[2] = code;
-          f[3] = kSources[source];
+          f[3] = sources[source].name;
           // A glyph past the bound has its box and no pixels to count.
           if (own.oversized || !own.failed) {
             f[4] = Number(own.glyph);

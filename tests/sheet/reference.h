@@ -64,8 +64,10 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
   bool ok() const { return library_ != nullptr; }
-  // An empty `failed` glyph when the file does not open.
-  Rendered Render(const std::string& path, int size, uint32_t codepoint);
+  // An empty `failed` glyph when the file does not open. `index`: the
+  // face of a collection.
+  Rendered Render(const std::string& path, int size, uint32_t codepoint,
+                  int index = 0);
 
  private:
   struct FaceRecord;
@@ -86,6 +88,23 @@ struct ExpectedRow {
   bool failed_reference = false;
   double diff_sum = 0;  // as a number, for the gate and the summary
 };
+
+// A source as the command line names it: its name and each weight's file
+// and face index (no bold path for a source of one weight).
+struct TestSource {
+  std::string name;
+  std::string path[2];
+  int index[2] = {0, 0};
+};
+
+// The rows of `sources` (in column order) drawing `characters`, the sizes
+// and weights as the run gives them.
+std::vector<ExpectedRow> ExpectedTable(Renderer& renderer,
+                                       const std::vector<TestSource>& sources,
+                                       const std::vector<int>& sizes,
+                                       const std::vector<int>& weights,
+                                       int reference,
+                                       const std::vector<uint32_t>& characters);
 
 // The six font paths in LocalName order; the sizes as the run gives them.
 std::vector<ExpectedRow> ExpectedTable(Renderer& renderer,

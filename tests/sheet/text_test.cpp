@@ -53,6 +53,7 @@ const std::vector<std::string> kAllLines = {
 // weights.
 class TextFolder : public SheetFolder {
  public:
+  // The first three variants as the six files.
   explicit TextFolder(const std::array<std::string, 3>& variants) {
     for (int i = 0; i < 6; i++)
       fs::copy_file(TextFixturePath(variants[i / 2]), fonts() / LocalName(i));
@@ -154,17 +155,22 @@ TextRun RunText(const TextFolder& folder, const std::vector<std::string>& lines,
   return out;
 }
 
-// A run of lines on three fixture fonts and the table it must give.
+// A run of lines on fixture fonts and the table it must give.
 struct TextCase {
   const char* name;
-  std::array<std::string, 3> variants;  // Win, Ros, Wine
-  const char* arguments;                // sizes, weights, reference, mode
+  // Win, Ros, Wine; or with `named`, any number of sources, each named
+  // after its variant on the command line (--source NAME=FILE,FILE).
+  std::vector<std::string> variants;
+  const char* arguments;  // sizes, weights, reference, mode
   std::vector<int> sizes;
   std::vector<int> weights;
   int reference;
   int load_flags;
   FT_Render_Mode render_mode;
   std::vector<std::string> lines;
+  bool named = false;
+
+  std::string Source(int s) const { return named ? variants[s] : kSources[s]; }
 };
 
 void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
@@ -185,6 +191,9 @@ const TextCase kTextCases[] = {
     {"HintingAuto",         {"base", "moved", "composed"},          "--sizes 13,20 --hinting auto",                  {13, 20},     {0, 1},  0,  FT_LOAD_FORCE_AUTOHINT, FT_RENDER_MODE_NORMAL, kAllLines},
     {"HintingNativeByName", {"base", "moved", "composed"},          "--sizes 13 --hinting native --weight regular",  {13},         {0},     0,  FT_LOAD_DEFAULT,        FT_RENDER_MODE_NORMAL, kAllLines},
     {"OneJob",              {"base", "moved", "composed"},          "--sizes 13 --jobs 1",                           {13},         {0, 1},  0,  FT_LOAD_DEFAULT,        FT_RENDER_MODE_NORMAL, kAllLines},
+    {"FiveNamedSources",    {"base", "moved", "composed", "missing", "unpositioned"}, "--sizes 12,20 --reference moved", {12, 20}, {0, 1}, 1, FT_LOAD_DEFAULT, FT_RENDER_MODE_NORMAL, kAllLines, true},
+    {"OneNamedSource",      {"composed"},                           "--sizes 13",                                    {13},         {0, 1},  0,  FT_LOAD_DEFAULT,        FT_RENDER_MODE_NORMAL, kAllLines, true},
+    {"TwoNamedSources",     {"base", "failed"},                     "--sizes 10,20 --weight regular",                {10, 20},     {0},     0,  FT_LOAD_DEFAULT,        FT_RENDER_MODE_NORMAL, kQofLines, true},
 };
 // clang-format on
 
@@ -192,10 +201,19 @@ class SheetTextTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(SheetTextTest, RowsMatchTheAnchors) {
   const TextCase& c = GetParam();
-  TextFolder folder(c.variants);
+  std::array<std::string, 3> three;
+  for (int s = 0; s < 3; s++)
+    three[s] = c.variants[std::min<size_t>(s, c.variants.size() - 1)];
+  TextFolder folder(three);
   TextModel model(c.load_flags, c.render_mode);
   ASSERT_TRUE(model.ok());
-  const TextRun got = RunText(folder, c.lines, c.arguments);
+  std::string arguments = c.arguments;
+  if (c.named)
+    for (const std::string& v : c.variants)
+      arguments += " --source " + v + "=" + TextFixturePath(v) + "," +
+                   TextFixturePath(v);
+  const int sources = static_cast<int>(c.variants.size());
+  const TextRun got = RunText(folder, c.lines, arguments);
   ASSERT_TRUE(got.run.exited) << got.run.err;
   ASSERT_EQ(got.run.exit_code, 0) << got.run.err;
   ASSERT_FALSE(got.table.empty());
@@ -208,32 +226,32 @@ TEST_P(SheetTextTest, RowsMatchTheAnchors) {
     for (int weight : c.weights)
       for (size_t l = 0; l < c.lines.size(); l++) {
         const std::u32string line = CodePoints(c.lines[l]);
-        std::vector<ExpectedCharacter> expected[3];
-        for (int s = 0; s < 3; s++) {
+        std::vector<std::vector<ExpectedCharacter>> expected(sources);
+        for (int s = 0; s < sources; s++) {
           std::string error;
           expected[s] = model.Line(c.variants[s], size, line, &error);
           ASSERT_EQ(error, "");
         }
         for (size_t ch = 0; ch < line.size(); ch++) {
-          const std::vector<std::string>* rows[3] = {};
-          for (int s = 0; s < 3; s++, at++) {
+          std::vector<const std::vector<std::string>*> rows(sources);
+          for (int s = 0; s < sources; s++, at++) {
             if (at >= got.table.size() || got.table[at].size() != kColumns) {
               FAIL() << "row " << at << " is missing or not " << kColumns
                      << " fields";
             }
             rows[s] = &got.table[at];
           }
-          for (int s = 0; s < 3; s++) {
+          for (int s = 0; s < sources; s++) {
             const std::vector<std::string>& row = *rows[s];
             const ExpectedCharacter& e = expected[s][ch];
             std::ostringstream where;
-            where << "row " << at - 3 + s << " (" << Joined(row) << "): ";
+            where << "row " << at - sources + s << " (" << Joined(row) << "): ";
             auto fault = [&](const std::string& what) {
               faults.push_back(where.str() + what);
             };
             const std::string keys[] = {
                 std::to_string(size), kWeights[weight], std::to_string(l + 1),
-                std::to_string(ch),   Hex(line[ch]),    kSources[s]};
+                std::to_string(ch),   Hex(line[ch]),    c.Source(s)};
             for (int k = 0; k <= kSource; k++)
               if (row[k] != keys[k])
                 fault("field " + std::to_string(k) + " should be " + keys[k]);
@@ -367,7 +385,8 @@ class SheetTextStatusTest : public ::testing::TestWithParam<StatusCase> {};
 
 TEST_P(SheetTextStatusTest, Shows) {
   const StatusCase& c = GetParam();
-  TextFolder folder(c.variants);
+  TextFolder folder(
+      std::array<std::string, 3>{c.variants[0], c.variants[1], c.variants[2]});
   const TextRun got = RunText(
       folder, {c.line}, "--weight regular --sizes " + std::to_string(c.size));
   ASSERT_TRUE(got.run.exited) << got.run.err;
@@ -422,7 +441,8 @@ class SheetMarksGateTest : public ::testing::TestWithParam<GateCase> {};
 
 TEST_P(SheetMarksGateTest, ExitCode) {
   const GateCase& c = GetParam();
-  TextFolder folder(c.variants);
+  TextFolder folder(
+      std::array<std::string, 3>{c.variants[0], c.variants[1], c.variants[2]});
   const TextRun got =
       RunText(folder, {c.line},
               std::string("--sizes 20 --weight regular ") + c.arguments);

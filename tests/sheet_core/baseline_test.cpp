@@ -138,7 +138,7 @@ std::vector<sheet::TextRow> TextTable(const std::string& status,
     EXPECT_TRUE(sheet::ParseTextRow(lines[i], &rows[i], &why))
         << lines[i] << ": " << why;
   }
-  sheet::SetOffsetsFromReference(&rows, 0);
+  sheet::SetOffsetsFromReference(&rows, "Win");
   return rows;
 }
 

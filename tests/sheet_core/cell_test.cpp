@@ -34,11 +34,12 @@ struct CellCase {
 };
 
 // The six files of a font set as the sheet's workers open them.
-sheet::FontPaths PathsOf(const support::FontSet& fonts) {
-  sheet::FontPaths paths;
+sheet::Sources PathsOf(const support::FontSet& fonts) {
+  sheet::Sources sources = sheet::FontSetSources();
   for (int s = 0; s < 3; s++)
-    for (int b = 0; b < 2; b++) paths.path[s][b] = fonts.files[s][b];
-  return paths;
+    for (int b = 0; b < 2; b++)
+      sources.list[s].face[b].path = fonts.files[s][b];
+  return sources;
 }
 
 Image DialogView(const ViewState& state) {

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "sheet/exit_codes.h"
 #include "sheet/text.h"
 
 namespace {
@@ -76,23 +75,23 @@ TEST(SheetLines, FileLinesAndTheirErrors) {
   struct Case {
     const char* name;
     std::string bytes;
-    int code;                           // 0: read
+    sheet::InputError code;             // kNone: read
     std::vector<std::u32string> lines;  // when read
     const char* error_tail;             // after the path, when refused
   };
   // clang-format off
   const Case cases[] = {
-      {"OneLineNoEnd",   "ab",                      0, {U"ab"},             nullptr},
-      {"OneLineEnded",   "ab\n",                    0, {U"ab"},             nullptr},
-      {"CrLf",           "ab\r\ncd\r\n",            0, {U"ab", U"cd"},      nullptr},
-      {"BlankLineKept",  "ab\n\ncd\n",              0, {U"ab", U"", U"cd"}, nullptr},
+      {"OneLineNoEnd",   "ab",                      sheet::InputError::kNone, {U"ab"},             nullptr},
+      {"OneLineEnded",   "ab\n",                    sheet::InputError::kNone, {U"ab"},             nullptr},
+      {"CrLf",           "ab\r\ncd\r\n",            sheet::InputError::kNone, {U"ab", U"cd"},      nullptr},
+      {"BlankLineKept",  "ab\n\ncd\n",              sheet::InputError::kNone, {U"ab", U"", U"cd"}, nullptr},
       // An editor's byte-order mark is no character of line 1.
-      {"ByteOrderMark",  "\xEF\xBB\xBF" "ab\ncd",     0, {U"ab", U"cd"},      nullptr},
-      {"CrAlone",        "ab\rcd\r",                0, {U"ab", U"cd"},      nullptr},
-      {"MarkAlone",      "\xEF\xBB\xBF",              sheet::kExitBadText, {}, ": the file is empty"},
-      {"Empty",          "",                        sheet::kExitBadText, {}, ": the file is empty"},
-      {"BadSecondLine",  "ab\n\xFF\n",              sheet::kExitBadText, {}, ":2: invalid UTF-8"},
-      {"NulThirdLine",   std::string("a\nb\nc\0", 7), sheet::kExitBadText, {}, ":3: a NUL"},
+      {"ByteOrderMark",  "\xEF\xBB\xBF" "ab\ncd",     sheet::InputError::kNone, {U"ab", U"cd"},      nullptr},
+      {"CrAlone",        "ab\rcd\r",                sheet::InputError::kNone, {U"ab", U"cd"},      nullptr},
+      {"MarkAlone",      "\xEF\xBB\xBF",              sheet::InputError::kInvalid, {}, ": the file is empty"},
+      {"Empty",          "",                        sheet::InputError::kInvalid, {}, ": the file is empty"},
+      {"BadSecondLine",  "ab\n\xFF\n",              sheet::InputError::kInvalid, {}, ":2: invalid UTF-8"},
+      {"NulThirdLine",   std::string("a\nb\nc\0", 7), sheet::InputError::kInvalid, {}, ":3: a NUL"},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -101,7 +100,7 @@ TEST(SheetLines, FileLinesAndTheirErrors) {
     std::vector<std::u32string> lines;
     std::string error;
     EXPECT_EQ(sheet::ReadLineFile(path, &lines, &error), c.code);
-    if (c.code == 0)
+    if (c.code == sheet::InputError::kNone)
       EXPECT_EQ(lines, c.lines);
     else
       EXPECT_EQ(error, path + c.error_tail);
@@ -111,11 +110,11 @@ TEST(SheetLines, FileLinesAndTheirErrors) {
   std::string error;
   EXPECT_EQ(sheet::ReadLineFile(::testing::TempDir() + "/no-such-lines", &lines,
                                 &error),
-            sheet::kExitNoText);
+            sheet::InputError::kUnreadable);
   EXPECT_NE(error.find("No such file"), std::string::npos) << error;
   // A folder is no file of lines, not an empty one.
   EXPECT_EQ(sheet::ReadLineFile(::testing::TempDir(), &lines, &error),
-            sheet::kExitNoText);
+            sheet::InputError::kUnreadable);
   EXPECT_NE(error.find(std::strerror(EISDIR)), std::string::npos) << error;
 }
 
@@ -124,9 +123,10 @@ TEST(SheetLines, TextOptionsNamedByPlace) {
   std::vector<std::u32string> lines;
   std::string error;
   EXPECT_EQ(sheet::LoadLines({"ab", "c\xFF"}, "", &lines, &error),
-            sheet::kExitBadText);
+            sheet::InputError::kInvalid);
   EXPECT_EQ(error, "--text 2: invalid UTF-8");
-  EXPECT_EQ(sheet::LoadLines({"ab", "cd"}, "", &lines, &error), 0);
+  EXPECT_EQ(sheet::LoadLines({"ab", "cd"}, "", &lines, &error),
+            sheet::InputError::kNone);
   EXPECT_EQ(lines, (std::vector<std::u32string>{U"ab", U"cd"}));
 }
 
@@ -140,7 +140,9 @@ TEST(SheetLines, BuiltInLinesAreTheDataFile) {
   std::vector<std::u32string> expected;
   std::string read_error;
   std::string path = WriteFile("lines-built-in", text.str());
-  ASSERT_EQ(sheet::ReadLineFile(path, &expected, &read_error), 0) << read_error;
+  ASSERT_EQ(sheet::ReadLineFile(path, &expected, &read_error),
+            sheet::InputError::kNone)
+      << read_error;
   std::remove(path.c_str());
   std::vector<std::u32string> lines = sheet::BuiltInLines();
   EXPECT_EQ(lines, expected);

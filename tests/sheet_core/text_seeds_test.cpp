@@ -185,7 +185,7 @@ TEST_F(TextSeeds, AdvancesPastAnIntOfHbFtComeThroughAsFreeTypeGivesThem) {
       if (std::abs(advance) < (int64_t{32768} << 16)) continue;
       large++;
       EXPECT_EQ(g.advance, (advance + 512) >> 10)
-          << sheet::kSourceNames[s] << " U+" << std::hex << row.codepoint;
+          << "source " << s << " U+" << std::hex << row.codepoint;
     }
   EXPECT_GT(large, 0);
   FT_Done_Face(face);

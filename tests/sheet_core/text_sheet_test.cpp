@@ -88,12 +88,12 @@ Decoded Decode(const std::string& path) {
   return out;
 }
 
-sheet::FontPaths DemoPaths() {
-  sheet::FontPaths paths;
+sheet::Sources DemoPaths() {
+  sheet::Sources sources = sheet::FontSetSources();
   for (int s = 0; s < 3; s++)
     for (int b = 0; b < 2; b++)
-      paths.path[s][b] = support::DemoFonts().files[s][b];
-  return paths;
+      sources.list[s].face[b].path = support::DemoFonts().files[s][b];
+  return sources;
 }
 
 // A glyph by index from FreeType directly: default load flags, normal
@@ -183,8 +183,9 @@ void Shape(sheet::WorkerPool* pool, sheet::GlyphCache* cache,
   const sheet::Options& o = out->options;
   sheet::TextGrid grid{static_cast<int>(o.sizes.size()),
                        static_cast<int>(o.weights.size()),
-                       static_cast<int>(lines.size())};
+                       static_cast<int>(lines.size()), 3};
   out->results.Resize(grid);
+  out->results.names = {"Win", "Ros", "Wine"};
   sheet::RenderingMode mode = sheet::ModeOf(o.hinting);
   pool->Run(grid.Tasks(), [&](const sheet::ThreadFaces& faces, size_t task) {
     sheet::LineKey k = grid.Key(task * 3);
@@ -192,7 +193,7 @@ void Shape(sheet::WorkerPool* pool, sheet::GlyphCache* cache,
     for (int s = 0; s < 3; s++)
       three[s] = sheet::ShapeLine(faces, s, o.weights[k.band], o.sizes[k.group],
                                   lines[k.line], mode, cache);
-    sheet::MeasureLines(three, o.reference);
+    sheet::MeasureLines(three, 3, o.reference);
     for (int s = 0; s < 3; s++)
       out->results.At(k.group, k.band, k.line, s) = std::move(three[s]);
   });
@@ -201,7 +202,7 @@ void Shape(sheet::WorkerPool* pool, sheet::GlyphCache* cache,
 // Draws `out`'s results as laid out into `path` and decodes it.
 void Draw(sheet::WorkerPool* pool, sheet::GlyphCache* cache,
           const std::string& path, Sheet* out) {
-  sheet::FontName names[3][2];
+  sheet::FontNames names(3);
   for (int s = 0; s < 3; s++)
     for (int b = 0; b < 2; b++) names[s][b] = {u"Family", u"Version 1"};
   std::FILE* file = std::fopen(path.c_str(), "wb");

@@ -1,0 +1,22 @@
+// The key that begins a row of the tables and names it everywhere else (the
+// changes table, the report's rows gone, the baseline's matching): formatted
+// here alone, so that a row written and a row looked up always agree.
+#ifndef GLYPHMERE_SHEET_ROW_KEY_H
+#define GLYPHMERE_SHEET_ROW_KEY_H
+
+#include <cstdint>
+#include <string>
+
+namespace sheet {
+
+// "size,weight,U+XXXX,source" of a glyph row.
+std::string GlyphRowKey(int size, int weight, uint32_t codepoint,
+                        const std::string& source);
+// "size,weight,line,char,U+XXXX,source" of a text row; `line` as written
+// (from 1).
+std::string TextRowKey(int size, int weight, int line, int character,
+                       uint32_t codepoint, const std::string& source);
+
+}  // namespace sheet
+
+#endif  // GLYPHMERE_SHEET_ROW_KEY_H
