@@ -5,9 +5,11 @@
 // standard error: the run reports one line for a failure, with the reason.
 // Pieces are raw deflate streams, each flushed to a byte boundary, so that
 // written one after the other behind the zlib header they are one stream; its
-// Adler-32 is combined from theirs.
+// Adler-32 is combined from theirs (each computed by libdeflate, several
+// times faster than zlib's).
 #include "sheet/png_writer.h"
 
+#include <libdeflate.h>
 #include <png.h>
 #include <zlib.h>
 
@@ -151,22 +153,48 @@ PngPiece CompressScanlines(const uint32_t* const* rows, int count, int width,
   if (deflateInit2(&stream, settings.level, Z_DEFLATED, -15, 8,
                    settings.strategy) != Z_OK)
     return piece;
-  // Each scanline: filter type 0, then R, G, B a pixel.
-  std::vector<unsigned char> line(1 + static_cast<size_t>(width) * 3);
+  // With the Up filter a scanline may be stored as its difference from the
+  // one above: a piece is compressed with no other piece's rows at hand
+  // (the rows above may be gone already), so its first scanline is
+  // unfiltered.
+  const bool up = (settings.filters & PNG_FILTER_UP) != 0;
+  const size_t bytes = static_cast<size_t>(width) * 3;
+  // Each scanline: its filter type, then R, G, B a pixel (filtered).
+  std::vector<unsigned char> line(1 + bytes), rgb(bytes), above(bytes);
   // The output grows as it is needed: flat scanlines shrink a hundredfold,
   // and a bound for the worst case would hold far more than the piece.
   size_t written = 0;
   bool ok = true;
   for (int y = 0; y < count && ok; y++) {
-    unsigned char* out = line.data() + 1;
+    unsigned char* out = rgb.data();
     for (int x = 0; x < width; x++) {
       uint32_t pixel = rows[y][x];
       out[3 * x] = static_cast<unsigned char>(pixel >> 16);
       out[3 * x + 1] = static_cast<unsigned char>(pixel >> 8);
       out[3 * x + 2] = static_cast<unsigned char>(pixel);
     }
-    piece.adler =
-        adler32(piece.adler, line.data(), static_cast<uInt>(line.size()));
+    bool filtered = false;
+    if (up && y > 0) {
+      // libpng's measure of a filter: the bytes' sum as signed values,
+      // smaller for the scanline that deflate will shrink more.
+      uint64_t plain = 0, differences = 0;
+      for (size_t i = 0; i < bytes; i++) {
+        unsigned char d = static_cast<unsigned char>(rgb[i] - above[i]);
+        line[1 + i] = d;
+        differences += d < 128 ? d : 256 - d;
+        plain += rgb[i] < 128 ? rgb[i] : 256 - rgb[i];
+      }
+      filtered = differences <= plain;
+    }
+    if (filtered) {
+      line[0] = PNG_FILTER_VALUE_UP;
+    } else {
+      line[0] = PNG_FILTER_VALUE_NONE;
+      std::copy(rgb.begin(), rgb.end(), line.begin() + 1);
+    }
+    rgb.swap(above);
+    piece.adler = libdeflate_adler32(static_cast<uint32_t>(piece.adler),
+                                     line.data(), line.size());
     piece.length += line.size();
     stream.next_in = line.data();
     stream.avail_in = static_cast<uInt>(line.size());

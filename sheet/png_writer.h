@@ -14,19 +14,25 @@
 namespace sheet {
 
 // How the picture is compressed. The defaults were chosen by measurement
-// (bench/README.md): zlib level 1 with no row filter, since the picture is
-// mostly flat runs that deflate finds at once and the filters cost more
-// time than they save bytes; and compression in pieces on the workers,
-// since one stream through libpng costs more than all the rest of the run.
+// (bench/README.md): zlib level 1, since the picture is mostly flat runs
+// that deflate finds at once; the Up filter where it helps, which turns the
+// rows a cell repeats (its box's sides, the background between glyphs) into
+// runs of zeros at no cost that shows; and compression in pieces on the
+// workers, since one stream through libpng costs more than all the rest of
+// the run.
 struct PngSettings {
   int level = 1;
-  int strategy = 0;    // Z_DEFAULT_STRATEGY; 3 is Z_RLE
-  int filters = 0x08;  // PNG_FILTER_NONE (the pieces are never filtered)
+  int strategy = 0;  // Z_DEFAULT_STRATEGY; 3 is Z_RLE
+  // libpng's filter mask. The pieces know None and Up: with Up in the mask
+  // each scanline takes whichever of the two libpng's measure prefers (a
+  // piece's first scanline is unfiltered), else none is filtered.
+  int filters = 0x28;  // PNG_FILTER_NONE | PNG_FILTER_UP
   bool pieces = true;
 };
 
 // Scanlines compressed as one piece of the image data: raw deflate ending
-// on a byte boundary, and the Adler-32 of its filtered bytes.
+// on a byte boundary, and the Adler-32 of its filtered bytes. The piece
+// stands alone: its first scanline is never filtered against another's.
 struct PngPiece {
   std::vector<unsigned char> data;
   unsigned long adler = 1;

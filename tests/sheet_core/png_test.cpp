@@ -72,8 +72,10 @@ uint32_t BigEndian(const unsigned char* p) {
 
 // The file's chunks checked by their CRCs and its image data inflated to the
 // stream's end, which checks the final block and the Adler-32 (a reader that
-// stops at the last scanline checks neither); "" when all hold.
-std::string CheckStream(const std::string& path, size_t scanline_bytes) {
+// stops at the last scanline checks neither); "" when all hold. `filters`,
+// when given, gets each scanline's filter type.
+std::string CheckStream(const std::string& path, size_t scanline_bytes,
+                        std::vector<int>* filters = nullptr) {
   std::ifstream file(path, std::ios::binary);
   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
                                    std::istreambuf_iterator<char>());
@@ -103,6 +105,9 @@ std::string CheckStream(const std::string& path, size_t scanline_bytes) {
     return "image data: zlib says " + std::to_string(result);
   if (total != scanline_bytes * kHeight)
     return "image data of the wrong length";
+  if (filters != nullptr)
+    for (int y = 0; y < kHeight; y++)
+      filters->push_back(out[y * scanline_bytes]);
   return "";
 }
 
@@ -162,6 +167,10 @@ TEST(SheetPng, EveryPixelComesBack) {
       {"a piece a scanline, level 9", {9, 0, 0x08, true}, std::vector<int>(23, 1)},
       {"pieces, run-length strategy", {1, 3, 0x08, true}, {10, 13}},
       {"pieces, stored (level 0)", {0, 0, 0x08, true}, {7, 7, 9}},
+      {"libpng rows, level 1, None or Up", {1, 0, 0x28, false}, {}},
+      {"pieces, None or Up", {1, 0, 0x28, true}, {1, 5, 17}},
+      {"pieces, Up only in the mask", {1, 0, 0x20, true}, {10, 13}},
+      {"pieces, Up, stored (level 0)", {0, 0, 0x28, true}, {7, 7, 9}},
   };
   // clang-format on
   const std::vector<uint32_t> pixels = Picture();
@@ -179,6 +188,30 @@ TEST(SheetPng, EveryPixelComesBack) {
       ASSERT_EQ(back[i], pixels[i])
           << "pixel " << i % kWidth << "," << i / kWidth;
   }
+}
+
+// Scanlines that repeat the one above are stored as Up differences (all
+// zeros), except where a piece starts: a piece is compressed without the
+// rows of the one before it, so its first scanline must stand alone. The
+// rows are one gradient repeated, which unfiltered is no run at all.
+TEST(SheetPng, RepeatedScanlinesAreFilteredUpWithinAPiece) {
+  std::vector<uint32_t> pixels(kWidth * kHeight);
+  for (int y = 0; y < kHeight; y++)
+    for (int x = 0; x < kWidth; x++)
+      pixels[y * kWidth + x] = static_cast<uint32_t>(x * 0x060503 + 0x102030);
+  const std::vector<int> pieces = {5, 18};
+  std::string path = TempFile("up");
+  ASSERT_TRUE(Write(path, {"up", {1, 0, 0x28, true}, pieces}, pixels));
+  std::vector<int> filters;
+  EXPECT_EQ(CheckStream(path, 1 + 3 * kWidth, &filters), "");
+  int width = 0, height = 0;
+  std::vector<uint32_t> back = ReadBack(path, &width, &height);
+  std::filesystem::remove(path);
+  // 0 is None, 2 is Up.
+  std::vector<int> expected(kHeight, 2);
+  expected[0] = expected[pieces[0]] = 0;
+  EXPECT_EQ(filters, expected);
+  EXPECT_EQ(back, pixels);
 }
 
 // A write error is the writer's to report: its reason comes back, and
