@@ -146,6 +146,15 @@ bool PngWriter::WritePiece(const PngPiece& piece) {
          Chunk("IDAT", piece.data.data(), piece.data.size());
 }
 
+namespace {
+
+// a - b in each of the four bytes, modulo 256, no borrow crossing a byte.
+inline uint32_t ByteDifferences(uint32_t a, uint32_t b) {
+  return ((a | 0x80808080u) - (b & 0x7F7F7F7Fu)) ^ ((a ^ ~b) & 0x80808080u);
+}
+
+}  // namespace
+
 PngPiece CompressScanlines(const uint32_t* const* rows, int count, int width,
                            const PngSettings& settings) {
   PngPiece piece;
@@ -153,46 +162,38 @@ PngPiece CompressScanlines(const uint32_t* const* rows, int count, int width,
   if (deflateInit2(&stream, settings.level, Z_DEFLATED, -15, 8,
                    settings.strategy) != Z_OK)
     return piece;
-  // With the Up filter a scanline may be stored as its difference from the
-  // one above: a piece is compressed with no other piece's rows at hand
-  // (the rows above may be gone already), so its first scanline is
-  // unfiltered.
+  // With the Up filter every scanline but a piece's first is its difference
+  // from the one above, byte by byte: a piece is compressed with no other
+  // piece's rows at hand (the rows above may be gone already), so its first
+  // scanline is unfiltered.
   const bool up = (settings.filters & PNG_FILTER_UP) != 0;
-  const size_t bytes = static_cast<size_t>(width) * 3;
-  // Each scanline: its filter type, then R, G, B a pixel (filtered).
-  std::vector<unsigned char> line(1 + bytes), rgb(bytes), above(bytes);
+  // Each scanline: its filter type, then R, G, B a pixel.
+  std::vector<unsigned char> line(1 + static_cast<size_t>(width) * 3);
   // The output grows as it is needed: flat scanlines shrink a hundredfold,
   // and a bound for the worst case would hold far more than the piece.
   size_t written = 0;
   bool ok = true;
   for (int y = 0; y < count && ok; y++) {
-    unsigned char* out = rgb.data();
-    for (int x = 0; x < width; x++) {
-      uint32_t pixel = rows[y][x];
-      out[3 * x] = static_cast<unsigned char>(pixel >> 16);
-      out[3 * x + 1] = static_cast<unsigned char>(pixel >> 8);
-      out[3 * x + 2] = static_cast<unsigned char>(pixel);
-    }
-    bool filtered = false;
+    unsigned char* out = line.data() + 1;
+    const uint32_t* row = rows[y];
     if (up && y > 0) {
-      // libpng's measure of a filter: the bytes' sum as signed values,
-      // smaller for the scanline that deflate will shrink more.
-      uint64_t plain = 0, differences = 0;
-      for (size_t i = 0; i < bytes; i++) {
-        unsigned char d = static_cast<unsigned char>(rgb[i] - above[i]);
-        line[1 + i] = d;
-        differences += d < 128 ? d : 256 - d;
-        plain += rgb[i] < 128 ? rgb[i] : 256 - rgb[i];
-      }
-      filtered = differences <= plain;
-    }
-    if (filtered) {
       line[0] = PNG_FILTER_VALUE_UP;
+      const uint32_t* above = rows[y - 1];
+      for (int x = 0; x < width; x++) {
+        uint32_t pixel = ByteDifferences(row[x], above[x]);
+        out[3 * x] = static_cast<unsigned char>(pixel >> 16);
+        out[3 * x + 1] = static_cast<unsigned char>(pixel >> 8);
+        out[3 * x + 2] = static_cast<unsigned char>(pixel);
+      }
     } else {
       line[0] = PNG_FILTER_VALUE_NONE;
-      std::copy(rgb.begin(), rgb.end(), line.begin() + 1);
+      for (int x = 0; x < width; x++) {
+        uint32_t pixel = row[x];
+        out[3 * x] = static_cast<unsigned char>(pixel >> 16);
+        out[3 * x + 1] = static_cast<unsigned char>(pixel >> 8);
+        out[3 * x + 2] = static_cast<unsigned char>(pixel);
+      }
     }
-    rgb.swap(above);
     piece.adler = libdeflate_adler32(static_cast<uint32_t>(piece.adler),
                                      line.data(), line.size());
     piece.length += line.size();

@@ -168,7 +168,7 @@ TEST(SheetPng, EveryPixelComesBack) {
       {"pieces, run-length strategy", {1, 3, 0x08, true}, {10, 13}},
       {"pieces, stored (level 0)", {0, 0, 0x08, true}, {7, 7, 9}},
       {"libpng rows, level 1, None or Up", {1, 0, 0x28, false}, {}},
-      {"pieces, None or Up", {1, 0, 0x28, true}, {1, 5, 17}},
+      {"pieces, Up", {1, 0, 0x28, true}, {1, 5, 17}},
       {"pieces, Up only in the mask", {1, 0, 0x20, true}, {10, 13}},
       {"pieces, Up, stored (level 0)", {0, 0, 0x28, true}, {7, 7, 9}},
   };
