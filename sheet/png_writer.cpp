@@ -156,16 +156,15 @@ inline uint32_t ByteDifferences(uint32_t a, uint32_t b) {
 }  // namespace
 
 PngPiece CompressScanlines(const uint32_t* const* rows, int count, int width,
-                           const PngSettings& settings) {
+                           const PngSettings& settings, const uint32_t* above) {
   PngPiece piece;
   z_stream stream = {};
   if (deflateInit2(&stream, settings.level, Z_DEFLATED, -15, 8,
                    settings.strategy) != Z_OK)
     return piece;
-  // With the Up filter every scanline but a piece's first is its difference
-  // from the one above, byte by byte: a piece is compressed with no other
-  // piece's rows at hand (the rows above may be gone already), so its first
-  // scanline is unfiltered.
+  // With the Up filter a scanline is its difference from the one above,
+  // byte by byte; a piece's first has the one above only when the caller
+  // still holds it.
   const bool up = (settings.filters & PNG_FILTER_UP) != 0;
   // Each scanline: its filter type, then R, G, B a pixel.
   std::vector<unsigned char> line(1 + static_cast<size_t>(width) * 3);
@@ -176,9 +175,9 @@ PngPiece CompressScanlines(const uint32_t* const* rows, int count, int width,
   for (int y = 0; y < count && ok; y++) {
     unsigned char* out = line.data() + 1;
     const uint32_t* row = rows[y];
-    if (up && y > 0) {
+    if (y > 0) above = rows[y - 1];
+    if (up && above != nullptr) {
       line[0] = PNG_FILTER_VALUE_UP;
-      const uint32_t* above = rows[y - 1];
       for (int x = 0; x < width; x++) {
         uint32_t pixel = ByteDifferences(row[x], above[x]);
         out[3 * x] = static_cast<unsigned char>(pixel >> 16);

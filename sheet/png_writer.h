@@ -23,24 +23,26 @@ struct PngSettings {
   int level = 1;
   int strategy = 0;  // Z_DEFAULT_STRATEGY; 3 is Z_RLE
   // libpng's filter mask, which libpng's rows choose from a scanline at a
-  // time. The pieces know Up alone: with Up in the mask every scanline but
-  // a piece's first is filtered Up, else none is filtered.
+  // time. The pieces know Up alone: with Up in the mask every scanline that
+  // has the one above at hand is filtered Up, else none is filtered.
   int filters = 0x28;  // PNG_FILTER_NONE | PNG_FILTER_UP
   bool pieces = true;
 };
 
 // Scanlines compressed as one piece of the image data: raw deflate ending
-// on a byte boundary, and the Adler-32 of its filtered bytes. The piece
-// stands alone: its first scanline is never filtered against another's.
+// on a byte boundary, and the Adler-32 of its filtered bytes.
 struct PngPiece {
   std::vector<unsigned char> data;
   unsigned long adler = 1;
   unsigned long length = 0;  // filtered bytes in
   bool ok = false;
 };
-// Any thread may compress pieces at once.
+// Any thread may compress pieces at once. `above` is the picture's
+// scanline above the piece's first, which the Up filter takes it against;
+// without it (null) the first scanline is unfiltered.
 PngPiece CompressScanlines(const uint32_t* const* rows, int count, int width,
-                           const PngSettings& settings);
+                           const PngSettings& settings,
+                           const uint32_t* above = nullptr);
 
 class PngWriter {
  public:
