@@ -52,9 +52,9 @@ BOOL PaintGlyphView(HDC hdc, const RECT* client, FT_Face face, int size,
     RECT clip = *client;
     if (GetClipBox(hdc, &clip) == ERROR) clip = *client;
     POINT corner = GetGlyphImageOrigin(origin, glyph.left, glyph.top);
-    RECT part = GetVisibleImagePart(corner, glyph.width, glyph.rows, &clip);
+    RECT part = GetVisibleImageRect(corner, glyph.width, glyph.rows, &clip);
     if (part.right > part.left) {
-      glyph.image = ConvertToGrayscaleBitmapPart(slot->bitmap, &part);
+      glyph.image = ConvertToGrayscaleBitmapRect(slot->bitmap, &part);
       glyph.left += part.left;
       glyph.top -= part.top;
       glyph.width = part.right - part.left;

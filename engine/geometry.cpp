@@ -55,7 +55,7 @@ static long long Clamp(long long v, long long low, long long high) {
   return v < low ? low : v > high ? high : v;
 }
 
-RECT GetVisibleImagePart(POINT corner, int width, int rows, const RECT* clip) {
+RECT GetVisibleImageRect(POINT corner, int width, int rows, const RECT* clip) {
   RECT part = {0, 0, 0, 0};
   if (width <= 0 || rows <= 0) return part;
   // In the image's pixels, as 64-bit values: a corner far off the surface

@@ -26,7 +26,7 @@ int GetAdvancePixels(long advance);
 // The part of an image of `width` x `rows` pixels with its top-left corner
 // at `corner` that falls inside `clip`, in the image's own pixels (right
 // and bottom exclusive); empty (right == left) when none does.
-RECT GetVisibleImagePart(POINT corner, int width, int rows, const RECT* clip);
+RECT GetVisibleImageRect(POINT corner, int width, int rows, const RECT* clip);
 // The parts of `box` that `image` does not cover, at most four (the band
 // above the image, the band below it, and left and right of it between
 // them), none of them empty; returns how many went into `parts`.

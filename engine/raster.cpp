@@ -183,10 +183,10 @@ static void WriteRow(const FT_Bitmap* bitmap, BYTE* dst, const BYTE* src,
 
 HBITMAP ConvertToGrayscaleBitmap(FT_Bitmap bitmap) {
   RECT whole = {0, 0, (LONG)bitmap.width, (LONG)bitmap.rows};
-  return ConvertToGrayscaleBitmapPart(bitmap, &whole);
+  return ConvertToGrayscaleBitmapRect(bitmap, &whole);
 }
 
-HBITMAP ConvertToGrayscaleBitmapPart(FT_Bitmap bitmap, const RECT* part) {
+HBITMAP ConvertToGrayscaleBitmapRect(FT_Bitmap bitmap, const RECT* part) {
   // Nothing to draw (a space, or a render that left no buffer): no image.
   if (bitmap.width == 0 || bitmap.rows == 0 || bitmap.buffer == NULL)
     return NULL;

@@ -43,7 +43,7 @@ HBITMAP ConvertToGrayscaleBitmap(FT_Bitmap bitmap);
 // The same for the pixels of `part` alone (in the bitmap's pixels, right and
 // bottom exclusive): the image is the whole one's pixels within the part.
 // NULL also for a part that is empty or reaches past the bitmap.
-HBITMAP ConvertToGrayscaleBitmapPart(FT_Bitmap bitmap, const RECT* part);
+HBITMAP ConvertToGrayscaleBitmapRect(FT_Bitmap bitmap, const RECT* part);
 
 #ifdef __cplusplus
 }

@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Convert, ConvertTest,
 // there: every sub-rectangle of every case, cut from the case's expected
 // image (packed modes start mid-byte, negative pitches count from the
 // bottom row).
-TEST_P(ConvertTest, EveryPartIsTheWholeImageCut) {
+TEST_P(ConvertTest, EveryRectIsTheWholeImageCut) {
   ConvertCase c = GetParam();
   FT_Bitmap bitmap =
       MakeBitmap(c.mode, c.width, c.rows, c.pitch, c.memory, c.grays);
@@ -155,7 +155,7 @@ TEST_P(ConvertTest, EveryPartIsTheWholeImageCut) {
             for (unsigned x = left; x < right; x++)
               gray.push_back(c.gray[size_t{y} * c.width + x]);
           RECT part = {(LONG)left, (LONG)top, (LONG)right, (LONG)bottom};
-          ExpectImage(ConvertToGrayscaleBitmapPart(bitmap, &part), right - left,
+          ExpectImage(ConvertToGrayscaleBitmapRect(bitmap, &part), right - left,
                       bottom - top, gray);
         }
 }
@@ -172,7 +172,7 @@ TEST_F(EngineTest, NoImageForAPartOutsideTheBitmap) {
   // clang-format on
   int objects = LiveGdiObjects();
   for (const RECT& part : parts) {
-    EXPECT_EQ(ConvertToGrayscaleBitmapPart(bitmap, &part), nullptr)
+    EXPECT_EQ(ConvertToGrayscaleBitmapRect(bitmap, &part), nullptr)
         << part.left << "," << part.top << " to " << part.right << ","
         << part.bottom;
     EXPECT_EQ(LiveGdiObjects(), objects);

@@ -137,7 +137,7 @@ TEST(Geometry, AdvancePixelsFloor) {
 
 // The part of a glyph image that reaches the clip box, in the image's own
 // pixels; worked out by hand from the corner, the size and the box.
-TEST(Geometry, VisibleImagePart) {
+TEST(Geometry, VisibleImageRect) {
   struct Case {
     const char* name;
     POINT corner;
@@ -161,7 +161,7 @@ TEST(Geometry, VisibleImagePart) {
   };
   // clang-format on
   for (const Case& c : cases)
-    EXPECT_EQ(GetVisibleImagePart(c.corner, c.width, c.rows, &c.clip), c.part)
+    EXPECT_EQ(GetVisibleImageRect(c.corner, c.width, c.rows, &c.clip), c.part)
         << c.name;
 }
 
