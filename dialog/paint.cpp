@@ -47,7 +47,19 @@ BOOL PaintGlyphView(HDC hdc, const RECT* client, FT_Face face, int size,
     if (hwnd != NULL) DrawNotice(hwnd, hdc, client, &area);
   } else {
     GlyphImage glyph = GetGlyphPlacement(slot);
-    glyph.image = ConvertToGrayscaleBitmap(slot->bitmap);
+    // Only the bitmap's pixels that can reach the DC are converted: at large
+    // sizes most of a glyph falls below the window.
+    RECT clip = *client;
+    if (GetClipBox(hdc, &clip) == ERROR) clip = *client;
+    POINT corner = GetGlyphImageOrigin(origin, glyph.left, glyph.top);
+    RECT part = GetVisibleImageRect(corner, glyph.width, glyph.rows, &clip);
+    if (part.right > part.left) {
+      glyph.image = ConvertToGrayscaleBitmapRect(slot->bitmap, &part);
+      glyph.left += part.left;
+      glyph.top -= part.top;
+      glyph.width = part.right - part.left;
+      glyph.rows = part.bottom - part.top;
+    }
     DrawGlyph(hdc, memory, pen, &glyph, origin, size);
     if (glyph.image != NULL) DeleteObject(glyph.image);
   }

@@ -19,11 +19,23 @@ GlyphImage GetGlyphPlacement(FT_GlyphSlot slot) {
 void DrawGlyph(HDC hdc, HDC memory, HPEN pen, const GlyphImage* glyph,
                POINT origin, int size) {
   RECT box = GetAdvanceBox(origin, size, glyph->advance);
-  FillRect(hdc, &box, (HBRUSH)GetStockObject(WHITE_BRUSH));
+  POINT corner = GetGlyphImageOrigin(origin, glyph->left, glyph->top);
+  HGDIOBJ previous =
+      glyph->image != NULL ? SelectObject(memory, glyph->image) : NULL;
+  // The image covers its rectangle whole (SRCCOPY), so the box is filled
+  // only where the image will not be: each pixel is written once. An image
+  // that cannot be selected is not copied, and the box is filled whole.
+  RECT image = {corner.x, corner.y, corner.x, corner.y};
+  if (previous != NULL) {
+    image.right += glyph->width;
+    image.bottom += glyph->rows;
+  }
+  RECT parts[4];
+  int count = GetBoxOutsideImage(&box, &image, parts);
+  for (int i = 0; i < count; i++)
+    FillRect(hdc, &parts[i], (HBRUSH)GetStockObject(WHITE_BRUSH));
 
-  if (glyph->image != NULL) {
-    POINT corner = GetGlyphImageOrigin(origin, glyph->left, glyph->top);
-    HGDIOBJ previous = SelectObject(memory, glyph->image);
+  if (previous != NULL) {
     BitBlt(hdc, corner.x, corner.y, glyph->width, glyph->rows, memory, 0, 0,
            SRCCOPY);
     SelectObject(memory, previous);

@@ -35,6 +35,8 @@ GlyphImage GetGlyphPlacement(FT_GlyphSlot slot);
 // The advance box filled white, the glyph image copied over it through
 // `memory` (a memory DC), and the outline of the box drawn in `pen` over
 // both; `hdc` needs a hollow brush selected, as Rectangle must not fill.
+// The image's width and rows must be the image's own: the box is left
+// unfilled under them.
 void DrawGlyph(HDC hdc, HDC memory, HPEN pen, const GlyphImage* glyph,
                POINT origin, int size);
 

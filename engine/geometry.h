@@ -23,5 +23,13 @@ RECT GetOutlineRect(POINT origin, int size, int advance);
 POINT GetGlyphImageOrigin(POINT origin, int bitmap_left, int bitmap_top);
 // Whole pixels of an advance in 26.6 fixed point, floored.
 int GetAdvancePixels(long advance);
+// The part of an image of `width` x `rows` pixels with its top-left corner
+// at `corner` that falls inside `clip`, in the image's own pixels (right
+// and bottom exclusive); empty (right == left) when none does.
+RECT GetVisibleImageRect(POINT corner, int width, int rows, const RECT* clip);
+// The parts of `box` that `image` does not cover, at most four (the band
+// above the image, the band below it, and left and right of it between
+// them), none of them empty; returns how many went into `parts`.
+int GetBoxOutsideImage(const RECT* box, const RECT* image, RECT parts[4]);
 
 #endif  // GLYPHMERE_ENGINE_GEOMETRY_H

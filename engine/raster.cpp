@@ -95,15 +95,16 @@ static void WriteGrayRow(BYTE* dst, const BYTE* src, unsigned width) {
 // Writes one image row of packed coverage, `bits` bits a pixel from the most
 // significant end of each byte (1, 2 or 4), its `levels` levels scaled to
 // 0..255 (v * 255 / (levels - 1)) and complemented.
-static void WritePackedRow(BYTE* dst, const BYTE* src, unsigned width,
-                           unsigned bits) {
+static void WritePackedRow(BYTE* dst, const BYTE* src, unsigned first,
+                           unsigned width, unsigned bits) {
   unsigned per_byte = 8 / bits;
   unsigned mask = (1u << bits) - 1;
   unsigned levels = 1u << bits;
-  for (unsigned x = 0; x < width; x++) {
+  for (unsigned i = 0; i < width; i++) {
+    unsigned x = first + i;
     unsigned shift = 8 - bits * (x % per_byte + 1);
     unsigned v = (src[x / per_byte] >> shift) & mask;
-    dst[x] = (BYTE)(255 - v * 255 / (levels - 1));
+    dst[i] = (BYTE)(255 - v * 255 / (levels - 1));
   }
 }
 
@@ -146,33 +147,34 @@ static size_t RowBytes(const FT_Bitmap* bitmap) {
   }
 }
 
-// One image row from one source row, in the source's pixel mode.
-static void WriteRow(const FT_Bitmap* bitmap, BYTE* dst, const BYTE* src) {
-  unsigned width = bitmap->width;
+// One image row from `width` pixels of one source row from pixel `first`
+// on, in the source's pixel mode.
+static void WriteRow(const FT_Bitmap* bitmap, BYTE* dst, const BYTE* src,
+                     unsigned first, unsigned width) {
   switch (bitmap->pixel_mode) {
     case FT_PIXEL_MODE_MONO:
-      WritePackedRow(dst, src, width, 1);
+      WritePackedRow(dst, src, first, width, 1);
       break;
     case FT_PIXEL_MODE_GRAY2:
-      WritePackedRow(dst, src, width, 2);
+      WritePackedRow(dst, src, first, width, 2);
       break;
     case FT_PIXEL_MODE_GRAY4:
-      WritePackedRow(dst, src, width, 4);
+      WritePackedRow(dst, src, first, width, 4);
       break;
     case FT_PIXEL_MODE_GRAY:
       // Levels other than 256 are scaled; fewer than two cannot be, and are
       // taken as they are.
       if (bitmap->num_grays >= 2 && bitmap->num_grays < 256)
-        WriteLevelsRow(dst, src, width, bitmap->num_grays);
+        WriteLevelsRow(dst, src + first, width, bitmap->num_grays);
       else
-        WriteGrayRow(dst, src, width);
+        WriteGrayRow(dst, src + first, width);
       break;
     case FT_PIXEL_MODE_LCD:
     case FT_PIXEL_MODE_LCD_V:
-      WriteGrayRow(dst, src, width);
+      WriteGrayRow(dst, src + first, width);
       break;
     case FT_PIXEL_MODE_BGRA:
-      WriteAlphaRow(dst, src, width);
+      WriteAlphaRow(dst, src + 4 * (size_t)first, width);
       break;
     default:
       break;
@@ -180,9 +182,22 @@ static void WriteRow(const FT_Bitmap* bitmap, BYTE* dst, const BYTE* src) {
 }
 
 HBITMAP ConvertToGrayscaleBitmap(FT_Bitmap bitmap) {
+  RECT whole = {0, 0, (LONG)bitmap.width, (LONG)bitmap.rows};
+  return ConvertToGrayscaleBitmapRect(bitmap, &whole);
+}
+
+HBITMAP ConvertToGrayscaleBitmapRect(FT_Bitmap bitmap, const RECT* part) {
   // Nothing to draw (a space, or a render that left no buffer): no image.
   if (bitmap.width == 0 || bitmap.rows == 0 || bitmap.buffer == NULL)
     return NULL;
+  // Nothing of the bitmap inside the part: no image either.
+  if (part->left < 0 || part->top < 0 || part->right > (LONG)bitmap.width ||
+      part->bottom > (LONG)bitmap.rows || part->left >= part->right ||
+      part->top >= part->bottom)
+    return NULL;
+  unsigned first = (unsigned)part->left;
+  unsigned width = (unsigned)(part->right - part->left);
+  unsigned rows = (unsigned)(part->bottom - part->top);
   // A mode the conversion does not know, or rows too short for the width,
   // give no image. Each row is read within |pitch| bytes.
   size_t row_bytes = (size_t)(bitmap.pitch < 0 ? -(ptrdiff_t)bitmap.pitch
@@ -196,8 +211,8 @@ HBITMAP ConvertToGrayscaleBitmap(FT_Bitmap bitmap) {
   } info;
   memset(&info.header, 0, sizeof(info.header));
   info.header.biSize = sizeof(BITMAPINFOHEADER);
-  info.header.biWidth = (LONG)bitmap.width;
-  info.header.biHeight = -(LONG)bitmap.rows;
+  info.header.biWidth = (LONG)width;
+  info.header.biHeight = -(LONG)rows;
   info.header.biPlanes = 1;
   info.header.biBitCount = 8;
   info.header.biCompression = BI_RGB;
@@ -217,14 +232,16 @@ HBITMAP ConvertToGrayscaleBitmap(FT_Bitmap bitmap) {
   BITMAP object;
   GetObjectW(image, sizeof(BITMAP), &object);
   size_t stride = (size_t)object.bmWidthBytes;
-  for (unsigned y = 0; y < bitmap.rows; y++) {
+  for (unsigned y = 0; y < rows; y++) {
     // A negative pitch means the rows are stored bottom-up: the buffer starts
     // at the last row.
-    unsigned from = bitmap.pitch < 0 ? bitmap.rows - 1 - y : y;
+    unsigned row = (unsigned)part->top + y;
+    unsigned from = bitmap.pitch < 0 ? bitmap.rows - 1 - row : row;
     BYTE* dst = (BYTE*)bits + y * stride;
-    WriteRow(&bitmap, dst, bitmap.buffer + from * row_bytes);
+    WriteRow(&bitmap, dst, bitmap.buffer + (size_t)from * row_bytes, first,
+             width);
     // White padding up to the stride.
-    memset(dst + bitmap.width, 0xFF, stride - bitmap.width);
+    memset(dst + width, 0xFF, stride - width);
   }
   return image;
 }

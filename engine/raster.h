@@ -37,7 +37,13 @@ FT_GlyphSlot LoadGlyphAt(FT_Face face, int size, WCHAR ch, FT_Int32 load_flags,
 FT_UInt GetGlyphIndex(FT_Face face, WCHAR ch);
 FT_GlyphSlot LoadGlyphSlot(FT_Face face, FT_UInt index, FT_Int32 load_flags);
 FT_GlyphSlot RenderGlyphSlot(FT_GlyphSlot slot, FT_Render_Mode mode);
+// The gray image of a rendered bitmap (ink dark, no ink white), NULL when
+// there is nothing to draw or the pixel mode is unknown.
 HBITMAP ConvertToGrayscaleBitmap(FT_Bitmap bitmap);
+// The same for the pixels of `part` alone (in the bitmap's pixels, right and
+// bottom exclusive): the image is the whole one's pixels within the part.
+// NULL also for a part that is empty or reaches past the bitmap.
+HBITMAP ConvertToGrayscaleBitmapRect(FT_Bitmap bitmap, const RECT* part);
 
 #ifdef __cplusplus
 }

@@ -40,10 +40,21 @@ bool EncodeScanlines(const std::vector<const uint32_t*>& rows, int width,
     size_t first = i * piece_rows;
     size_t n = std::min(piece_rows, rows.size() - first);
     pieces[i] =
-        CompressScanlines(&rows[first], static_cast<int>(n), width, settings);
-    if (encoded) encoded(first, n);
+        CompressScanlines(&rows[first], static_cast<int>(n), width, settings,
+                          first > 0 ? rows[first - 1] : nullptr);
     std::unique_lock<std::mutex> lock(order);
     done[i] = 1;
+    if (encoded) {
+      // A piece's last scanline is also the one above the next piece's
+      // first (the Up filter's), so it is let go when both are done, by
+      // whichever finishes second; the piece's other scanlines at once.
+      bool last = i + 1 == count || done[i + 1];
+      bool before = i > 0 && done[i - 1];
+      lock.unlock();
+      if (before) encoded(first - 1, 1);
+      if (n > 1 || last) encoded(first, last ? n : n - 1);
+      lock.lock();
+    }
     // One worker at a time writes, in order, whatever is ready; the others
     // go on compressing meanwhile.
     if (writing) return;

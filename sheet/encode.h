@@ -22,8 +22,9 @@ int PieceRows(int width);
 // Writes `rows` (each `width` pixels) to `png`: through libpng one by one
 // on this thread, or in pieces on the workers when settings.pieces.
 // `encoded(first, count)`, when given, runs on a worker once rows [first,
-// first + count) are no longer needed (without pieces, once on this thread
-// after all of them).
+// first + count) are no longer needed, once for each row (a piece's last
+// row is needed until the next piece, filtered against it, is done too;
+// without pieces, once on this thread after all of them).
 // `also` tasks of `other` run in the same batch, after the pieces: work
 // that needs none of the rows fills the batch's tail. False when a write
 // failed (the writer holds why).

@@ -5,9 +5,11 @@
 // standard error: the run reports one line for a failure, with the reason.
 // Pieces are raw deflate streams, each flushed to a byte boundary, so that
 // written one after the other behind the zlib header they are one stream; its
-// Adler-32 is combined from theirs.
+// Adler-32 is combined from theirs (each computed by libdeflate, several
+// times faster than zlib's).
 #include "sheet/png_writer.h"
 
+#include <libdeflate.h>
 #include <png.h>
 #include <zlib.h>
 
@@ -144,14 +146,27 @@ bool PngWriter::WritePiece(const PngPiece& piece) {
          Chunk("IDAT", piece.data.data(), piece.data.size());
 }
 
+namespace {
+
+// a - b in each of the four bytes, modulo 256, no borrow crossing a byte.
+inline uint32_t ByteDifferences(uint32_t a, uint32_t b) {
+  return ((a | 0x80808080u) - (b & 0x7F7F7F7Fu)) ^ ((a ^ ~b) & 0x80808080u);
+}
+
+}  // namespace
+
 PngPiece CompressScanlines(const uint32_t* const* rows, int count, int width,
-                           const PngSettings& settings) {
+                           const PngSettings& settings, const uint32_t* above) {
   PngPiece piece;
   z_stream stream = {};
   if (deflateInit2(&stream, settings.level, Z_DEFLATED, -15, 8,
                    settings.strategy) != Z_OK)
     return piece;
-  // Each scanline: filter type 0, then R, G, B a pixel.
+  // With the Up filter a scanline is its difference from the one above,
+  // byte by byte; a piece's first has the one above only when the caller
+  // still holds it.
+  const bool up = (settings.filters & PNG_FILTER_UP) != 0;
+  // Each scanline: its filter type, then R, G, B a pixel.
   std::vector<unsigned char> line(1 + static_cast<size_t>(width) * 3);
   // The output grows as it is needed: flat scanlines shrink a hundredfold,
   // and a bound for the worst case would hold far more than the piece.
@@ -159,14 +174,27 @@ PngPiece CompressScanlines(const uint32_t* const* rows, int count, int width,
   bool ok = true;
   for (int y = 0; y < count && ok; y++) {
     unsigned char* out = line.data() + 1;
-    for (int x = 0; x < width; x++) {
-      uint32_t pixel = rows[y][x];
-      out[3 * x] = static_cast<unsigned char>(pixel >> 16);
-      out[3 * x + 1] = static_cast<unsigned char>(pixel >> 8);
-      out[3 * x + 2] = static_cast<unsigned char>(pixel);
+    const uint32_t* row = rows[y];
+    if (y > 0) above = rows[y - 1];
+    if (up && above != nullptr) {
+      line[0] = PNG_FILTER_VALUE_UP;
+      for (int x = 0; x < width; x++) {
+        uint32_t pixel = ByteDifferences(row[x], above[x]);
+        out[3 * x] = static_cast<unsigned char>(pixel >> 16);
+        out[3 * x + 1] = static_cast<unsigned char>(pixel >> 8);
+        out[3 * x + 2] = static_cast<unsigned char>(pixel);
+      }
+    } else {
+      line[0] = PNG_FILTER_VALUE_NONE;
+      for (int x = 0; x < width; x++) {
+        uint32_t pixel = row[x];
+        out[3 * x] = static_cast<unsigned char>(pixel >> 16);
+        out[3 * x + 1] = static_cast<unsigned char>(pixel >> 8);
+        out[3 * x + 2] = static_cast<unsigned char>(pixel);
+      }
     }
-    piece.adler =
-        adler32(piece.adler, line.data(), static_cast<uInt>(line.size()));
+    piece.adler = libdeflate_adler32(static_cast<uint32_t>(piece.adler),
+                                     line.data(), line.size());
     piece.length += line.size();
     stream.next_in = line.data();
     stream.avail_in = static_cast<uInt>(line.size());

@@ -14,14 +14,18 @@
 namespace sheet {
 
 // How the picture is compressed. The defaults were chosen by measurement
-// (bench/README.md): zlib level 1 with no row filter, since the picture is
-// mostly flat runs that deflate finds at once and the filters cost more
-// time than they save bytes; and compression in pieces on the workers,
+// (bench/README.md): zlib level 1, since the picture is mostly flat runs
+// that deflate finds at once; the Up filter, which turns the rows a cell
+// repeats (its box's sides, the background between glyphs) into runs of
+// zeros at no cost that shows; and compression in pieces on the workers,
 // since one stream through libpng costs more than all the rest of the run.
 struct PngSettings {
   int level = 1;
-  int strategy = 0;    // Z_DEFAULT_STRATEGY; 3 is Z_RLE
-  int filters = 0x08;  // PNG_FILTER_NONE (the pieces are never filtered)
+  int strategy = 0;  // Z_DEFAULT_STRATEGY; 3 is Z_RLE
+  // libpng's filter mask, which libpng's rows choose from a scanline at a
+  // time. The pieces know Up alone: with Up in the mask every scanline that
+  // has the one above at hand is filtered Up, else none is filtered.
+  int filters = 0x28;  // PNG_FILTER_NONE | PNG_FILTER_UP
   bool pieces = true;
 };
 
@@ -33,9 +37,12 @@ struct PngPiece {
   unsigned long length = 0;  // filtered bytes in
   bool ok = false;
 };
-// Any thread may compress pieces at once.
+// Any thread may compress pieces at once. `above` is the picture's
+// scanline above the piece's first, which the Up filter takes it against;
+// without it (null) the first scanline is unfiltered.
 PngPiece CompressScanlines(const uint32_t* const* rows, int count, int width,
-                           const PngSettings& settings);
+                           const PngSettings& settings,
+                           const uint32_t* above = nullptr);
 
 class PngWriter {
  public:

@@ -410,6 +410,9 @@ struct Run {
       }
       PngSettings settings = options.png;
       settings.pieces = false;
+      // These small pictures of cells and overlays come out a few per cent
+      // larger with the Up filter than with none (measured on the demo set).
+      settings.filters = 0x08;  // PNG_FILTER_NONE
       PngWriter png;
       bool ok =
           png.Start(files[picture], atlas.width(), atlas.height(), settings);

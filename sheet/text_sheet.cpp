@@ -742,7 +742,8 @@ bool WriteRows(const std::vector<const uint32_t*>& rows, int width,
   pool->Run(count, [&](const ThreadFaces&, size_t i) {
     size_t first = i * piece_rows;
     int n = static_cast<int>(std::min(piece_rows, rows.size() - first));
-    pieces[i] = CompressScanlines(&rows[first], n, width, settings);
+    pieces[i] = CompressScanlines(&rows[first], n, width, settings,
+                                  first > 0 ? rows[first - 1] : nullptr);
   });
   for (const PngPiece& piece : pieces)
     if (!png->WritePiece(piece)) return false;

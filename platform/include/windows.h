@@ -255,6 +255,11 @@ typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 #define OBJ_MEMDC 10
 #define TRANSPARENT 1
 #define OPAQUE 2
+
+// GetClipBox's results.
+#define ERROR 0
+#define NULLREGION 1
+#define SIMPLEREGION 2
 #define COLOR_BTNFACE 15
 #define DT_TOP 0x0000
 #define DT_LEFT 0x0000
@@ -316,6 +321,7 @@ int WINAPI FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom);
 BOOL WINAPI BitBlt(HDC destination, int x, int y, int width, int height,
                    HDC source, int source_x, int source_y, DWORD rop);
+int WINAPI GetClipBox(HDC dc, LPRECT rect);
 int WINAPI SetBkMode(HDC dc, int mode);
 COLORREF WINAPI SetTextColor(HDC dc, COLORREF color);
 int WINAPI DrawTextW(HDC dc, LPCWSTR text, int length, LPRECT rect,

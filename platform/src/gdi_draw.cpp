@@ -1,7 +1,8 @@
 // Drawing calls of the Win32 subset: FillRect, Rectangle and BitBlt with
 // GDI's rules (right and bottom edges excluded, everything clipped to the
-// target), the text state of a device context and DrawTextW, whose layout
-// and glyphs the toolkit driver supplies (DrawTextOnSurface, driver.h).
+// target, whose bounds GetClipBox gives), the text state of a device
+// context and DrawTextW, whose layout and glyphs the toolkit driver supplies
+// (DrawTextOnSurface, driver.h).
 #include <windows.h>
 
 #include <algorithm>
@@ -190,6 +191,24 @@ BOOL WINAPI Rectangle(HDC handle, int left, int top, int right, int bottom) {
   glyphmere::FillBlock(target, l, t, l + 1, b, pen);
   glyphmere::FillBlock(target, r - 1, t, r, b, pen);
   return TRUE;
+}
+
+// The subset clips to the target alone (it has no clipping regions), so the
+// clip box is the target's bounds: a window's surface or a memory DC's
+// bitmap.
+int WINAPI GetClipBox(HDC handle, LPRECT rect) {
+  if (rect == nullptr) return ERROR;
+  Target target;
+  {
+    auto lock = LockObjects();
+    DeviceContext* dc = FindAs<DeviceContext>(handle);
+    if (dc == nullptr) return ERROR;
+    target = glyphmere::TargetOf(*dc);
+  }
+  rect->left = rect->top = 0;
+  rect->right = target.Empty() ? 0 : target.width;
+  rect->bottom = target.Empty() ? 0 : target.height;
+  return target.Empty() ? NULLREGION : SIMPLEREGION;
 }
 
 BOOL WINAPI BitBlt(HDC destination, int x, int y, int width, int height,

@@ -135,6 +135,50 @@ TEST_P(ConvertTest, GrayImage) {
 INSTANTIATE_TEST_SUITE_P(Convert, ConvertTest,
                          ::testing::ValuesIn(kConvertCases), CaseName());
 
+// A part of the bitmap converts to the same pixels as the whole image has
+// there: every sub-rectangle of every case, cut from the case's expected
+// image (packed modes start mid-byte, negative pitches count from the
+// bottom row).
+TEST_P(ConvertTest, EveryRectIsTheWholeImageCut) {
+  ConvertCase c = GetParam();
+  FT_Bitmap bitmap =
+      MakeBitmap(c.mode, c.width, c.rows, c.pitch, c.memory, c.grays);
+  for (unsigned top = 0; top < c.rows; top++)
+    for (unsigned bottom = top + 1; bottom <= c.rows; bottom++)
+      for (unsigned left = 0; left < c.width; left++)
+        for (unsigned right = left + 1; right <= c.width; right++) {
+          SCOPED_TRACE("part " + std::to_string(left) + "," +
+                       std::to_string(top) + " to " + std::to_string(right) +
+                       "," + std::to_string(bottom));
+          Bytes gray;
+          for (unsigned y = top; y < bottom; y++)
+            for (unsigned x = left; x < right; x++)
+              gray.push_back(c.gray[size_t{y} * c.width + x]);
+          RECT part = {(LONG)left, (LONG)top, (LONG)right, (LONG)bottom};
+          ExpectImage(ConvertToGrayscaleBitmapRect(bitmap, &part), right - left,
+                      bottom - top, gray);
+        }
+}
+
+// A part with no pixels, or reaching past the bitmap, gives no image.
+TEST_F(EngineTest, NoImageForAPartOutsideTheBitmap) {
+  Bytes memory(12, 0x40);
+  FT_Bitmap bitmap = MakeBitmap(FT_PIXEL_MODE_GRAY, 4, 3, 4, memory);
+  // clang-format off
+  const RECT parts[] = {
+      {0, 0, 0, 3}, {0, 2, 4, 2}, {3, 0, 1, 3},
+      {-1, 0, 4, 3}, {0, -1, 4, 3}, {0, 0, 5, 3}, {0, 0, 4, 4},
+  };
+  // clang-format on
+  int objects = LiveGdiObjects();
+  for (const RECT& part : parts) {
+    EXPECT_EQ(ConvertToGrayscaleBitmapRect(bitmap, &part), nullptr)
+        << part.left << "," << part.top << " to " << part.right << ","
+        << part.bottom;
+    EXPECT_EQ(LiveGdiObjects(), objects);
+  }
+}
+
 // Every coverage value v becomes 255 - v.
 TEST_F(EngineTest, GrayComplementOfEveryValue) {
   Bytes memory(256), gray(256);

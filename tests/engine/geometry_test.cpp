@@ -135,5 +135,83 @@ TEST(Geometry, AdvancePixelsFloor) {
     EXPECT_EQ(GetAdvancePixels(c.advance), c.pixels) << "advance " << c.advance;
 }
 
+// The part of a glyph image that reaches the clip box, in the image's own
+// pixels; worked out by hand from the corner, the size and the box.
+TEST(Geometry, VisibleImageRect) {
+  struct Case {
+    const char* name;
+    POINT corner;
+    int width, rows;
+    RECT clip;
+    RECT part;  // right == left: nothing visible
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"inside the clip", {10, 20}, 30, 40, {0, 0, 100, 100}, {0, 0, 30, 40}},
+      {"past the bottom", {10, 80}, 30, 40, {0, 0, 100, 100}, {0, 0, 30, 20}},
+      {"past the right", {90, 20}, 30, 40, {0, 0, 100, 100}, {0, 0, 10, 40}},
+      {"above and left of it", {-5, -7}, 30, 40, {0, 0, 100, 100}, {5, 7, 30, 40}},
+      {"a clip box not at zero", {10, 20}, 30, 40, {15, 25, 35, 45}, {5, 5, 25, 25}},
+      {"larger than the clip on every side", {-10, -10}, 200, 200, {0, 0, 100, 50}, {10, 10, 110, 60}},
+      {"below the clip", {10, 100}, 30, 40, {0, 0, 100, 100}, {0, 0, 0, 0}},
+      {"touching its right edge", {100, 0}, 30, 40, {0, 0, 100, 100}, {0, 0, 0, 0}},
+      {"an empty clip", {0, 0}, 30, 40, {0, 0, 0, 0}, {0, 0, 0, 0}},
+      {"no pixels", {10, 20}, 0, 40, {0, 0, 100, 100}, {0, 0, 0, 0}},
+      {"far off, no wrap", {-2000000000, 0}, 30, 40, {0, 0, 2000000000, 100}, {0, 0, 0, 0}},
+  };
+  // clang-format on
+  for (const Case& c : cases)
+    EXPECT_EQ(GetVisibleImageRect(c.corner, c.width, c.rows, &c.clip), c.part)
+        << c.name;
+}
+
+// The box's parts outside the image: checked pixel by pixel against the
+// rule itself, each pixel of the box written exactly once unless the image
+// covers it, and nothing outside the box written.
+TEST(Geometry, BoxOutsideImageCoversTheRestOnce) {
+  struct Case {
+    const char* name;
+    RECT box;
+    RECT image;
+    int parts;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"image inside the box", {0, 0, 20, 30}, {5, 8, 12, 20}, 4},
+      {"image covering the box", {0, 0, 20, 30}, {-5, -5, 40, 40}, 0},
+      {"image the box itself", {0, 0, 20, 30}, {0, 0, 20, 30}, 0},
+      {"image beside the box", {0, 0, 20, 30}, {25, 0, 40, 30}, 1},
+      {"image touching the right edge", {0, 0, 20, 30}, {20, 0, 40, 30}, 1},
+      {"image over the top-left corner", {0, 0, 20, 30}, {-3, -3, 6, 9}, 2},
+      {"image across the middle", {0, 0, 20, 30}, {-3, 10, 25, 15}, 2},
+      {"image down the middle, past both ends", {0, 0, 20, 30}, {8, -5, 11, 40}, 2},
+      {"image below the baseline", {0, 0, 20, 30}, {2, 25, 18, 45}, 3},
+      {"no image (empty rectangle)", {0, 0, 20, 30}, {5, 5, 5, 5}, 1},
+      {"an empty box (zero advance)", {0, 0, 0, 30}, {0, 0, 10, 10}, 0},
+      {"an inverted box (negative size)", {0, 10, 20, 0}, {0, 0, 5, 5}, 0},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RECT parts[4];
+    int count = GetBoxOutsideImage(&c.box, &c.image, parts);
+    EXPECT_EQ(count, c.parts);
+    for (int y = -10; y < 50; y++) {
+      for (int x = -10; x < 50; x++) {
+        bool in_box = x >= c.box.left && x < c.box.right && y >= c.box.top &&
+                      y < c.box.bottom;
+        bool in_image = x >= c.image.left && x < c.image.right &&
+                        y >= c.image.top && y < c.image.bottom;
+        int written = 0;
+        for (int i = 0; i < count; i++)
+          written += x >= parts[i].left && x < parts[i].right &&
+                     y >= parts[i].top && y < parts[i].bottom;
+        ASSERT_EQ(written, in_box && !in_image ? 1 : 0)
+            << "pixel " << x << "," << y;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace glyphmere_test

@@ -308,5 +308,37 @@ TEST_F(GdiBlit, RefusesOtherOperationsAndMissingSources) {
             Picture({"..", ".."}));
 }
 
+// The subset clips to the target alone, so a DC's clip box is its
+// target's bounds: what a painter may convert of an image and still see.
+TEST_F(GdiBlit, ClipBoxIsTheTargetsBounds) {
+  struct Case {
+    const char* name;
+    HDC dc;
+    int result;
+    RECT box;
+  };
+  Canvas window(7, 5, kBackground);
+  MemoryDC memory(CreateGrayDib(13, 3));
+  HDC fresh = CreateCompatibleDC(nullptr);
+  const Case cases[] = {
+      {"a window surface", window.dc(), SIMPLEREGION, {0, 0, 7, 5}},
+      {"a memory DC's bitmap", memory.dc(), SIMPLEREGION, {0, 0, 13, 3}},
+      // Its stock bitmap of one pixel (ANewMemoryDCHoldsOneBlackPixel).
+      {"a new memory DC", fresh, SIMPLEREGION, {0, 0, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    RECT box = {-1, -1, -1, -1};
+    EXPECT_EQ(GetClipBox(c.dc, &box), c.result) << c.name;
+    EXPECT_EQ(box.left, c.box.left) << c.name;
+    EXPECT_EQ(box.top, c.box.top) << c.name;
+    EXPECT_EQ(box.right, c.box.right) << c.name;
+    EXPECT_EQ(box.bottom, c.box.bottom) << c.name;
+  }
+  RECT box = {};
+  EXPECT_EQ(GetClipBox(nullptr, &box), ERROR);
+  EXPECT_EQ(GetClipBox(fresh, nullptr), ERROR);
+  DeleteDC(fresh);
+}
+
 }  // namespace
 }  // namespace glyphmere_test

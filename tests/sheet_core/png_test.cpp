@@ -6,6 +6,8 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -16,7 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "sheet/encode.h"
 #include "sheet/png_writer.h"
+#include "sheet/pool.h"
+#include "support/support.h"
 
 namespace {
 
@@ -35,6 +40,14 @@ std::vector<uint32_t> Picture() {
                            (static_cast<uint32_t>(x * y * 13) & 0xFF) << 8 |
                            (static_cast<uint32_t>(255 - x - y) & 0xFF);
   return pixels;
+}
+
+sheet::FontPaths DemoPaths() {
+  sheet::FontPaths paths;
+  for (int s = 0; s < 3; s++)
+    for (int b = 0; b < 2; b++)
+      paths.path[s][b] = support::DemoFonts().files[s][b];
+  return paths;
 }
 
 std::string TempFile(const char* name) {
@@ -72,8 +85,10 @@ uint32_t BigEndian(const unsigned char* p) {
 
 // The file's chunks checked by their CRCs and its image data inflated to the
 // stream's end, which checks the final block and the Adler-32 (a reader that
-// stops at the last scanline checks neither); "" when all hold.
-std::string CheckStream(const std::string& path, size_t scanline_bytes) {
+// stops at the last scanline checks neither); "" when all hold. `filters`,
+// when given, gets each scanline's filter type.
+std::string CheckStream(const std::string& path, size_t scanline_bytes,
+                        std::vector<int>* filters = nullptr) {
   std::ifstream file(path, std::ios::binary);
   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
                                    std::istreambuf_iterator<char>());
@@ -103,6 +118,9 @@ std::string CheckStream(const std::string& path, size_t scanline_bytes) {
     return "image data: zlib says " + std::to_string(result);
   if (total != scanline_bytes * kHeight)
     return "image data of the wrong length";
+  if (filters != nullptr)
+    for (int y = 0; y < kHeight; y++)
+      filters->push_back(out[y * scanline_bytes]);
   return "";
 }
 
@@ -110,6 +128,7 @@ struct WriteCase {
   const char* name;
   sheet::PngSettings settings;
   std::vector<int> pieces;  // scanlines a piece, in order; unused for rows
+  bool above = false;       // each piece given the scanline above it
 };
 
 bool Write(std::FILE* file, const WriteCase& c,
@@ -141,8 +160,10 @@ bool Write(std::FILE* file, const WriteCase& c,
     for (int count : c.pieces) {
       std::vector<const uint32_t*> rows;
       for (int i = 0; i < count; i++) rows.push_back(&pixels[(y + i) * kWidth]);
-      ok = writer.WritePiece(sheet::CompressScanlines(rows.data(), count,
-                                                      kWidth, c.settings)) &&
+      const uint32_t* above =
+          c.above && y > 0 ? &pixels[(y - 1) * kWidth] : nullptr;
+      ok = writer.WritePiece(sheet::CompressScanlines(
+               rows.data(), count, kWidth, c.settings, above)) &&
            ok;
       y += count;
     }
@@ -162,6 +183,12 @@ TEST(SheetPng, EveryPixelComesBack) {
       {"a piece a scanline, level 9", {9, 0, 0x08, true}, std::vector<int>(23, 1)},
       {"pieces, run-length strategy", {1, 3, 0x08, true}, {10, 13}},
       {"pieces, stored (level 0)", {0, 0, 0x08, true}, {7, 7, 9}},
+      {"libpng rows, level 1, None or Up", {1, 0, 0x28, false}, {}},
+      {"pieces, Up", {1, 0, 0x28, true}, {1, 5, 17}},
+      {"pieces, Up only in the mask", {1, 0, 0x20, true}, {10, 13}},
+      {"pieces, Up against the scanline above each", {1, 0, 0x28, true}, {1, 5, 17}, true},
+      {"a piece a scanline, Up against the one above", {1, 0, 0x28, true}, std::vector<int>(23, 1), true},
+      {"pieces, Up, stored (level 0)", {0, 0, 0x28, true}, {7, 7, 9}},
   };
   // clang-format on
   const std::vector<uint32_t> pixels = Picture();
@@ -179,6 +206,82 @@ TEST(SheetPng, EveryPixelComesBack) {
       ASSERT_EQ(back[i], pixels[i])
           << "pixel " << i % kWidth << "," << i / kWidth;
   }
+}
+
+// Scanlines that repeat the one above are stored as Up differences (all
+// zeros), except where a piece starts without the scanline above it at
+// hand, which must then stand alone. The rows are one gradient repeated,
+// which unfiltered is no run at all.
+TEST(SheetPng, RepeatedScanlinesAreFilteredUp) {
+  std::vector<uint32_t> pixels(kWidth * kHeight);
+  for (int y = 0; y < kHeight; y++)
+    for (int x = 0; x < kWidth; x++)
+      pixels[y * kWidth + x] = static_cast<uint32_t>(x * 0x060503 + 0x102030);
+  const std::vector<int> pieces = {5, 18};
+  for (bool above : {false, true}) {
+    SCOPED_TRACE(above ? "the scanline above given" : "pieces alone");
+    std::string path = TempFile("up");
+    ASSERT_TRUE(Write(path, {"up", {1, 0, 0x28, true}, pieces, above}, pixels));
+    std::vector<int> filters;
+    EXPECT_EQ(CheckStream(path, 1 + 3 * kWidth, &filters), "");
+    int width = 0, height = 0;
+    std::vector<uint32_t> back = ReadBack(path, &width, &height);
+    std::filesystem::remove(path);
+    // 0 is None, 2 is Up: the picture's first scanline has none above it.
+    std::vector<int> expected(kHeight, 2);
+    expected[0] = 0;
+    if (!above) expected[pieces[0]] = 0;
+    EXPECT_EQ(filters, expected);
+    EXPECT_EQ(back, pixels);
+  }
+}
+
+// The scanlines encoded on the workers, each row overwritten as soon as the
+// encoder lets it go (as the sheet clears its strips for the next block):
+// every row is let go exactly once, and no piece reads a row above it that
+// is gone, so the file holds the picture as it was. Wide enough for three
+// scanlines a piece, so that there are many boundaries between pieces.
+TEST(SheetPng, ScanlinesLetGoOnceAndNeverReadAfter) {
+  constexpr int kWide = 100000, kRows = 31;
+  ASSERT_EQ(sheet::PieceRows(kWide), 3);
+  std::vector<uint32_t> picture(static_cast<size_t>(kWide) * kRows);
+  for (int y = 0; y < kRows; y++)
+    for (int x = 0; x < kWide; x++)
+      picture[static_cast<size_t>(y) * kWide + x] =
+          (static_cast<uint32_t>(x / 7) * 0x030201u +
+           static_cast<uint32_t>(y / 2) * 0x0D0B09u) &
+          0xFFFFFFu;
+  std::vector<uint32_t> pixels = picture;
+  std::vector<const uint32_t*> rows;
+  for (int y = 0; y < kRows; y++)
+    rows.push_back(&pixels[static_cast<size_t>(y) * kWide]);
+  std::vector<std::atomic<int>> let_go(kRows);
+  auto encoded = [&](size_t first, size_t count) {
+    for (size_t y = first; y < first + count; y++) {
+      let_go[y]++;
+      std::fill_n(&pixels[y * kWide], kWide, 0xFF00FFu);
+    }
+  };
+  sheet::WorkerPool pool(4, DemoPaths());
+  ASSERT_TRUE(pool.Ready());
+  std::string path = TempFile("encoded");
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  sheet::PngSettings settings;
+  sheet::PngWriter writer;
+  ASSERT_TRUE(writer.Start(file, kWide, kRows, settings));
+  EXPECT_TRUE(
+      sheet::EncodeScanlines(rows, kWide, settings, &writer, &pool, encoded));
+  EXPECT_TRUE(writer.Finish());
+  EXPECT_EQ(std::fclose(file), 0);
+  for (int y = 0; y < kRows; y++) EXPECT_EQ(let_go[y], 1) << "row " << y;
+  int width = 0, height = 0;
+  std::vector<uint32_t> back = ReadBack(path, &width, &height);
+  std::filesystem::remove(path);
+  ASSERT_EQ(width, kWide);
+  ASSERT_EQ(height, kRows);
+  for (size_t i = 0; i < picture.size(); i++)
+    ASSERT_EQ(back[i], picture[i]) << "pixel " << i % kWide << "," << i / kWide;
 }
 
 // A write error is the writer's to report: its reason comes back, and
