@@ -21,6 +21,7 @@
 #include "sheet/encode.h"
 #include "sheet/png_writer.h"
 #include "sheet/pool.h"
+#include "sheet/sources.h"
 #include "support/support.h"
 
 namespace {
@@ -42,12 +43,12 @@ std::vector<uint32_t> Picture() {
   return pixels;
 }
 
-sheet::FontPaths DemoPaths() {
-  sheet::FontPaths paths;
+sheet::Sources DemoPaths() {
+  sheet::Sources sources = sheet::FontSetSources();
   for (int s = 0; s < 3; s++)
     for (int b = 0; b < 2; b++)
-      paths.path[s][b] = support::DemoFonts().files[s][b];
-  return paths;
+      sources.list[s].face[b].path = support::DemoFonts().files[s][b];
+  return sources;
 }
 
 std::string TempFile(const char* name) {
