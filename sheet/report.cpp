@@ -169,7 +169,8 @@ void AppendText(std::string* out, const ReportInput& in) {
   }
   // Each shaped line: its width as drawn, its glyphs (image, px, py,
   // cluster) and its characters (code point, mark, status, own glyph, the
-  // glyph drawing it, the mark's offset from its base as drawn).
+  // glyph drawing it, the mark's offset from its base as drawn, where its
+  // ink lands on its base in hundredths of a pixel).
   *out += "],\n\"shaped\":[\n";
   for (size_t i = 0; i < text.lines.size(); i++) {
     const ShapedLine& line = text.lines[i];
@@ -196,6 +197,12 @@ void AppendText(std::string* out, const ReportInput& in) {
         *out += std::to_string(offset.dx) + "," + std::to_string(offset.dy);
       } else {
         *out += "null,null";
+      }
+      if (row.has_ink) {
+        *out += "," + std::to_string(row.ink_dx) + "," +
+                std::to_string(row.ink_dy);
+      } else {
+        *out += ",null,null";
       }
       *out += "]";
     }

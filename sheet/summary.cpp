@@ -78,21 +78,6 @@ bool GateFails(const Results& results, int reference, double threshold) {
   return false;
 }
 
-namespace {
-
-// How far a mark's drawn offset is from the reference's, the larger of x
-// and y in whole pixels; -1 when either has no offset.
-int64_t MarkChange(const ShapedLine& line, const CharacterRow& row,
-                   const ShapedLine& reference_line,
-                   const CharacterRow& reference) {
-  if (!row.has_offset || !reference.has_offset) return -1;
-  DrawnOffset a = DrawnOffsetOf(line, row);
-  DrawnOffset b = DrawnOffsetOf(reference_line, reference);
-  return std::max(std::abs(a.dx - b.dx), std::abs(a.dy - b.dy));
-}
-
-}  // namespace
-
 void PrintTextSummary(std::FILE* stream, const TextResults& results,
                       const std::vector<int>& sizes,
                       const std::vector<int>& weights, int reference) {
@@ -112,13 +97,11 @@ void PrintTextSummary(std::FILE* stream, const TextResults& results,
           for (size_t c = 0; c < line.characters.size(); c++) {
             const CharacterRow& row = line.characters[c];
             if (row.status == TextStatus::kComposed) composed++;
+            if (row.status == TextStatus::kAdvance) advances++;
             if (row.status != TextStatus::kMoved) continue;
-            if (!row.mark) {
-              advances++;
-              continue;
-            }
             moved++;
-            int64_t change = MarkChange(line, row, r, r.characters[c]);
+            int64_t change =
+                MarkChangeOf(line, row, r, r.characters[c]).largest;
             if (change > largest) {
               largest = change;
               largest_line = l + 1;
@@ -130,8 +113,9 @@ void PrintTextSummary(std::FILE* stream, const TextResults& results,
                      kWeightNames[weights[b]], sizes[g], kSourceNames[s],
                      kSourceNames[reference], moved);
         if (largest >= 0)
-          std::fprintf(stream, " (largest %lld px, line %d char %zu)",
-                       static_cast<long long>(largest), largest_line,
+          std::fprintf(stream, " (largest %lld.%02lld px, line %d char %zu)",
+                       static_cast<long long>(largest / 100),
+                       static_cast<long long>(largest % 100), largest_line,
                        largest_char);
         std::fprintf(stream,
                      "  composed differently %d  advances differ %d  line "
@@ -153,8 +137,9 @@ bool MarksGateFails(const TextResults& results, int reference,
       if (row.status == TextStatus::kMissing ||
           row.status == TextStatus::kFailed)
         return true;
-      int64_t change = MarkChange(line, row, r, r.characters[c]);
-      if (change >= 0 && static_cast<double>(change) > threshold) return true;
+      int64_t change = MarkChangeOf(line, row, r, r.characters[c]).largest;
+      if (change >= 0 && static_cast<double>(change) > threshold * 100)
+        return true;
     }
   }
   return false;

@@ -24,16 +24,16 @@ void PrintSummary(std::FILE* stream, const std::string& mode,
 bool GateFails(const Results& results, int reference, double threshold);
 
 // The text's lines: per weight, size and source other than the reference,
-// the marks moved (and the largest change of a mark's offset, in pixels,
-// with its line and character), the characters composed differently, the
-// other characters whose advance differs, and the lines whose width
-// differs.
+// the marks moved (and the largest change of where a mark's ink lands on
+// its letter, in pixels with two decimals, with its line and character;
+// MarkChangeOf), the characters composed differently, the other
+// characters whose own advance differs, and the lines whose width differs.
 void PrintTextSummary(std::FILE* stream, const TextResults& results,
                       const std::vector<int>& sizes,
                       const std::vector<int>& weights, int reference);
-// True when a mark of a source other than the reference sits more than
-// `threshold` pixels (in x or y, as drawn) from where the reference puts
-// it, or is missing or failed.
+// True when a mark of a source other than the reference lands more than
+// `threshold` pixels (in x or y, its ink on its letter; MarkChangeOf) from
+// where the reference's does, or is missing or failed.
 bool MarksGateFails(const TextResults& results, int reference,
                     double threshold);
 

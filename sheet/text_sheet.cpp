@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -68,19 +69,23 @@ class TextMeasure {
   std::map<std::u16string, int> widths_;
 };
 
-// The label of a moved mark: its drawn offset less the reference's, in
-// pixels right and down; "moved" when one of the two has no offset.
+// The label of a moved mark: how far it lands from where the reference's
+// lands on its letter, in pixels right and down with two decimals, as the
+// table's ink_dx and ink_dy differ (MarkChangeOf); "moved" when one of the
+// two has no offset.
 std::u16string MoveText(const ShapedLine& line, const CharacterRow& row,
                         const ShapedLine& reference_line,
                         const CharacterRow& reference) {
-  if (!row.has_offset || !reference.has_offset) return u"moved";
-  DrawnOffset a = DrawnOffsetOf(line, row);
-  DrawnOffset b = DrawnOffsetOf(reference_line, reference);
-  char text[48];
-  std::snprintf(text, sizeof(text), "%+lld,%+lld",
-                static_cast<long long>(a.dx - b.dx),
-                static_cast<long long>(a.dy - b.dy));
-  return Widen(text);
+  MarkChange change = MarkChangeOf(line, row, reference_line, reference);
+  if (change.largest < 0) return u"moved";
+  auto part = [](int64_t v) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%c%lld.%02lld", v < 0 ? '-' : '+',
+                  static_cast<long long>(std::llabs(v) / 100),
+                  static_cast<long long>(std::llabs(v) % 100));
+    return std::string(text);
+  };
+  return Widen(part(change.dx) + "," + part(change.dy));
 }
 
 bool Framed(const ShapedLine& line, const CharacterRow& row) {

@@ -19,7 +19,7 @@
   const BACKGROUND = [0xf0, 0xf0, 0xf0];
   const INK = 128;
   const GLYPH_STATUSES = ["same", "shifted", "differs", "missing", "failed", "oversized", "reference"];
-  const TEXT_STATUSES = ["moved", "composed"];
+  const TEXT_STATUSES = ["moved", "advance", "composed"];
 
   const $ = (id) => document.getElementById(id);
   const hex = (cp) => "U+" + cp.toString(16).toUpperCase().padStart(4, "0");
@@ -164,7 +164,7 @@
         el("caption", {text: "Glyphs per weight, size and source"}), el("thead", {}, [top, second]), el("tbody", {}, body)]));
     }
     if (D.text) {
-      const kinds = [["marks moved", "moved", true], ["advances moved", "moved", false], ["composed", "composed", null],
+      const kinds = [["marks moved", "moved", true], ["advances differ", "advance", null], ["composed", "composed", null],
                      ["missing", "missing", null], ["failed", "failed", null]];
       const others = [];
       for (let s = 0; s < S; s++) if (s !== REF) others.push(s);
@@ -671,6 +671,14 @@
     }
     block.drawn = true;
   }
+  // A moved mark's change, as the text picture's label gives it: its ink
+  // against the reference's in hundredths, else its offset as drawn.
+  function moveText(ch, r) {
+    const part = (v) => (v < 0 ? "-" : "+") + (Math.abs(v) / 100).toFixed(2);
+    if (ch[7] !== null && r[7] !== null) return part(ch[7] - r[7]) + "," + part(ch[8] - r[8]);
+    if (ch[5] !== null && r[5] !== null) return part(100 * (ch[5] - r[5])) + "," + part(100 * (ch[6] - r[6]));
+    return "(no offset to compare)";
+  }
   function buildText() {
     if (!D.text) {
       $("text").hidden = true;
@@ -704,11 +712,11 @@
             for (let c = 0; c < line[2].length; c++) {
               const ch = line[2][c];
               if (ch[2] === "moved" && ch[1]) {
+                // As the text picture labels it: where the ink lands on its
+                // letter against the reference's, pixels right and down.
                 const r = shaped(g, b, l, REF)[2][c];
-                notes.push(hex(ch[0]) + " (character " + c + ") moved: offset " +
-                           (ch[5] === null ? "none" : ch[5] + ", " + ch[6]) + " against " +
-                           (r[5] === null ? "none" : r[5] + ", " + r[6]));
-              } else if (ch[2] === "composed" || ch[2] === "missing" || ch[2] === "failed") {
+                notes.push(hex(ch[0]) + " (character " + c + ") moved " + moveText(ch, r));
+              } else if (ch[2] === "composed" || ch[2] === "missing" || ch[2] === "failed" || ch[2] === "advance") {
                 notes.push(hex(ch[0]) + " (character " + c + ") " + ch[2]);
               }
             }
@@ -797,7 +805,7 @@
   window.addEventListener("hashchange", apply);
   document.addEventListener("click", (e) => {
     const a = e.target.closest && e.target.closest("a.count");
-    if (a) setTimeout(() => $(a.href.includes("status=moved") || a.href.includes("status=composed") ? "text" : "glyphs").scrollIntoView(), 0);
+    if (a) setTimeout(() => $(a.href.includes("status=moved") || a.href.includes("status=advance") || a.href.includes("status=composed") ? "text" : "glyphs").scrollIntoView(), 0);
   });
   apply();
   marks.push(performance.now());
