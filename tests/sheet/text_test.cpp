@@ -23,7 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kTextHeader[] =
-    "size,weight,line,char,codepoint,source,glyph,x,y,advance,dx,dy,status";
+    "size,weight,line,char,codepoint,source,glyph,x,y,advance,dx,dy,ink_dx,"
+    "ink_dy,status";
 // HarfBuzz scales anchors with its own rounding, at most 1/64 px off the
 // exact value, and the table gives two decimals.
 constexpr double kTolerance = 0.02;
@@ -43,6 +44,13 @@ const char kWord[] = "\u05E7\u05D5\u05B9\u05DC \u05D1\u05BC\u05B8";
 // qof (which fails to load in the "failed" font) last, so leftmost.
 const char kQofLast[] = "\u05D1\u05B8 \u05E7\u05B8";
 const char kHolam[] = "\u05D5\u05B9";
+// Bet, a point, alef, bet: what a wider bet does to the letters after it.
+const char kBetAlefBet[] = "\u05D1\u05B8\u05D0\u05D1";
+// A point between bet and the dagesh a font composes with it.
+const char kBetHolamDagesh[] = "\u05D1\u05B9\u05BC";
+// Bet with each point the "drawn" font draws where bet's anchors put it.
+const char kBetPoints[] =
+    "\u05D1\u05B8 \u05D1\u05B7 \u05D1\u05B4 \u05D1\u05BC \u05D1\u05B9";
 // clang-format on
 
 const std::vector<std::string> kAllLines = {
@@ -98,6 +106,8 @@ enum Column {
   kAdvance,
   kDx,
   kDy,
+  kInkDx,
+  kInkDy,
   kStatus,
   kColumns
 };
@@ -108,12 +118,20 @@ std::string Hex(uint32_t codepoint) {
   return text;
 }
 
+// A table figure with two decimals in hundredths.
+int64_t Hundredths(const std::string& field) {
+  return std::llround(std::stod(field) * 100);
+}
+
 // The status of `row` against `ref`, both as the table gives them, by the
 // rule: a glyph that cannot be loaded or rendered is failed; glyph 0 where
-// the reference's is not, missing; drawn within another character's glyph
-// (an empty glyph field) in one and not the other, composed; in both, same;
-// a mark whose offset rounded as drawn equals the reference's, or another
-// character whose advance rounded as drawn does, same; else moved.
+// the reference's is not, missing (whether or not the reference composes
+// it); drawn within another character's glyph (an empty glyph field) in one
+// and not the other, composed; in both, same. A mark on a letter whose ink
+// lands (ink_dx, ink_dy) within half a pixel of the reference's in both
+// directions is same, else moved; where one of the two has no ink, the
+// offsets rounded as drawn decide. Any other character is same when its
+// advance rounded as drawn equals the reference's, else advance.
 std::string StatusByRule(const std::vector<std::string>& row,
                          const std::vector<std::string>& ref,
                          const ExpectedCharacter& expected, bool mark) {
@@ -122,7 +140,13 @@ std::string StatusByRule(const std::vector<std::string>& row,
   if (!composed && row[kGlyph] == "0" && ref[kGlyph] != "0") return "missing";
   if (composed != ref_composed) return "composed";
   if (composed) return "same";
-  if (mark && !row[kDx].empty() && !ref[kDx].empty()) {
+  if (mark && (!row[kDx].empty() || !ref[kDx].empty())) {
+    if (row[kDx].empty() != ref[kDx].empty()) return "moved";
+    if (!row[kInkDx].empty() && !ref[kInkDx].empty()) {
+      const int64_t x = Hundredths(row[kInkDx]) - Hundredths(ref[kInkDx]);
+      const int64_t y = Hundredths(row[kInkDy]) - Hundredths(ref[kInkDy]);
+      return std::abs(x) > 50 || std::abs(y) > 50 ? "moved" : "same";
+    }
     auto drawn = [](const std::vector<std::string>& r, Column at,
                     Column offset) {
       const int64_t position = Units(r[at]);
@@ -134,7 +158,45 @@ std::string StatusByRule(const std::vector<std::string>& row,
                : "moved";
   }
   return Drawn(Units(row[kAdvance])) == Drawn(Units(ref[kAdvance])) ? "same"
-                                                                    : "moved";
+                                                                    : "advance";
+}
+
+// Where the ink of the mark of `rows[mark]` lands on the ink of its base,
+// by the rule written out, from FreeType's bitmaps of the two glyphs at the
+// places the table gives (x and y rounded to whole pixels as drawn): the
+// mark's coverage-weighted centroid against the box of its base's covered
+// pixels, x from the box's centre; y from the bottom edge below the box,
+// the top edge above it, the centre within it. False when the mark or its
+// base has no ink (or no glyph of its own, or failed).
+bool ExpectedInk(TextModel* model, const std::string& variant, int size,
+                 const std::vector<const std::vector<std::string>*>& rows,
+                 const std::vector<ExpectedCharacter>& expected, size_t mark,
+                 double* ink_dx, double* ink_dy) {
+  const std::vector<std::string>& m = *rows[mark];
+  if (!expected[mark].mark || m[kGlyph].empty() || m[kDx].empty())
+    return false;
+  size_t base = mark;
+  while (base > 0 && expected[base].mark) base--;
+  if (expected[base].mark) return false;
+  while (base > 0 && rows[base]->at(kGlyph).empty()) base--;
+  const std::vector<std::string>& b = *rows[base];
+  if (b[kGlyph].empty() || expected[base].failed) return false;
+  auto ink = [&](const std::vector<std::string>& r) {
+    return model->GlyphInk(variant, size,
+                           static_cast<unsigned>(std::stoul(r[kGlyph])));
+  };
+  const TextModel::Ink a = ink(m), letter = ink(b);
+  if (a.weight == 0 || letter.weight == 0) return false;
+  const double mx = static_cast<double>(Drawn(Units(m[kX])));
+  const double my = static_cast<double>(Drawn(Units(m[kY])));
+  const double bx = static_cast<double>(Drawn(Units(b[kX])));
+  const double by = static_cast<double>(Drawn(Units(b[kY])));
+  const double cx = mx + a.cx, cy = my + a.cy;
+  const double left = bx + letter.left, right = bx + letter.right;
+  const double top = by + letter.top, bottom = by + letter.bottom;
+  *ink_dx = cx - (left + right) / 2;
+  *ink_dy = cy > bottom ? cy - bottom : cy < top ? cy - top : cy - (top + bottom) / 2;
+  return true;
 }
 
 struct TextRun {
@@ -185,6 +247,10 @@ const TextCase kTextCases[] = {
     {"HintingAuto",         {"base", "moved", "composed"},          "--sizes 13,20 --hinting auto",                  {13, 20},     {0, 1},  0,  FT_LOAD_FORCE_AUTOHINT, FT_RENDER_MODE_NORMAL, kAllLines},
     {"HintingNativeByName", {"base", "moved", "composed"},          "--sizes 13 --hinting native --weight regular",  {13},         {0},     0,  FT_LOAD_DEFAULT,        FT_RENDER_MODE_NORMAL, kAllLines},
     {"OneJob",              {"base", "moved", "composed"},          "--sizes 13 --jobs 1",                           {13},         {0, 1},  0,  FT_LOAD_DEFAULT,        FT_RENDER_MODE_NORMAL, kAllLines},
+    {"DrawnAndWide",        {"base", "drawn", "wide"},              "--sizes 10,13,20 --weight both",                {10, 13, 20}, {0, 1},  0,  FT_LOAD_DEFAULT,        FT_RENDER_MODE_NORMAL, kAllLines},
+    {"DrawnAsReference",    {"base", "drawn", "wide"},              "--sizes 13 --weight regular --reference Ros",   {13},         {0},     1,  FT_LOAD_DEFAULT,        FT_RENDER_MODE_NORMAL, kAllLines},
+    {"DrawnHintingMono",    {"base", "drawn", "wide"},              "--sizes 12 --weight regular --hinting mono",    {12},         {0},     0,  FT_LOAD_TARGET_MONO,    FT_RENDER_MODE_MONO,   kAllLines},
+    {"ComposingVariants",   {"composed", "nodagesh", "composedfailed"}, "--sizes 13,20 --weight regular",            {13, 20},     {0},     0,  FT_LOAD_DEFAULT,        FT_RENDER_MODE_NORMAL, kAllLines},
 };
 // clang-format on
 
@@ -214,15 +280,21 @@ TEST_P(SheetTextTest, RowsMatchTheAnchors) {
           expected[s] = model.Line(c.variants[s], size, line, &error);
           ASSERT_EQ(error, "");
         }
-        for (size_t ch = 0; ch < line.size(); ch++) {
-          const std::vector<std::string>* rows[3] = {};
-          for (int s = 0; s < 3; s++, at++) {
-            if (at >= got.table.size() || got.table[at].size() != kColumns) {
-              FAIL() << "row " << at << " is missing or not " << kColumns
+        // The line's rows of each source by character, for the marks'
+        // bases.
+        std::vector<const std::vector<std::string>*> line_rows[3];
+        for (size_t ch = 0; ch < line.size(); ch++)
+          for (int s = 0; s < 3; s++) {
+            const size_t row = at + 3 * ch + static_cast<size_t>(s);
+            if (row >= got.table.size() || got.table[row].size() != kColumns) {
+              FAIL() << "row " << row << " is missing or not " << kColumns
                      << " fields";
             }
-            rows[s] = &got.table[at];
+            line_rows[s].push_back(&got.table[row]);
           }
+        for (size_t ch = 0; ch < line.size(); ch++) {
+          const std::vector<std::string>* rows[3] = {};
+          for (int s = 0; s < 3; s++, at++) rows[s] = &got.table[at];
           for (int s = 0; s < 3; s++) {
             const std::vector<std::string>& row = *rows[s];
             const ExpectedCharacter& e = expected[s][ch];
@@ -253,9 +325,9 @@ TEST_P(SheetTextTest, RowsMatchTheAnchors) {
                         " not empty");
             };
             if (e.failed) {
-              empty(kGlyph, kDy, "failed");
+              empty(kGlyph, kInkDy, "failed");
             } else if (e.composed) {
-              empty(kGlyph, kDy, "composed");
+              empty(kGlyph, kInkDy, "composed");
             } else {
               if (row[kGlyph] != std::to_string(e.glyph))
                 fault("glyph should be " + std::to_string(e.glyph));
@@ -271,6 +343,14 @@ TEST_P(SheetTextTest, RowsMatchTheAnchors) {
                 near(kDy, e.dy, "dy");
               } else if (row[kDx].empty() || row[kDy].empty()) {
                 fault("a mark's offset is empty");
+              }
+              double ink_dx = 0, ink_dy = 0;
+              if (ExpectedInk(&model, c.variants[s], size, line_rows[s],
+                              expected[s], ch, &ink_dx, &ink_dy)) {
+                near(kInkDx, ink_dx, "ink_dx");
+                near(kInkDy, ink_dy, "ink_dy");
+              } else {
+                empty(kInkDx, kInkDy, "no ink to place");
               }
             }
             const std::string status =
@@ -360,6 +440,15 @@ const StatusCase kStatusCases[] = {
     {"UnloadableLetterFailed",  {"base", "failed", "base"},           20,  kQofLast,              3,   "Ros",  "failed"},
     {"UnloadablePointFailed",   {"base", "failed", "base"},           20,  kHolam,                1,   "Ros",  "failed"},
     {"MarkOnFailedLetterSame",  {"base", "failed", "base"},           20,  kQofLast,              4,   "Ros",  "same"},
+    {"ZeroAdvancePointIsSame",  {"base", "drawn", "base"},            20,  kBetQamats,            1,   "Ros",  "same"},
+    {"ZeroAdvanceDageshIsSame", {"base", "drawn", "base"},            13,  kBetPoints,            10,  "Ros",  "same"},
+    {"WiderLetterIsAdvance",    {"base", "wide", "base"},             20,  kBetAlefBet,           0,   "Ros",  "advance"},
+    {"PointOnWiderLetterSame",  {"base", "wide", "base"},             20,  kBetAlefBet,           1,   "Ros",  "same"},
+    {"LetterAfterWiderIsSame",  {"base", "wide", "base"},             20,  kBetAlefBet,           2,   "Ros",  "same"},
+    {"NextWiderLetterAdvance",  {"base", "wide", "base"},             20,  kBetAlefBet,           3,   "Ros",  "advance"},
+    {"LackedAgainstComposed",   {"composed", "nodagesh", "composed"}, 20,  kBetDageshQamatsMeteg, 1,   "Ros",  "missing"},
+    {"ComposedAfterFailedPoint",{"base", "composedfailed", "base"},   20,  kBetHolamDagesh,       2,   "Ros",  "composed"},
+    {"FailedPointBeforeDagesh", {"base", "composedfailed", "base"},   20,  kBetHolamDagesh,       1,   "Ros",  "failed"},
 };
 // clang-format on
 
@@ -415,6 +504,8 @@ const GateCase kGateCases[] = {
     {"FailedMarkFails",           {"base", "failed", "base"},          kHolam,     "--fail-marks 1000",             1},
     {"FailedLetterIsNoMark",      {"base", "failed", "base"},          kQofLast,   "--fail-marks 1000",             0},
     {"MissingInReferenceOnly",    {"missing", "base", "base"},         kBetQamats, "--fail-marks 1000",             0},
+    {"DrawnPointsLandAlike",      {"base", "drawn", "drawn"},          kBetPoints, "--fail-marks 0.5",              0},
+    {"WiderLetterIsNoMark",       {"base", "wide", "wide"},            kBetAlefBet, "--fail-marks 0",               0},
 };
 // clang-format on
 
