@@ -408,6 +408,136 @@ TEST(SheetText, ModelOnHandWorkedAnchors) {
   }
 }
 
+// A font whose points are zero-advance glyphs drawn where the anchored
+// font's anchors put them on bet ("drawn") against the anchored font. At
+// 200 px every anchor offset is whole pixels, so the two draw the same
+// pixels and each point's ink_dx and ink_dy are the anchored one's exactly;
+// at 20 px the anchored origin is rounded to whole pixels where the drawn
+// outline is not, and the ink lands within half a pixel. Either way the
+// point is same, while its origin's offset (dx, dy) is the anchored one's
+// less the whole anchor offset, which the model gives.
+TEST(SheetText, PointsDrawnLeftOfTheirOriginLandAsAnchoredOnes) {
+  TextFolder folder({"base", "drawn", "base"});
+  TextModel model;
+  ASSERT_TRUE(model.ok());
+  const std::vector<int> sizes = {20, 200};
+  const TextRun got =
+      RunText(folder, {kBetPoints}, "--weight regular --sizes 20,200");
+  ASSERT_EQ(got.run.exit_code, 0) << got.run.err;
+  const std::u32string line = CodePoints(kBetPoints);
+  ASSERT_EQ(got.table.size(), 1 + sizes.size() * 3 * line.size());
+  int marks = 0;
+  for (size_t g = 0; g < sizes.size(); g++) {
+    std::string error;
+    const auto anchored = model.Line("base", sizes[g], line, &error);
+    ASSERT_EQ(error, "");
+    for (size_t ch = 0; ch < line.size(); ch++) {
+      if (!anchored[ch].mark) continue;
+      const size_t at = 1 + (g * line.size() + ch) * 3;
+      const auto& win = got.table[at];
+      const auto& ros = got.table[at + 1];
+      SCOPED_TRACE(Joined(ros));
+      marks++;
+      ASSERT_FALSE(win[kInkDx].empty() || ros[kInkDx].empty());
+      const int64_t allowed = sizes[g] == 200 ? 0 : 50;
+      EXPECT_LE(std::abs(Hundredths(ros[kInkDx]) - Hundredths(win[kInkDx])),
+                allowed);
+      EXPECT_LE(std::abs(Hundredths(ros[kInkDy]) - Hundredths(win[kInkDy])),
+                allowed);
+      EXPECT_EQ(ros[kStatus], "same");
+      EXPECT_NEAR(std::stod(win[kDx]) - std::stod(ros[kDx]), anchored[ch].dx,
+                  kTolerance);
+      EXPECT_NEAR(std::stod(win[kDy]) - std::stod(ros[kDy]), anchored[ch].dy,
+                  kTolerance);
+    }
+  }
+  EXPECT_EQ(marks, 10);
+}
+
+// The "moved" font moves bet's anchor for qamats by (120, -70) units
+// (scripts/text-fixture.txt): right and down by 0.12 and 0.07 px a pixel of
+// size. The origin's offset moves by that exactly; the ink by the change of
+// the origin as drawn (whole pixels, within one of the exact change), since
+// the glyphs are the same; and the point is moved wherever that is over
+// half a pixel.
+TEST(SheetText, AMovedAnchorMovesInkAndOriginByTheChange) {
+  TextFolder folder({"base", "moved", "base"});
+  const std::vector<int> sizes = {10, 13, 20, 31};
+  const TextRun got =
+      RunText(folder, {kBetQamats}, "--weight regular --sizes 10,13,20,31");
+  ASSERT_EQ(got.run.exit_code, 0) << got.run.err;
+  ASSERT_EQ(got.table.size(), 1 + sizes.size() * 3 * 2);
+  for (size_t g = 0; g < sizes.size(); g++) {
+    const auto& win = got.table[1 + g * 6 + 3];
+    const auto& ros = got.table[1 + g * 6 + 4];
+    SCOPED_TRACE(Joined(ros));
+    const double scale = sizes[g] / 1000.0;
+    EXPECT_NEAR(std::stod(ros[kDx]) - std::stod(win[kDx]), 120 * scale,
+                kTolerance);
+    EXPECT_NEAR(std::stod(ros[kDy]) - std::stod(win[kDy]), 70 * scale,
+                kTolerance);
+    // Bet is drawn at the same place in both lines.
+    ASSERT_EQ(got.table[1 + g * 6][kX], got.table[1 + g * 6 + 1][kX]);
+    const int64_t drawn_x = Drawn(Units(ros[kX])) - Drawn(Units(win[kX]));
+    const int64_t drawn_y = Drawn(Units(ros[kY])) - Drawn(Units(win[kY]));
+    const int64_t ink_x = Hundredths(ros[kInkDx]) - Hundredths(win[kInkDx]);
+    const int64_t ink_y = Hundredths(ros[kInkDy]) - Hundredths(win[kInkDy]);
+    EXPECT_EQ(ink_x, 100 * drawn_x);
+    EXPECT_LT(std::fabs(ink_x / 100.0 - 120 * scale), 1.0);
+    // Below the letter in both, so that y is from its bottom edge in both.
+    EXPECT_GT(std::stod(win[kInkDy]), 0);
+    EXPECT_EQ(ink_y, 100 * drawn_y);
+    EXPECT_LT(std::fabs(ink_y / 100.0 - 70 * scale), 1.0);
+    const bool moved = std::abs(ink_x) > 50 || std::abs(ink_y) > 50;
+    EXPECT_EQ(ros[kStatus], moved ? "moved" : "same");
+  }
+}
+
+// The text summary's line per source: the marks moved by their ink, the
+// largest change of a moved mark's ink (two decimals, with its line and
+// character), the letters whose own advance differs; all worked out from
+// the table by the rule.
+TEST(SheetText, SummaryCountsWhatTheTableShows) {
+  TextFolder folder({"base", "moved", "wide"});
+  const std::vector<std::string> lines = {kBetQamats, kBetAlefBet, kBetPoints,
+                                          kBetDageshQamatsMeteg};
+  const TextRun got = RunText(folder, lines, "--weight regular --sizes 20");
+  ASSERT_EQ(got.run.exit_code, 0) << got.run.err;
+  for (int s : {1, 2}) {
+    int moved = 0, advances = 0;
+    int64_t largest = -1;
+    std::string where;
+    for (size_t i = 1; i < got.table.size(); i++) {
+      const auto& row = got.table[i];
+      if (row[kSource] != kSources[s]) continue;
+      if (row[kStatus] == "advance") advances++;
+      if (row[kStatus] != "moved") continue;
+      moved++;
+      const auto& ref = got.table[i - static_cast<size_t>(s)];
+      const int64_t change =
+          std::max(std::abs(Hundredths(row[kInkDx]) - Hundredths(ref[kInkDx])),
+                   std::abs(Hundredths(row[kInkDy]) - Hundredths(ref[kInkDy])));
+      if (change > largest) {
+        largest = change;
+        where = ", line " + row[kLine] + " char " + row[kChar] + ")";
+      }
+    }
+    char text[160];
+    std::snprintf(text, sizeof text, "text: marks moved %d", moved);
+    std::string want = text;
+    if (largest >= 0) {
+      std::snprintf(text, sizeof text, " (largest %.2f px", largest / 100.0);
+      want += text + where;
+    }
+    want += "  composed differently 0  advances differ " +
+            std::to_string(advances);
+    std::snprintf(text, sizeof text, "%-4s vs Win   ", kSources[s]);
+    want = text + want;
+    SCOPED_TRACE(got.run.out);
+    EXPECT_NE(got.run.out.find(want), std::string::npos) << want;
+  }
+}
+
 // Each status on the character that shows it, so that the rule above
 // cannot agree with the program by both saying nothing changed.
 struct StatusCase {
