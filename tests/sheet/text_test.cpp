@@ -538,6 +538,49 @@ TEST(SheetText, SummaryCountsWhatTheTableShows) {
   }
 }
 
+// A text table written before the ink columns (tests/sheet/data, made by
+// that version on "base", "wide" and "moved", with one row edited to what
+// a version judging letters by their place wrote: alef after Ros's wider
+// bet "moved"), given as the baseline of the same run now. Its letters'
+// "moved" are read as "advance" where their advance differs (Ros's bets at
+// 20 px) and as "same" where it does not (that alef); its marks, which
+// have no ink, are compared by their offsets as drawn. So every row is
+// unchanged, and the gate passes.
+TEST(SheetText, ATableWrittenBeforeTheInkIsStillABaseline) {
+  TextFolder folder({"base", "wide", "moved"});
+  fs::copy_file(std::string(GLYPHMERE_SOURCE_DIR) +
+                    "/tests/sheet/data/text-table-before-ink.csv",
+                folder.fonts() / "old.csv");
+  const TextRun got = RunText(
+      folder, {kBetAlefBet, kBetDageshQamatsMeteg},
+      "--sizes 13,20 --weight regular --text-baseline old.csv --changes-csv "
+      "changes.csv --fail-on-regression");
+  ASSERT_TRUE(got.run.exited) << got.run.err;
+  EXPECT_EQ(got.run.exit_code, 0) << got.run.err;
+  const auto old = ReadCsv(folder.fonts() / "old.csv");
+  ASSERT_EQ(got.table.size(), old.size());
+  int advances = 0, letters_read_same = 0, marks_with_ink = 0;
+  for (size_t i = 1; i < old.size(); i++) {
+    const auto& now = got.table[i];
+    const auto& before = old[i];
+    ASSERT_EQ(before.size(), 13u);
+    for (int k = 0; k <= kDy; k++) ASSERT_EQ(now[k], before[k]) << Joined(now);
+    if (now[kStatus] == "advance") advances++;
+    if (before[12] == "moved" && now[kStatus] == "same") letters_read_same++;
+    if (!now[kInkDx].empty()) marks_with_ink++;
+  }
+  EXPECT_EQ(advances, 3);
+  EXPECT_EQ(letters_read_same, 1);
+  EXPECT_GT(marks_with_ink, 0);
+  const auto changes = ReadCsv(folder.fonts() / "changes.csv");
+  EXPECT_EQ(changes.size(), 1u) << "only the header";
+  EXPECT_NE(got.run.out.find("changes in the text against old.csv:  unchanged " +
+                             std::to_string(old.size() - 1) +
+                             "  improved 0  regressed 0  new 0  gone 0"),
+            std::string::npos)
+      << got.run.out;
+}
+
 // Each status on the character that shows it, so that the rule above
 // cannot agree with the program by both saying nothing changed.
 struct StatusCase {
