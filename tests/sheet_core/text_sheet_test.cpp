@@ -15,7 +15,9 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <map>
@@ -257,7 +259,7 @@ class Expected {
         for (const sheet::ShapedGlyph& g : line.glyphs)
           if (g.drawn)
             box_.Grow(
-                CellOf(Glyph(s, g), X(line, g), static_cast<int>(g.py), size_));
+                CellOf(Glyph(s, g), X(line, g), Y(g), size_));
       }
     pane_ = std::max(kMinPane, box_.Width() * zoom_);
     ascent_ = -box_.top * zoom_;
@@ -345,7 +347,7 @@ class Expected {
     for (const sheet::ShapedGlyph& g : line.glyphs) {
       if (!g.drawn) continue;
       const Direct& d = Glyph(s, g);
-      const int ox = X(line, g), oy = static_cast<int>(g.py);
+      const int ox = X(line, g), oy = Y(g);
       for (int y = -size_; y < 0; y++)
         for (int x = 0; x < d.advance; x++) put(ox + x, oy + y, 255);
       for (int r = 0; r < d.rows; r++)
@@ -381,7 +383,7 @@ class Expected {
         for (int r = 0; r < d.rows; r++)
           for (int c = 0; c < d.width; c++) {
             int x = X(line, g) + d.left + c - box_.left;
-            int y = static_cast<int>(g.py) - d.top + r - box_.top;
+            int y = Y(g) - d.top + r - box_.top;
             if (x < 0 || y < 0 || x >= w || y >= h) continue;
             ink[y * w + x] |= 4 | (d.At(c, r) >= 128 ? bit : 0);
           }
@@ -444,7 +446,7 @@ class Expected {
       const sheet::ShapedGlyph& g = line.glyphs[row.own];
       if (!g.drawn) continue;
       const Direct& d = Glyph(s, g);
-      int x = X(line, g), y = static_cast<int>(g.py);
+      int x = X(line, g), y = Y(g);
       Box b = d.width > 0 && d.rows > 0
                   ? Box{x + d.left, y - d.top, x + d.left + d.width,
                         y - d.top + d.rows}
@@ -457,24 +459,34 @@ class Expected {
       // Filled in by the row's baseline later: kept relative here.
       m.top = b.top * zoom_ - t;
       m.bottom = b.bottom * zoom_ + t;
-      // The change of the offset as drawn: rounded origins.
+      // How far its ink lands from where the reference's lands on its
+      // letter (InkOn), in hundredths; where one has no ink, the change of
+      // the offset as drawn: rounded origins.
       const sheet::CharacterRow& r = ref.characters[c];
-      auto round = [](int64_t v) { return (v + 32) >> 6; };
       auto drawn_offset = [&](const sheet::ShapedLine& ln,
                               const sheet::CharacterRow& cr, int axis) {
         const sheet::ShapedGlyph& mg = ln.glyphs[cr.own];
         int64_t at = axis == 0 ? mg.x : mg.y;
         int64_t by = axis == 0 ? cr.dx : cr.dy;
-        return round(at) - round(at - by);
+        return Round(at) - Round(at - by);
       };
       if (row.has_offset && r.has_offset) {
-        char text[48];
-        std::snprintf(text, sizeof text, "%+lld,%+lld",
-                      static_cast<long long>(drawn_offset(line, row, 0) -
-                                             drawn_offset(ref, r, 0)),
-                      static_cast<long long>(drawn_offset(line, row, 1) -
-                                             drawn_offset(ref, r, 1)));
-        m.text = sheet::Widen(text);
+        int64_t a[2], b[2], dx, dy;
+        if (InkOn(l, s, c, a) && InkOn(l, sheet_.options.reference, c, b)) {
+          dx = a[0] - b[0];
+          dy = a[1] - b[1];
+        } else {
+          dx = 100 * (drawn_offset(line, row, 0) - drawn_offset(ref, r, 0));
+          dy = 100 * (drawn_offset(line, row, 1) - drawn_offset(ref, r, 1));
+        }
+        auto part = [](int64_t v) {
+          char text[32];
+          std::snprintf(text, sizeof text, "%c%lld.%02lld", v < 0 ? '-' : '+',
+                        static_cast<long long>(std::llabs(v) / 100),
+                        static_cast<long long>(std::llabs(v) % 100));
+          return std::string(text);
+        };
+        m.text = sheet::Widen(part(dx) + "," + part(dy));
       } else {
         m.text = u"moved";
       }
@@ -500,11 +512,90 @@ class Expected {
         g.glyph);
   }
   // A glyph's origin from the line's right end.
-  static int X(const sheet::ShapedLine& line, const sheet::ShapedGlyph& g) {
-    return static_cast<int>(g.px - line.drawn_width);
+  //
+  // Worked out from the shaped positions (the text table's x and y) by the
+  // placing rule: each origin rounded to whole pixels, halves up, less the
+  // pen rounded so, after the advances as drawn (the rounded pens'
+  // differences) of the glyphs before it that lie within the bound; the
+  // line's right end is where the last of those leaves the pen.
+  int X(const sheet::ShapedLine& line, const sheet::ShapedGlyph& g) const {
+    int64_t exact = 0, drawn = 0, at = 0;
+    for (const sheet::ShapedGlyph& other : line.glyphs) {
+      const int64_t offset = Round(other.x) - Round(exact);
+      const int64_t advance = Round(exact + other.advance) - Round(exact);
+      exact += other.advance;
+      const sheet::Extents& e = other.extents;
+      if (&other == &g) at = drawn + offset;
+      if (sheet::WithinBound(size_, static_cast<long>(e.left + offset),
+                             static_cast<long>(e.top - Round(other.y)),
+                             e.width, e.rows, static_cast<long>(advance)))
+        drawn += advance;
+    }
+    return static_cast<int>(at - drawn);
+  }
+  static int Y(const sheet::ShapedGlyph& g) {
+    return static_cast<int>(Round(g.y));
+  }
+  static int64_t Round(int64_t units) {
+    return static_cast<int64_t>(std::floor((units + 32) / 64.0));
   }
   // Inside a moved mark's frame line, which the pane checks leave to the
   // frame test.
+  // Where the ink of character c's mark of line l of source s lands on the
+  // ink of its base (the glyph drawing the nearest earlier character that
+  // is not a mark), by FreeType's bitmaps at the places worked out above,
+  // in hundredths of a pixel: its coverage-weighted centroid from the
+  // base's box of covered pixels, x from the centre, y from the bottom
+  // edge below it, the top edge above it, the centre within it. False when
+  // either has no ink.
+  bool InkOn(int l, int s, size_t c, int64_t place[2]) const {
+    const sheet::ShapedLine& line = Line(l, s);
+    const sheet::CharacterRow& row = line.characters[c];
+    size_t b = c;
+    while (b > 0 && line.characters[b].mark) b--;
+    if (row.own < 0 || line.characters[b].mark ||
+        line.characters[b].drawn_by < 0)
+      return false;
+    const sheet::ShapedGlyph& mg = line.glyphs[row.own];
+    const sheet::ShapedGlyph& bg = line.glyphs[line.characters[b].drawn_by];
+    if (!mg.drawn || !bg.drawn) return false;
+    struct Ink {
+      double weight = 0, cx = 0, cy = 0;
+      int left = 1 << 30, top = 1 << 30, right = -(1 << 30),
+          bottom = -(1 << 30);
+    };
+    auto ink = [&](const sheet::ShapedGlyph& g) {
+      Ink k;
+      const Direct& d = Glyph(s, g);
+      const int x0 = X(line, g) + d.left, y0 = Y(g) - d.top;
+      for (int r = 0; r < d.rows; r++)
+        for (int col = 0; col < d.width; col++) {
+          const int v = d.At(col, r);
+          if (v == 0) continue;
+          k.weight += v;
+          k.cx += v * (x0 + col + 0.5);
+          k.cy += v * (y0 + r + 0.5);
+          k.left = std::min(k.left, x0 + col);
+          k.right = std::max(k.right, x0 + col + 1);
+          k.top = std::min(k.top, y0 + r);
+          k.bottom = std::max(k.bottom, y0 + r + 1);
+        }
+      if (k.weight > 0) {
+        k.cx /= k.weight;
+        k.cy /= k.weight;
+      }
+      return k;
+    };
+    const Ink m = ink(mg), base = ink(bg);
+    if (m.weight == 0 || base.weight == 0) return false;
+    const double x = m.cx - (base.left + base.right) / 2.0;
+    const double y = m.cy > base.bottom ? m.cy - base.bottom
+                     : m.cy < base.top  ? m.cy - base.top
+                                        : m.cy - (base.top + base.bottom) / 2.0;
+    place[0] = std::llround(x * 100);
+    place[1] = std::llround(y * 100);
+    return true;
+  }
   bool Framed(int l, int s, int x, int y) const {
     for (const Moved& m : MovedMarks(l, s)) {
       int top = Baseline(l, s) + m.top, bottom = Baseline(l, s) + m.bottom;
