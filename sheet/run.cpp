@@ -808,6 +808,8 @@ int Make(Run* run, bool quiet) {
       PrintTextSummary(stdout, run->text, options.sizes, options.weights,
                        options.reference);
     PrintChangesSummary(stdout, changes);
+    PrintClosest(stdout, &run->results, text ? &run->text : nullptr,
+                 options.weights, options.reference);
   }
   std::fflush(stdout);
   if (!too_large.empty() || !text_too_large.empty()) {

@@ -145,4 +145,79 @@ bool MarksGateFails(const TextResults& results, int reference,
   return false;
 }
 
+std::vector<Closeness> RankSources(const Results* results,
+                                   const TextResults* text, int band,
+                                   int reference) {
+  const bool glyphs = results != nullptr && !results->rows.empty();
+  const bool lines = text != nullptr && !text->lines.empty();
+  std::vector<Closeness> ranked;
+  for (int s = 0; s < kSources; s++) {
+    if (s == reference) continue;
+    Closeness c;
+    c.source = s;
+    double sum = 0;
+    if (glyphs)
+      for (int g = 0; g < results->grid.groups; g++)
+        for (int ch = 0; ch < results->grid.characters; ch++) {
+          const Measured& m = results->At(g, band, ch, s);
+          if (m.status != Status::kSame) c.not_same++;
+          if (!m.has_difference) continue;
+          c.glyphs++;
+          sum += m.DiffSum();
+          c.largest_diff_sum = std::max(c.largest_diff_sum, m.DiffSum());
+        }
+    if (c.glyphs > 0) c.mean_diff_sum = sum / c.glyphs;
+    if (lines)
+      for (int g = 0; g < text->grid.groups; g++)
+        for (int l = 0; l < text->grid.lines; l++)
+          for (const CharacterRow& row : text->At(g, band, l, s).characters) {
+            if (row.status == TextStatus::kMoved) c.marks_moved++;
+            if (row.status == TextStatus::kAdvance) c.advances++;
+          }
+    ranked.push_back(c);
+  }
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [](const Closeness& a, const Closeness& b) {
+                     if (a.mean_diff_sum != b.mean_diff_sum)
+                       return a.mean_diff_sum < b.mean_diff_sum;
+                     if (a.not_same != b.not_same)
+                       return a.not_same < b.not_same;
+                     if (a.marks_moved != b.marks_moved)
+                       return a.marks_moved < b.marks_moved;
+                     return a.advances < b.advances;
+                   });
+  return ranked;
+}
+
+void PrintClosest(std::FILE* stream, const Results* results,
+                  const TextResults* text, const std::vector<int>& weights,
+                  int reference) {
+  const bool glyphs = results != nullptr && !results->rows.empty();
+  const bool lines = text != nullptr && !text->lines.empty();
+  if (!glyphs && !lines) return;
+  const int bands = glyphs ? results->grid.bands : text->grid.bands;
+  for (int b = 0; b < bands; b++) {
+    std::fprintf(stream, "closest to %s, %s:", kSourceNames[reference],
+                 kWeightNames[weights[b]]);
+    std::vector<Closeness> ranked = RankSources(results, text, b, reference);
+    for (size_t i = 0; i < ranked.size(); i++) {
+      const Closeness& c = ranked[i];
+      std::fprintf(stream, "%s %s (", i == 0 ? "" : ", then",
+                   kSourceNames[c.source]);
+      const char* gap = "";
+      if (glyphs) {
+        std::fprintf(stream,
+                     "mean diff_sum %.2f, largest %.3f, not same %d",
+                     c.mean_diff_sum, c.largest_diff_sum, c.not_same);
+        gap = ", ";
+      }
+      if (lines)
+        std::fprintf(stream, "%smarks moved %d, advances differ %d", gap,
+                     c.marks_moved, c.advances);
+      std::fputc(')', stream);
+    }
+    std::fputc('\n', stream);
+  }
+}
+
 }  // namespace sheet

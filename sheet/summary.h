@@ -37,6 +37,30 @@ void PrintTextSummary(std::FILE* stream, const TextResults& results,
 bool MarksGateFails(const TextResults& results, int reference,
                     double threshold);
 
+// How close one source is to the reference in one weight, over every size:
+// the mean and largest diff_sum of its glyphs that have one, its glyphs not
+// same, and with the text its marks moved and the other characters whose
+// advance differs.
+struct Closeness {
+  int source = 0;
+  int glyphs = 0;  // with a diff_sum
+  double mean_diff_sum = 0, largest_diff_sum = 0;
+  int not_same = 0;
+  int marks_moved = 0, advances = 0;
+};
+// The sources other than the reference in weight band `band`, closest
+// first: by mean diff_sum, then glyphs not same, marks moved and advances
+// that differ, then in list order; `text` null, or `results` without
+// glyphs, leave those figures out. Either may be null.
+std::vector<Closeness> RankSources(const Results* results,
+                                   const TextResults* text, int band,
+                                   int reference);
+// One line per weight: "closest to Win, regular: Wine (mean diff_sum
+// 14.55, ...), then Ros (...)".
+void PrintClosest(std::FILE* stream, const Results* results,
+                  const TextResults* text, const std::vector<int>& weights,
+                  int reference);
+
 }  // namespace sheet
 
 #endif  // GLYPHMERE_SHEET_SUMMARY_H
