@@ -262,14 +262,10 @@ void DrawOverlay(const Glyph& reference, const Glyph& other, const CellBox& box,
        py < std::min(area.bottom, box.bottom); py++) {
     for (int px = std::max(area.left, box.left);
          px < std::min(area.right, box.right); px++) {
-      auto inked = [&](const Glyph& g) {
-        return g.At(px - g.extents.left, py + g.extents.top) >= kInk;
+      auto level = [&](const Glyph& g) {
+        return g.At(px - g.extents.left, py + g.extents.top);
       };
-      bool a = inked(reference), b = inked(other);
-      uint32_t pixel = a && b ? kBoth
-                       : a    ? kOnlyReference
-                       : b    ? kOnlyOther
-                              : kNeither;
+      uint32_t pixel = OverlayPixel(level(reference), level(other));
       pixels[static_cast<size_t>(py - box.top) * box.Width() +
              (px - box.left)] = pixel;
     }
@@ -531,7 +527,8 @@ void DrawHeader(Strip* strip, const FontName names[3][2], int reference,
   x = DrawSwatch(strip, x, y, kOnlyReference, u"orange: only " + ref, 180);
   x = DrawSwatch(strip, x, y, kOnlyOther, u"blue: only the other source", 220);
   x = DrawSwatch(strip, x, y, kBoth, u"dark gray: both", 150);
-  DrawSwatch(strip, x, y, kNeither, u"white: neither", 150);
+  x = DrawSwatch(strip, x, y, kNeither, u"white: neither", 130);
+  DrawSwatch(strip, x, y, kFaintOther, u"lighter: under 128", 150);
 }
 
 void DrawBandHeader(Strip* strip, const BandLayout& band, int reference) {

@@ -526,9 +526,11 @@ bool DrawLine(const ShapedLine& line, int source, int weight, int size,
   return true;
 }
 
-// Bits of a line's ink map: inked (coverage >= kInk), under a bitmap.
+// Bits of a line's ink map: inked (coverage >= kInk), under a bitmap,
+// covered faintly (coverage under kInk).
 constexpr uint8_t kInked = 1;
 constexpr uint8_t kCovered = 2;
+constexpr uint8_t kFaint = 4;
 
 void MapInk(const ShapedLine& line, int source, GlyphSource* glyphs,
             const LineBox& box, std::vector<uint8_t>* map) {
@@ -547,7 +549,11 @@ void MapInk(const ShapedLine& line, int source, GlyphSource* glyphs,
         if (x < 0 || x >= box.Width()) continue;
         uint8_t& m = (*map)[static_cast<size_t>(y) * box.Width() + x];
         m |= kCovered;
-        if (glyph->At(c, r) >= kInk) m |= kInked;
+        int coverage = glyph->At(c, r);
+        if (coverage >= kInk)
+          m |= kInked;
+        else if (coverage > 0)
+          m |= kFaint;
       }
     }
   }
@@ -563,9 +569,13 @@ void DrawLineOverlay(const ShapedLine& reference, const ShapedLine& line,
   MapInk(line, source, glyphs, box, &b);
   for (size_t i = 0; i < a.size(); i++) {
     bool ra = a[i] & kInked, rb = b[i] & kInked;
+    bool fa = a[i] & kFaint, fb = b[i] & kFaint;
     canvas->pixels[i] = ra && rb                     ? kBoth
                         : ra                         ? kOnlyReference
                         : rb                         ? kOnlyOther
+                        : fa && fb                   ? kFaintBoth
+                        : fa                         ? kFaintReference
+                        : fb                         ? kFaintOther
                         : ((a[i] | b[i]) & kCovered) ? kNeither
                                                      : kBackground;
   }
@@ -679,13 +689,13 @@ void DrawTextHeader(Strip* strip, const FontName names[3][2], int reference,
   x = DrawSwatch(strip, x, y, kOnlyOther, u"blue: only this source", 180);
   x = DrawSwatch(strip, x, y, kBoth, u"dark gray: both", 140);
   x = DrawSwatch(strip, x, y, kNeither, u"white: neither", 130);
+  x = DrawSwatch(strip, x, y, kFaintOther, u"lighter: under 128", 150);
   // A hollow red square: the frame of a moved mark.
   strip->Fill(x, y + 2, x + 12, y + 14, kMovedFrame);
   strip->Fill(x + 2, y + 4, x + 10, y + 12, kBackground);
   DrawLabel(strip,
             u"red frame: a mark moved against " + ref +
-                u"; under its row, the change of its offset in pixels "
-                u"(right, down)",
+                u"; under its row, how far its ink moved (px right, down)",
             x + 18, y, right, y + kLineHeight, DT_LEFT | DT_SINGLELINE);
 }
 

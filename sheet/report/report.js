@@ -16,6 +16,12 @@
   const ONLY_OTHER = [0x00, 0x72, 0xb2];
   const BOTH = [0x40, 0x40, 0x40];
   const NEITHER = [0xff, 0xff, 0xff];
+  // Coverage under INK where neither inks the pixel: the same, lighter.
+  const FAINT_REFERENCE = [0xf5, 0xd9, 0x99];
+  const FAINT_OTHER = [0x99, 0xc7, 0xe0];
+  const FAINT_BOTH = [0xb3, 0xb3, 0xb3];
+  const overlayColour = (r, o) => r >= INK && o >= INK ? BOTH : r >= INK ? ONLY_REFERENCE : o >= INK ? ONLY_OTHER
+    : r > 0 && o > 0 ? FAINT_BOTH : r > 0 ? FAINT_REFERENCE : o > 0 ? FAINT_OTHER : NEITHER;
   const BACKGROUND = [0xf0, 0xf0, 0xf0];
   const INK = 128;
   const GLYPH_STATUSES = ["same", "shifted", "differs", "missing", "failed", "oversized", "reference"];
@@ -114,7 +120,7 @@
     legend.append("Cells as the dialog draws them (white advance box, gray glyph, blue outline); overlays (\u2206) against " +
                   D.sources[REF] + ", ink is coverage of 128 or more: ");
     for (const [colour, text] of [[ONLY_REFERENCE, "only " + D.sources[REF]], [ONLY_OTHER, "only the other"],
-                                  [BOTH, "both"], [NEITHER, "neither"]])
+                                  [BOTH, "both"], [NEITHER, "neither"], [FAINT_OTHER, "lighter: coverage under 128"]])
       legend.append(el("span", {class: "swatch", style: "background: rgb(" + colour.join(",") + ")"}), " " + text + " ");
   }
 
@@ -440,10 +446,9 @@
   }
   function pixelColour(mode, a, r, x, y) {
     if (mode === "overlay") {
-      const ia = at(r, x, y) >= INK, ib = at(a, x, y) >= INK;
       const inside = (im) => im.width && x >= im.left && x < im.left + im.width && y >= -im.top && y < -im.top + im.rows;
       if (!inside(a) && !inside(r)) return BACKGROUND;
-      return ia && ib ? BOTH : ia ? ONLY_REFERENCE : ib ? ONLY_OTHER : NEITHER;
+      return overlayColour(at(r, x, y), at(a, x, y));
     }
     const v = 255 - at(mode === "reference" ? r : a, x, y);
     return [v, v, v];
@@ -645,8 +650,7 @@
       for (let i = 0; i < w * h; i++) {
         let colour;
         if (mode === "overlay") {
-          const ir = reference[i] >= INK, io = own[i] >= INK;
-          colour = ir && io ? BOTH : ir ? ONLY_REFERENCE : io ? ONLY_OTHER : NEITHER;
+          colour = overlayColour(reference[i], own[i]);
         } else {
           const v = 255 - (mode === "reference" ? reference[i] : own[i]);
           colour = [v, v, v];

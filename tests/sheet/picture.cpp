@@ -122,12 +122,13 @@ int DefaultZoom(int size) {
   return std::max(1, std::min(16, zoom));
 }
 
-bool Inked(const Rendered& glyph, int x, int y) {
-  if (NotDrawn(glyph)) return false;
+// The glyph's coverage at a place of the cell, 0 outside it.
+int Level(const Rendered& glyph, int x, int y) {
+  if (NotDrawn(glyph)) return 0;
   const int column = x - glyph.left, row = y + glyph.top;
   if (column < 0 || row < 0 || column >= glyph.width || row >= glyph.rows)
-    return false;
-  return glyph.At(column, row) >= 128;
+    return 0;
+  return glyph.At(column, row);
 }
 
 }  // namespace
@@ -216,12 +217,18 @@ std::vector<uint32_t> DrawnOverlay(const Rendered& reference,
   if (!any) return pixels;
   for (int y = std::max(y0, box.top); y < std::min(y1, box.bottom); y++)
     for (int x = std::max(x0, box.left); x < std::min(x1, box.right); x++) {
-      const bool a = Inked(reference, x, y), b = Inked(other, x, y);
+      // Ink is coverage of 128 or more; where neither has ink, coverage
+      // under it shows lighter.
+      const int va = Level(reference, x, y), vb = Level(other, x, y);
+      const bool a = va >= 128, b = vb >= 128;
       pixels[static_cast<size_t>(y - box.top) * box.Width() + x - box.left] =
-          a && b ? kBoth
-          : a    ? kOnlyReference
-          : b    ? kOnlyOther
-                 : kNeither;
+          a && b             ? kBoth
+          : a                ? kOnlyReference
+          : b                ? kOnlyOther
+          : va > 0 && vb > 0 ? kFaintBoth
+          : va > 0           ? kFaintReference
+          : vb > 0           ? kFaintOther
+                             : kNeither;
     }
   return pixels;
 }

@@ -41,6 +41,16 @@ constexpr uint32_t kOnlyReference = 0xE69F00;
 constexpr uint32_t kOnlyOther = 0x0072B2;
 constexpr uint32_t kBoth = 0x404040;
 constexpr uint32_t kNeither = 0xFFFFFF;
+// An overlay's colour for coverage under 128 where neither glyph inks the
+// pixel: 40 % of the colour on white, each channel to the nearest.
+constexpr uint32_t Lighter(uint32_t colour) {
+  auto channel = [](uint32_t c) { return (4 * c + 6 * 255 + 5) / 10; };
+  return channel(colour >> 16) << 16 | channel((colour >> 8) & 0xFF) << 8 |
+         channel(colour & 0xFF);
+}
+constexpr uint32_t kFaintReference = Lighter(kOnlyReference);
+constexpr uint32_t kFaintOther = Lighter(kOnlyOther);
+constexpr uint32_t kFaintBoth = Lighter(kBoth);
 
 // A cell around the pen origin, unzoomed, y downward from the baseline;
 // right and bottom exclusive.

@@ -180,6 +180,7 @@ struct CountCase {
   uint32_t codepoint;
   const char* other;
   int only_reference, only_other, both, neither;
+  int faint_both;  // light gray: coverage under 128 in both, ink in neither
 };
 
 void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
@@ -192,18 +193,19 @@ const PictureCase kBold10AgainstRos = {"Bold10AgainstRos", "Variants",  {"--size
 const PictureCase kThreshold16 =      {"Threshold16",      "Threshold", {"--sizes", "16", "--weight", "regular"},                   {16}, {0}, 0, 0};
 
 const CountCase kCountCases[] = {
-    // name                      run                 codepoint other   orange blue gray white
+    // name                      run                 codepoint other   orange blue gray white light gray
     // Gimel 3 x 7 moved one right and one up: 4 x 8 in all.
-    {"MovedGimelAllFourColours", kRegular10,         0x05D2,   "Wine", 9,     9,   12,  2},
+    {"MovedGimelAllFourColours", kRegular10,         0x05D2,   "Wine", 9,     9,   12,  2,    0},
     // He's bar two pixels longer in Ros bold: 6 x 6 in all.
-    {"LongerBarOnlyInOther",     kBold10,            0x05D4,   "Ros",  0,     2,   13,  21},
-    {"LongerBarOnlyInReference", kBold10AgainstRos,  0x05D4,   "Win",  2,     0,   13,  21},
+    {"LongerBarOnlyInOther",     kBold10,            0x05D4,   "Ros",  0,     2,   13,  21,   0},
+    {"LongerBarOnlyInReference", kBold10AgainstRos,  0x05D4,   "Win",  2,     0,   13,  21,   0},
     // Wine bold lacks dalet: its .notdef (4 x 7) over dalet (4 x 5).
-    {"NotdefOverMissingDalet",   kBold10,            0x05D3,   "Wine", 0,     8,   20,  0},
-    {"SameAlefAllBoth",          kRegular10,         0x05D0,   "Ros",  0,     0,   35,  0},
+    {"NotdefOverMissingDalet",   kBold10,            0x05D3,   "Wine", 0,     8,   20,  0,    0},
+    {"SameAlefAllBoth",          kRegular10,         0x05D0,   "Ros",  0,     0,   35,  0,    0},
     // Alef of the edges font against itself: 5 x 3, of which the column at
-    // 0 and the corner at 127 are not ink, the column at 128 is.
-    {"ThresholdCornerIsNotInk",  kThreshold16,       0x05D0,   "Wine", 0,     0,   11,  4},
+    // 0 is no ink (white), the corner at 127 is faint in both (light gray,
+    // not white: faint ink is shown), the column at 128 is ink.
+    {"ThresholdCornerIsNotInk",  kThreshold16,       0x05D0,   "Wine", 0,     0,   11,  3,    1},
 };
 // clang-format on
 
@@ -239,9 +241,11 @@ TEST_P(SheetOverlayCountTest, ColoursCountedByHand) {
   EXPECT_EQ(counts[kOnlyOther], c.only_other * square);
   EXPECT_EQ(counts[kBoth], c.both * square);
   EXPECT_EQ(counts[kNeither], c.neither * square);
+  EXPECT_EQ(counts[kFaintBoth], c.faint_both * square);
+  EXPECT_EQ(counts[kFaintReference] + counts[kFaintOther], 0);
   const int others = (cell.right - cell.left) * (cell.bottom - cell.top) -
                      counts[kOnlyReference] - counts[kOnlyOther] -
-                     counts[kBoth] - counts[kNeither];
+                     counts[kBoth] - counts[kNeither] - counts[kFaintBoth];
   EXPECT_EQ(counts[kBackground], others) << "a colour of no meaning";
 }
 

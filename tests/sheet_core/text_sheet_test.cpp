@@ -60,6 +60,13 @@ constexpr uint32_t kOnlyReference = 0xE69F00;
 constexpr uint32_t kOnlyOther = 0x0072B2;
 constexpr uint32_t kBoth = 0x404040;
 constexpr uint32_t kRed = 0xE00000;
+// Coverage under 128 where neither line inks the pixel: the colour, 40 %
+// of it on white, each channel to the nearest.
+constexpr uint32_t Lighter(uint32_t colour) {
+  auto channel = [](uint32_t c) { return (4 * c + 6 * 255 + 5) / 10; };
+  return channel(colour >> 16) << 16 | channel((colour >> 8) & 0xFF) << 8 |
+         channel(colour & 0xFF);
+}
 
 struct Decoded {
   int width = 0, height = 0;
@@ -385,7 +392,8 @@ class Expected {
             int x = X(line, g) + d.left + c - box_.left;
             int y = Y(g) - d.top + r - box_.top;
             if (x < 0 || y < 0 || x >= w || y >= h) continue;
-            ink[y * w + x] |= 4 | (d.At(c, r) >= 128 ? bit : 0);
+            const int v = d.At(c, r);
+            ink[y * w + x] |= 4 | (v >= 128 ? bit : v > 0 ? bit << 3 : 0);
           }
       }
     };
@@ -393,9 +401,12 @@ class Expected {
     mark(s, 2);
     std::vector<uint32_t> pixels(ink.size());
     for (size_t i = 0; i < ink.size(); i++)
-      pixels[i] = (ink[i] & 3) == 3 ? kBoth
-                  : ink[i] & 1      ? kOnlyReference
-                  : ink[i] & 2      ? kOnlyOther
+      pixels[i] = (ink[i] & 3) == 3    ? kBoth
+                  : ink[i] & 1         ? kOnlyReference
+                  : ink[i] & 2         ? kOnlyOther
+                  : (ink[i] & 24) == 24 ? Lighter(kBoth)
+                  : ink[i] & 8         ? Lighter(kOnlyReference)
+                  : ink[i] & 16        ? Lighter(kOnlyOther)
                   : ink[i] & 4      ? kWhite
                                     : kBackground;
     return pixels;
