@@ -806,13 +806,31 @@
   buildInspector();
   buildText();
   marks.push(performance.now());
-  window.addEventListener("hashchange", apply);
+  // A fragment that filters goes where it points: the text's lines for a
+  // text status, the glyph table for the rest (a cell opens its inspector).
+  function goToFragment() {
+    const s = readHash();
+    if (s.cell || !Object.keys(s).some((k) => FILTERS.includes(k))) return;
+    const text = s.status && TEXT_STATUSES.includes(s.status) && D.text;
+    $(text ? "text" : "glyphs").scrollIntoView();
+  }
+  window.addEventListener("hashchange", () => {
+    apply();
+    goToFragment();
+  });
   document.addEventListener("click", (e) => {
     const a = e.target.closest && e.target.closest("a.count");
     if (a) setTimeout(() => $(a.href.includes("status=moved") || a.href.includes("status=advance") || a.href.includes("status=composed") ? "text" : "glyphs").scrollIntoView(), 0);
   });
   apply();
+  // The browser's own restoring of the scroll on a reload would undo it.
+  if ("scrollRestoration" in history) history.scrollRestoration = "manual";
+  goToFragment();
   marks.push(performance.now());
   window.reportMarks = marks;
-  ready().then(() => { document.body.dataset.ready = "1"; });
+  // Again once the pictures are in, which moves what is under them.
+  ready().then(() => {
+    goToFragment();
+    document.body.dataset.ready = "1";
+  });
 })();

@@ -227,6 +227,26 @@ class Report(unittest.TestCase):
                 self.assertTrue(expected, "the case keeps no row")
                 self.assertEqual(sorted(self.shown_cells()), expected)
 
+    def test_a_fragment_goes_where_it_points(self):
+        # Loaded afresh with a filtering fragment, the page scrolls to what it
+        # filters: the glyph table, or the text's lines for a text status.
+        for fragment, target in [("weight=regular&size=12&sort=diff_sum", "glyphs"),
+                                 ("status=moved&mark=1", "text")]:
+            with self.subTest(fragment=fragment):
+                self.go(fragment)
+                self.driver.execute_script("window.scrollTo(0, 0)")
+                self.driver.refresh()
+                deadline = time.time() + 20
+                while self.driver.execute_script("return document.body.dataset.ready || ''") != "1":
+                    self.assertLess(time.time(), deadline, "the page never became ready")
+                    time.sleep(0.05)
+                top, scrolled, height = self.driver.execute_script(
+                    "return [document.getElementById(arguments[0]).getBoundingClientRect().top,"
+                    " window.scrollY, window.innerHeight]", target)
+                self.assertGreater(scrolled, 0)
+                self.assertGreaterEqual(top, -1)
+                self.assertLess(top, height / 2)
+
     def test_sorts_order_the_rows(self):
         value = {self.key(r): r for r in self.rows}
         cases = [("sort=diff_sum&source=Ros&diff=1", "diff_sum", True),
