@@ -128,6 +128,9 @@ const TextCase kTextCases[] = {
     // 6.52 - 5.50 is over a pixel in the table, yet drawn 7 px from the
     // base like 6.50: not a pixel further.
     {"MovedAFractionFurther",  {"moved",    "13.50", "6.50", "0.00", nullptr, nullptr}, {"moved",    "13.52", "6.52",  "0.00", nullptr, nullptr}, Change::kUnchanged},
+    // 13.25 - 6.50 is 6.75, drawn at 7 where 13.25 is drawn at 13: 6 px
+    // as drawn, the reference's, though 6.50 rounded alone is 7.
+    {"OffsetAsDrawnNotRounded",{"moved",    "13.50", "6.50", "0.00", nullptr, nullptr}, {"moved",    "13.25", "6.50",  "0.00", nullptr, nullptr}, Change::kImproved},
     {"MovedNoOffsetNow",       {"moved",    "13.50", "6.50", "0.00", nullptr, nullptr}, {"moved",    "7.00",  "",      "",     nullptr, nullptr}, Change::kUnchanged},
     // One status with ink on both sides: the ink's distance from the
     // reference's, more than half a pixel further or nearer.
