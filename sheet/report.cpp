@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "glyphmere_version.h"
+#include "sheet/summary.h"
 
 namespace sheet {
 
@@ -211,6 +212,50 @@ void AppendText(std::string* out, const ReportInput& in) {
   *out += "]}";
 }
 
+// Which source is closest to the reference, per weight: the summary's
+// line, and for the chart each source's mean diff_sum (null without
+// glyphs) and marks moved (null without the text) at each size.
+void AppendCloseness(std::string* out, const ReportInput& in) {
+  const Options& options = *in.options;
+  const Results* results =
+      in.results != nullptr && !in.results->rows.empty() ? in.results : nullptr;
+  const TextResults* text = in.text;
+  if (results == nullptr && text == nullptr) return;
+  *out += ",\n\"closest\":[";
+  for (size_t b = 0; b < options.weights.size(); b++) {
+    *out += b > 0 ? ",\n[" : "[";
+    *out += JsString(ClosestLine(results, text, options.weights,
+                                 static_cast<int>(b), options.reference));
+    *out += ",[";
+    bool first = true;
+    for (int s = 0; s < kSources; s++) {
+      if (s == options.reference) continue;
+      *out += first ? "[" : ",[";
+      first = false;
+      *out += std::to_string(s) + ",[";
+      for (size_t g = 0; g < options.sizes.size(); g++) {
+        std::vector<Closeness> ranked =
+            RankSources(results, text, static_cast<int>(b), options.reference,
+                        static_cast<int>(g));
+        for (const Closeness& c : ranked) {
+          if (c.source != s) continue;
+          *out += g > 0 ? ",[" : "[";
+          if (results != nullptr && c.glyphs > 0)
+            AppendFixed(out, c.mean_diff_sum);
+          else
+            *out += "null";
+          *out += ",";
+          *out += text != nullptr ? std::to_string(c.marks_moved) : "null";
+          *out += "]";
+        }
+      }
+      *out += "]]";
+    }
+    *out += "]]";
+  }
+  *out += "]";
+}
+
 }  // namespace
 
 std::string JsString(const std::string& utf8) {
@@ -318,6 +363,7 @@ std::string ReportData(const ReportInput& in) {
     out += ",\n";
     AppendText(&out, in);
   }
+  AppendCloseness(&out, in);
   out += ",\n\"changes\":";
   if (in.changes == nullptr ||
       (in.changes->glyphs.empty() && in.changes->text.empty())) {

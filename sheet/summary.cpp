@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "sheet/options.h"
 
@@ -147,7 +148,7 @@ bool MarksGateFails(const TextResults& results, int reference,
 
 std::vector<Closeness> RankSources(const Results* results,
                                    const TextResults* text, int band,
-                                   int reference) {
+                                   int reference, int group) {
   const bool glyphs = results != nullptr && !results->rows.empty();
   const bool lines = text != nullptr && !text->lines.empty();
   std::vector<Closeness> ranked;
@@ -157,7 +158,8 @@ std::vector<Closeness> RankSources(const Results* results,
     c.source = s;
     double sum = 0;
     if (glyphs)
-      for (int g = 0; g < results->grid.groups; g++)
+      for (int g = 0; g < results->grid.groups; g++) {
+        if (group >= 0 && g != group) continue;
         for (int ch = 0; ch < results->grid.characters; ch++) {
           const Measured& m = results->At(g, band, ch, s);
           if (m.status != Status::kSame) c.not_same++;
@@ -166,14 +168,17 @@ std::vector<Closeness> RankSources(const Results* results,
           sum += m.DiffSum();
           c.largest_diff_sum = std::max(c.largest_diff_sum, m.DiffSum());
         }
+      }
     if (c.glyphs > 0) c.mean_diff_sum = sum / c.glyphs;
     if (lines)
-      for (int g = 0; g < text->grid.groups; g++)
+      for (int g = 0; g < text->grid.groups; g++) {
+        if (group >= 0 && g != group) continue;
         for (int l = 0; l < text->grid.lines; l++)
           for (const CharacterRow& row : text->At(g, band, l, s).characters) {
             if (row.status == TextStatus::kMoved) c.marks_moved++;
             if (row.status == TextStatus::kAdvance) c.advances++;
           }
+      }
     ranked.push_back(c);
   }
   std::stable_sort(ranked.begin(), ranked.end(),
@@ -189,6 +194,38 @@ std::vector<Closeness> RankSources(const Results* results,
   return ranked;
 }
 
+std::string ClosestLine(const Results* results, const TextResults* text,
+                        const std::vector<int>& weights, int band,
+                        int reference) {
+  const bool glyphs = results != nullptr && !results->rows.empty();
+  const bool lines = text != nullptr && !text->lines.empty();
+  char part[256];
+  std::snprintf(part, sizeof(part), "closest to %s, %s:",
+                kSourceNames[reference], kWeightNames[weights[band]]);
+  std::string line = part;
+  std::vector<Closeness> ranked = RankSources(results, text, band, reference);
+  for (size_t i = 0; i < ranked.size(); i++) {
+    const Closeness& c = ranked[i];
+    line += i == 0 ? " " : ", then ";
+    line += kSourceNames[c.source];
+    line += " (";
+    if (glyphs) {
+      std::snprintf(part, sizeof(part),
+                    "mean diff_sum %.2f, largest %.3f, not same %d",
+                    c.mean_diff_sum, c.largest_diff_sum, c.not_same);
+      line += part;
+      if (lines) line += ", ";
+    }
+    if (lines) {
+      std::snprintf(part, sizeof(part), "marks moved %d, advances differ %d",
+                    c.marks_moved, c.advances);
+      line += part;
+    }
+    line += ")";
+  }
+  return line;
+}
+
 void PrintClosest(std::FILE* stream, const Results* results,
                   const TextResults* text, const std::vector<int>& weights,
                   int reference) {
@@ -196,28 +233,9 @@ void PrintClosest(std::FILE* stream, const Results* results,
   const bool lines = text != nullptr && !text->lines.empty();
   if (!glyphs && !lines) return;
   const int bands = glyphs ? results->grid.bands : text->grid.bands;
-  for (int b = 0; b < bands; b++) {
-    std::fprintf(stream, "closest to %s, %s:", kSourceNames[reference],
-                 kWeightNames[weights[b]]);
-    std::vector<Closeness> ranked = RankSources(results, text, b, reference);
-    for (size_t i = 0; i < ranked.size(); i++) {
-      const Closeness& c = ranked[i];
-      std::fprintf(stream, "%s %s (", i == 0 ? "" : ", then",
-                   kSourceNames[c.source]);
-      const char* gap = "";
-      if (glyphs) {
-        std::fprintf(stream,
-                     "mean diff_sum %.2f, largest %.3f, not same %d",
-                     c.mean_diff_sum, c.largest_diff_sum, c.not_same);
-        gap = ", ";
-      }
-      if (lines)
-        std::fprintf(stream, "%smarks moved %d, advances differ %d", gap,
-                     c.marks_moved, c.advances);
-      std::fputc(')', stream);
-    }
-    std::fputc('\n', stream);
-  }
+  for (int b = 0; b < bands; b++)
+    std::fprintf(stream, "%s\n",
+                 ClosestLine(results, text, weights, b, reference).c_str());
 }
 
 }  // namespace sheet

@@ -52,11 +52,16 @@ struct Closeness {
 // first: by mean diff_sum, then glyphs not same, marks moved and advances
 // that differ, then in list order; `text` null, or `results` without
 // glyphs, leave those figures out. Either may be null.
+// `group` >= 0 takes that size group alone.
 std::vector<Closeness> RankSources(const Results* results,
                                    const TextResults* text, int band,
-                                   int reference);
-// One line per weight: "closest to Win, regular: Wine (mean diff_sum
-// 14.55, ...), then Ros (...)".
+                                   int reference, int group = -1);
+// The line of weight band `band`: "closest to Win, regular: Wine (mean
+// diff_sum 14.55, ...), then Ros (...)", without the line end.
+std::string ClosestLine(const Results* results, const TextResults* text,
+                        const std::vector<int>& weights, int band,
+                        int reference);
+// One line per weight.
 void PrintClosest(std::FILE* stream, const Results* results,
                   const TextResults* text, const std::vector<int>& weights,
                   int reference);

@@ -131,6 +131,65 @@
     return el("a", {href: "#" + parts.join("&"), class: "count", text: String(count)});
   }
 
+  // Which source is closest to the reference, per weight: the summary's
+  // line, and a chart of each source's mean diff_sum and marks moved by
+  // size, a line a source, each point a link to that size's view.
+  const SVG = "http://www.w3.org/2000/svg";
+  function svg(tag, attributes, children) {
+    const e = document.createElementNS(SVG, tag);
+    for (const k in attributes) e.setAttribute(k, attributes[k]);
+    if (children) for (const c of children) e.append(c);
+    return e;
+  }
+  const SOURCE_COLOURS = ["#0072b2", "#d55e00", "#009e73", "#cc79a7", "#56b4e9", "#e69f00"];
+  function chart(series, k, name, b) {
+    const W = 360, H = 170, left = 48, right = 12, top = 12, bottom = 34;
+    const n = D.sizes.length;
+    let most = 0;
+    for (const [, points] of series) for (const p of points) if (p[k] !== null) most = Math.max(most, p[k]);
+    if (most === 0) most = 1;
+    const x = (g) => left + (n === 1 ? (W - left - right) / 2 : g * (W - left - right) / (n - 1));
+    const y = (v) => top + (H - top - bottom) * (1 - v / most);
+    const parts = [
+      svg("line", {x1: left, y1: y(0), x2: W - right, y2: y(0), stroke: "#888"}),
+      svg("line", {x1: left, y1: top, x2: left, y2: y(0), stroke: "#888"}),
+      svg("text", {x: left - 4, y: top + 4, "text-anchor": "end", "font-size": 10}, [k === 0 ? most.toFixed(2) : String(most)]),
+      svg("text", {x: left - 4, y: y(0), "text-anchor": "end", "font-size": 10}, ["0"]),
+      svg("text", {x: (left + W - right) / 2, y: H - 4, "text-anchor": "middle", "font-size": 11}, [name + " by size (px)"]),
+    ];
+    D.sizes.forEach((size, g) => parts.push(svg("text", {x: x(g), y: y(0) + 13, "text-anchor": "middle", "font-size": 10}, [String(size)])));
+    for (const [s, points] of series) {
+      const colour = SOURCE_COLOURS[s % SOURCE_COLOURS.length];
+      const drawn = points.map((p, g) => [g, p[k]]).filter((p) => p[1] !== null);
+      parts.push(svg("polyline", {points: drawn.map(([g, v]) => x(g) + "," + y(v)).join(" "), fill: "none",
+                                  stroke: colour, "stroke-width": 2, "data-source": D.sources[s]}));
+      for (const [g, v] of drawn) {
+        const params = {weight: D.weights[b], size: D.sizes[g], source: D.sources[s]};
+        if (k === 0) params.sort = "diff_sum";
+        else Object.assign(params, {status: "moved", mark: "1"});
+        const href = "#" + Object.keys(params).map((p) => p + "=" + encodeURIComponent(params[p])).join("&");
+        parts.push(svg("a", {href, class: "point", "data-source": D.sources[s], "data-size": D.sizes[g]}, [
+          svg("circle", {cx: x(g), cy: y(v), r: 4, fill: colour}, [
+            svg("title", {}, [D.sources[s] + " at " + D.sizes[g] + " px: " + name + " " + (k === 0 ? v.toFixed(2) : v)])])]));
+      }
+    }
+    return svg("svg", {width: W, height: H, viewBox: "0 0 " + W + " " + H, role: "img", class: "chart",
+                       "aria-label": name + " by size, " + D.weights[b] + ", a line a source"}, parts);
+  }
+  function buildCloseness() {
+    if (!D.closest) return;
+    const box = $("summary-closest");
+    D.closest.forEach(([sentence, series], b) => {
+      const key = el("p", {class: "chart-key"}, series.map(([s]) =>
+        el("span", {style: "color: " + SOURCE_COLOURS[s % SOURCE_COLOURS.length], text: "\u25CF " + D.sources[s] + " "})));
+      const figure = el("figure", {class: "closest", "data-weight": D.weights[b]}, [
+        el("figcaption", {class: "closest-line", text: sentence}), key]);
+      for (const [k, name] of [[0, "mean diff_sum"], [1, "marks moved"]])
+        if (series.some(([, points]) => points.some((p) => p[k] !== null))) figure.append(chart(series, k, name, b));
+      box.append(figure);
+    });
+  }
+
   function buildSummary() {
     if (D.glyphs) {
       // A row per weight and size, a group of columns per source: the
@@ -799,6 +858,7 @@
   const marks = [performance.now()];
   buildHeader();
   buildSummary();
+  buildCloseness();
   marks.push(performance.now());
   buildTable();
   marks.push(performance.now());

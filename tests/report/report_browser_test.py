@@ -88,6 +88,7 @@ class Report(unittest.TestCase):
             raise AssertionError("the sheet failed: %d %s" % (run.returncode, run.stderr))
         with open(os.path.join(fonts, "glyphs.csv")) as table:
             cls.rows = list(csv.DictReader(table))
+        cls.summary = run.stdout.splitlines()
         cls.page = "file://" + os.path.join(fonts, "report", "index.html")
         cls.fonts = fonts
         options = webdriver.ChromeOptions()
@@ -226,6 +227,32 @@ class Report(unittest.TestCase):
                 expected = sorted(self.key(r) for r in self.rows if keep(r))
                 self.assertTrue(expected, "the case keeps no row")
                 self.assertEqual(sorted(self.shown_cells()), expected)
+
+    def test_the_summary_says_which_source_is_closest_with_a_chart(self):
+        # The program's own closing lines, one a weight, and for each weight a
+        # chart of each source's figures by size: a line a source, a point a
+        # size, each point a link to that size's view of that source.
+        expected = [line for line in self.summary if line.startswith("closest to ")]
+        self.assertTrue(expected, "the summary has no closing lines")
+        figures = self.driver.execute_script("""
+            return Array.from(document.querySelectorAll('#summary-closest figure')).map(f => [
+              f.querySelector('figcaption').textContent,
+              Array.from(f.querySelectorAll('svg.chart')).map(svg => [
+                Array.from(svg.querySelectorAll('polyline')).map(p => p.dataset.source),
+                Array.from(svg.querySelectorAll('a.point')).map(a => [a.dataset.source, a.dataset.size,
+                                                                     a.getAttribute('href')])])]);""")
+        self.assertEqual([f[0] for f in figures], expected)
+        others = sorted({r["source"] for r in self.rows if r["status"] != "reference"})
+        for caption, charts in figures:
+            with self.subTest(caption=caption):
+                self.assertGreaterEqual(len(charts), 1)
+                for lines, points in charts:
+                    self.assertEqual(sorted(lines), others)
+                    self.assertEqual(sorted((s, int(z)) for s, z, _ in points),
+                                     sorted((s, z) for s in others for z in SIZES))
+                    for source, size, href in points:
+                        self.assertIn("size=%s" % size, href)
+                        self.assertIn("source=%s" % source, href)
 
     def test_a_fragment_goes_where_it_points(self):
         # Loaded afresh with a filtering fragment, the page scrolls to what it
