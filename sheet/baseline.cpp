@@ -256,8 +256,8 @@ bool ParseTextRow(const std::string& line, TextRow* row, std::string* why,
     *why = Bad("glyph", f[6]);
     return false;
   }
-  const char* const names[] = {"x", "y", "advance", "dx", "dy", "ink_dx",
-                               "ink_dy"};
+  const char* const names[] = {"x",  "y",      "advance", "dx",
+                               "dy", "ink_dx", "ink_dy"};
   const int figures = old ? 5 : 7;
   double values[7] = {};
   for (int i = 0; i < figures; i++)
@@ -439,9 +439,9 @@ int ReadTextBaseline(const std::string& path, int reference,
   // statuses as this run gives them.
   bool old = false;
   int code = ReadBaseline<TextRow>(
-      path, kTextCsvHeader, kOldTextCsvHeader, "a text table", reference,
-      +may, ParseTextRow, [](const TextRow& r) { return KeyOf(r); }, rows,
-      &old, error);
+      path, kTextCsvHeader, kOldTextCsvHeader, "a text table", reference, +may,
+      ParseTextRow, [](const TextRow& r) { return KeyOf(r); }, rows, &old,
+      error);
   if (code != 0) return code;
   if (old) ReadOldLetterStatuses(rows, reference);
   SetOffsetsFromReference(rows, reference);

@@ -34,13 +34,13 @@ constexpr uint32_t kFaintBoth = 0xB3B3B3;       // light gray
 // The overlay's pixel for the two coverages at one place.
 inline uint32_t OverlayPixel(int reference, int other) {
   const bool a = reference >= kInk, b = other >= kInk;
-  return a && b                    ? kBoth
-         : a                       ? kOnlyReference
-         : b                       ? kOnlyOther
+  return a && b                       ? kBoth
+         : a                          ? kOnlyReference
+         : b                          ? kOnlyOther
          : reference > 0 && other > 0 ? kFaintBoth
-         : reference > 0           ? kFaintReference
-         : other > 0               ? kFaintOther
-                                   : kNeither;
+         : reference > 0              ? kFaintReference
+         : other > 0                  ? kFaintOther
+                                      : kNeither;
 }
 
 class Strip {

@@ -200,8 +200,8 @@ void AppendText(std::string* out, const ReportInput& in) {
         *out += "null,null";
       }
       if (row.has_ink) {
-        *out += "," + std::to_string(row.ink_dx) + "," +
-                std::to_string(row.ink_dy);
+        *out +=
+            "," + std::to_string(row.ink_dx) + "," + std::to_string(row.ink_dy);
       } else {
         *out += ",null,null";
       }

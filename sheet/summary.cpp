@@ -200,8 +200,9 @@ std::string ClosestLine(const Results* results, const TextResults* text,
   const bool glyphs = results != nullptr && !results->rows.empty();
   const bool lines = text != nullptr && !text->lines.empty();
   char part[256];
-  std::snprintf(part, sizeof(part), "closest to %s, %s:",
-                kSourceNames[reference], kWeightNames[weights[band]]);
+  std::snprintf(part, sizeof(part),
+                "closest to %s, %s:", kSourceNames[reference],
+                kWeightNames[weights[band]]);
   std::string line = part;
   std::vector<Closeness> ranked = RankSources(results, text, band, reference);
   for (size_t i = 0; i < ranked.size(); i++) {

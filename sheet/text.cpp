@@ -554,10 +554,9 @@ void AppendPixels(std::string* text, int64_t value) {
 void AppendHundredths(std::string* text, int64_t value) {
   char number[32];
   int64_t whole = std::llabs(value);
-  int n = std::snprintf(number, sizeof(number), "%s%lld.%02lld",
-                        value < 0 ? "-" : "",
-                        static_cast<long long>(whole / 100),
-                        static_cast<long long>(whole % 100));
+  int n = std::snprintf(
+      number, sizeof(number), "%s%lld.%02lld", value < 0 ? "-" : "",
+      static_cast<long long>(whole / 100), static_cast<long long>(whole % 100));
   text->append(number, n);
 }
 

@@ -156,8 +156,7 @@ void ExpectChanges(const std::string& table, const std::vector<Row>& before,
       text += (b ? (*b)[13] : "") + "," + (a ? (*a)[13] : "") + ",,";
     else
       text += ",," +
-              (b ? written(offsets_before[Key(table, *b)], by_ink(b, a))
-                 : "") +
+              (b ? written(offsets_before[Key(table, *b)], by_ink(b, a)) : "") +
               "," +
               (a ? written(offsets_after[Key(table, *a)], by_ink(b, a)) : "");
     return text;

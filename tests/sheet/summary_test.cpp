@@ -158,10 +158,9 @@ TEST_P(SheetSummaryTest, EndsWithTheClosestSourcePerWeight) {
   std::string sizes;
   for (int size : c.sizes)
     sizes += (sizes.empty() ? "" : ",") + std::to_string(size);
-  const ProgramRun run =
-      RunSheet({"--sizes", sizes, "--reference", c.reference, "--only",
-                "glyphs"},
-               folder.fonts(), folder.windows());
+  const ProgramRun run = RunSheet(
+      {"--sizes", sizes, "--reference", c.reference, "--only", "glyphs"},
+      folder.fonts(), folder.windows());
   ASSERT_TRUE(run.exited) << run.err;
   ASSERT_EQ(run.exit_code, 0) << run.err;
   std::vector<std::string> lines;

@@ -173,8 +173,7 @@ bool ExpectedInk(TextModel* model, const std::string& variant, int size,
                  const std::vector<ExpectedCharacter>& expected, size_t mark,
                  double* ink_dx, double* ink_dy) {
   const std::vector<std::string>& m = *rows[mark];
-  if (!expected[mark].mark || m[kGlyph].empty() || m[kDx].empty())
-    return false;
+  if (!expected[mark].mark || m[kGlyph].empty() || m[kDx].empty()) return false;
   size_t base = mark;
   while (base > 0 && expected[base].mark) base--;
   if (expected[base].mark) return false;
@@ -195,7 +194,9 @@ bool ExpectedInk(TextModel* model, const std::string& variant, int size,
   const double left = bx + letter.left, right = bx + letter.right;
   const double top = by + letter.top, bottom = by + letter.bottom;
   *ink_dx = cx - (left + right) / 2;
-  *ink_dy = cy > bottom ? cy - bottom : cy < top ? cy - top : cy - (top + bottom) / 2;
+  *ink_dy = cy > bottom ? cy - bottom
+            : cy < top  ? cy - top
+                        : cy - (top + bottom) / 2;
   return true;
 }
 
@@ -529,8 +530,8 @@ TEST(SheetText, SummaryCountsWhatTheTableShows) {
       std::snprintf(text, sizeof text, " (largest %.2f px", largest / 100.0);
       want += text + where;
     }
-    want += "  composed differently 0  advances differ " +
-            std::to_string(advances);
+    want +=
+        "  composed differently 0  advances differ " + std::to_string(advances);
     std::snprintf(text, sizeof text, "%-4s vs Win   ", kSources[s]);
     want = text + want;
     SCOPED_TRACE(got.run.out);
@@ -574,10 +575,11 @@ TEST(SheetText, ATableWrittenBeforeTheInkIsStillABaseline) {
   EXPECT_GT(marks_with_ink, 0);
   const auto changes = ReadCsv(folder.fonts() / "changes.csv");
   EXPECT_EQ(changes.size(), 1u) << "only the header";
-  EXPECT_NE(got.run.out.find("changes in the text against old.csv:  unchanged " +
-                             std::to_string(old.size() - 1) +
-                             "  improved 0  regressed 0  new 0  gone 0"),
-            std::string::npos)
+  EXPECT_NE(
+      got.run.out.find("changes in the text against old.csv:  unchanged " +
+                       std::to_string(old.size() - 1) +
+                       "  improved 0  regressed 0  new 0  gone 0"),
+      std::string::npos)
       << got.run.out;
 }
 

@@ -156,8 +156,7 @@ std::vector<sheet::TextRow> TextTable(const TextSide& side) {
       "10,regular,1,1,U+05B8,Win,6,12.50,0.00,0.00,5.50,0.00," + reference_ink +
           "reference",
       x.empty() ? std::string("10,regular,1,1,U+05B8,Ros,,,,,,,") +
-                      (old ? "" : ",,") +
-                      side.status
+                      (old ? "" : ",,") + side.status
                 : "10,regular,1,1,U+05B8,Ros,6," + x + "," +
                       (dx.empty() ? "0.00" : side.dy) + ",0.00," + dx + "," +
                       (dx.empty() ? "" : side.dy) + "," + ink + side.status,
@@ -176,9 +175,9 @@ class TextChangeTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(TextChangeTest, AgainstTheEarlierRow) {
   const TextCase& c = GetParam();
-  EXPECT_EQ(sheet::CompareTextRows(TextTable(c.before)[1],
-                                   TextTable(c.after)[1]),
-            c.change);
+  EXPECT_EQ(
+      sheet::CompareTextRows(TextTable(c.before)[1], TextTable(c.after)[1]),
+      c.change);
 }
 
 INSTANTIATE_TEST_SUITE_P(Baseline, TextChangeTest,

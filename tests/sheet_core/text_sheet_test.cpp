@@ -264,9 +264,7 @@ class Expected {
       for (int s = 0; s < 3; s++) {
         const sheet::ShapedLine& line = Line(l, s);
         for (const sheet::ShapedGlyph& g : line.glyphs)
-          if (g.drawn)
-            box_.Grow(
-                CellOf(Glyph(s, g), X(line, g), Y(g), size_));
+          if (g.drawn) box_.Grow(CellOf(Glyph(s, g), X(line, g), Y(g), size_));
       }
     pane_ = std::max(kMinPane, box_.Width() * zoom_);
     ascent_ = -box_.top * zoom_;
@@ -401,14 +399,14 @@ class Expected {
     mark(s, 2);
     std::vector<uint32_t> pixels(ink.size());
     for (size_t i = 0; i < ink.size(); i++)
-      pixels[i] = (ink[i] & 3) == 3    ? kBoth
-                  : ink[i] & 1         ? kOnlyReference
-                  : ink[i] & 2         ? kOnlyOther
+      pixels[i] = (ink[i] & 3) == 3     ? kBoth
+                  : ink[i] & 1          ? kOnlyReference
+                  : ink[i] & 2          ? kOnlyOther
                   : (ink[i] & 24) == 24 ? Lighter(kBoth)
-                  : ink[i] & 8         ? Lighter(kOnlyReference)
-                  : ink[i] & 16        ? Lighter(kOnlyOther)
-                  : ink[i] & 4      ? kWhite
-                                    : kBackground;
+                  : ink[i] & 8          ? Lighter(kOnlyReference)
+                  : ink[i] & 16         ? Lighter(kOnlyOther)
+                  : ink[i] & 4          ? kWhite
+                                        : kBackground;
     return pixels;
   }
 
@@ -538,8 +536,8 @@ class Expected {
       const sheet::Extents& e = other.extents;
       if (&other == &g) at = drawn + offset;
       if (sheet::WithinBound(size_, static_cast<long>(e.left + offset),
-                             static_cast<long>(e.top - Round(other.y)),
-                             e.width, e.rows, static_cast<long>(advance)))
+                             static_cast<long>(e.top - Round(other.y)), e.width,
+                             e.rows, static_cast<long>(advance)))
         drawn += advance;
     }
     return static_cast<int>(at - drawn);
