@@ -164,7 +164,7 @@ Picture DecodePng(const std::filesystem::path& path) {
 }
 
 std::vector<uint32_t> DrawnCell(const Rendered& glyph, int size,
-                                const CellBox& box) {
+                                const CellBox& box, bool outline) {
   std::vector<uint32_t> pixels(static_cast<size_t>(box.Width()) * box.Height(),
                                kBackground);
   if (NotDrawn(glyph)) return pixels;
@@ -186,6 +186,7 @@ std::vector<uint32_t> DrawnCell(const Rendered& glyph, int size,
     }
   // The outline on top: a one-pixel frame round columns 0 to `advance` (one
   // past the box) and the box's rows.
+  if (!outline) return pixels;
   for (int x = 0; x <= glyph.advance; x++) {
     put(x, -size, kOutline);
     put(x, -1, kOutline);
@@ -398,14 +399,25 @@ Area ExpectedSheet::CellArea(int band, int group, int character,
 }
 
 std::vector<uint32_t> ExpectedSheet::Cell(int band, int group, int character,
-                                          int column) const {
+                                          int column, bool outline) const {
   const CellBox& box = bands_[band].groups[group].box;
   const int source = SourceOf(column);
   if (!IsOverlay(column))
     return DrawnCell(Glyph(band, group, character, source),
-                     request_.sizes[group], box);
+                     request_.sizes[group], box, outline);
   return DrawnOverlay(Glyph(band, group, character, request_.reference),
                       Glyph(band, group, character, source), box);
+}
+
+bool ExpectedSheet::OnZoomedOutline(int band, int group, int character,
+                                    int column, int x, int y) const {
+  if (IsOverlay(column)) return false;
+  const Rendered& glyph = Glyph(band, group, character, SourceOf(column));
+  if (NotDrawn(glyph)) return false;
+  const int zoom = bands_[band].groups[group].zoom;
+  const int right = glyph.advance * zoom, top = -request_.sizes[group] * zoom;
+  return ((x == 0 || x == right) && y >= top && y <= 0) ||
+         ((y == top || y == 0) && x >= 0 && x <= right);
 }
 
 std::vector<std::u16string> ExpectedSheet::Labels(int band, int group,
@@ -474,8 +486,11 @@ std::vector<std::string> ExpectedSheet::CheckRow(const Picture& picture,
       const Area cell = CellArea(band, static_cast<int>(g), character, column);
       const Area area =
           ColumnArea(band, static_cast<int>(g), character, column);
+      // Magnified, a cell is the view's without its outline, and the
+      // outline one picture pixel wide on the advance box's edges.
+      const bool zoomed = group.zoom > 1 && !IsOverlay(column);
       const std::vector<uint32_t> expected =
-          Cell(band, static_cast<int>(g), character, column);
+          Cell(band, static_cast<int>(g), character, column, !zoomed);
       for (int y = cell.top; y < cell.bottom; y++)
         for (int x = cell.left; x < cell.right; x++) {
           if (x < left || x >= picture.width || y < top || y >= bottom) {
@@ -486,8 +501,13 @@ std::vector<std::string> ExpectedSheet::CheckRow(const Picture& picture,
           claim(x, y);
           const int cx = (x - cell.left) / group.zoom;
           const int cy = (y - cell.top) / group.zoom;
+          const int zx = x - cell.left + group.box.left * group.zoom;
+          const int zy = y - cell.top + group.box.top * group.zoom;
           const uint32_t want =
-              expected[static_cast<size_t>(cy) * group.box.Width() + cx];
+              zoomed && OnZoomedOutline(band, static_cast<int>(g), character,
+                                        column, zx, zy)
+                  ? kOutline
+                  : expected[static_cast<size_t>(cy) * group.box.Width() + cx];
           if (picture.At(x, y) != want && faults.size() < limit)
             faults.push_back(where + "pixel (" + std::to_string(x) + ", " +
                              std::to_string(y) + ") of the cell's (" +

@@ -115,9 +115,16 @@ class ExpectedSheet {
   // cell.
   Area ColumnArea(int band, int group, int character, int column) const;
   Area CellArea(int band, int group, int character, int column) const;
-  // The cell's pixels unzoomed, box.Width() x box.Height(), row by row.
-  std::vector<uint32_t> Cell(int band, int group, int character,
-                             int column) const;
+  // The cell's pixels unzoomed, box.Width() x box.Height(), row by row;
+  // a source's cell without its outline when `outline` is false.
+  std::vector<uint32_t> Cell(int band, int group, int character, int column,
+                             bool outline = true) const;
+  // Whether the picture pixel (x, y) of a magnified source cell, from its
+  // pen origin, lies on its outline: one picture pixel wide on the advance
+  // box's edges, the picture column where its left and right edges begin
+  // and the row where its top and bottom edges begin.
+  bool OnZoomedOutline(int band, int group, int character, int column, int x,
+                       int y) const;
   // The texts the column's label line may show ("" for none).
   std::vector<std::u16string> Labels(int band, int group, int character,
                                      int column) const;
@@ -139,7 +146,7 @@ class ExpectedSheet {
 // The cell the view's drawing gives for `glyph` at `size`, and the overlay
 // of two glyphs, unzoomed in `box`.
 std::vector<uint32_t> DrawnCell(const Rendered& glyph, int size,
-                                const CellBox& box);
+                                const CellBox& box, bool outline = true);
 std::vector<uint32_t> DrawnOverlay(const Rendered& reference,
                                    const Rendered& other, const CellBox& box);
 

@@ -45,6 +45,9 @@ const PictureCase kPictureCases[] = {
     {"InkThreshold",        "Threshold",    {"--sizes", "16"},                                           {16},        {0, 1}, 0, 0},
     {"PastTheBound",        "Bound",        {"--sizes", "10", "--weight", "regular"},                    {10},        {0},    0, 0},
     {"PastTheBoundAsReference", "Bound",    {"--sizes", "10", "--weight", "regular", "--reference", "Ros"}, {10},     {0},    1, 0},
+    // Gray edges at 12 px, four times: the outline must hide no ink.
+    {"ZoomFourAt12",        "Variants",     {"--sizes", "12", "--zoom", "4", "--weight", "regular"},     {12},        {0},    0, 4},
+    {"ZoomOne",             "Variants",     {"--sizes", "12,20", "--zoom", "1"},                         {12, 20},    {0, 1}, 0, 1},
 };
 // clang-format on
 
@@ -130,6 +133,60 @@ TEST_P(SheetPictureTest, EveryCellIsItsDrawingAtItsPlace) {
   EXPECT_EQ(text, "");
 }
 
+// Magnified, no outline hides ink: every glyph pixel of a source's cell
+// shows its own gray (255 less its coverage, from FreeType) in most of its
+// square, whatever the box's outline crosses.
+TEST_P(SheetPictureTest, EveryGlyphPixelShowsItsInkWhenMagnified) {
+  const Picture& picture = made_->picture;
+  const auto placed = PlacedSheet();
+  ASSERT_NE(placed, nullptr);
+  const ExpectedSheet& sheet = *placed;
+  std::string faults;
+  int checked = 0;
+  for (size_t b = 0; b < sheet.bands().size(); b++) {
+    const BandPlace& band = sheet.bands()[b];
+    for (size_t g = 0; g < band.groups.size(); g++) {
+      const GroupPlace& group = band.groups[g];
+      if (group.zoom == 1) continue;
+      const int z = group.zoom;
+      for (int character = 0; character < 52; character++)
+        for (int column = 0; column < 3; column++) {
+          const Rendered& glyph = sheet.Glyph(
+              static_cast<int>(b), static_cast<int>(g), character, column);
+          if (glyph.failed || glyph.oversized) continue;
+          const Area cell = sheet.CellArea(
+              static_cast<int>(b), static_cast<int>(g), character, column);
+          for (int r = 0; r < glyph.rows; r++)
+            for (int c = 0; c < glyph.width; c++) {
+              const int x = glyph.left + c - group.box.left;
+              const int y = -glyph.top + r - group.box.top;
+              if (x < 0 || y < 0 || x >= group.box.Width() ||
+                  y >= group.box.Height())
+                continue;
+              const uint32_t gray = (255u - glyph.At(c, r)) * 0x010101u;
+              int shown = 0;
+              for (int dy = 0; dy < z; dy++)
+                for (int dx = 0; dx < z; dx++)
+                  if (picture.At(cell.left + x * z + dx,
+                                 cell.top + y * z + dy) == gray)
+                    shown++;
+              checked++;
+              if (shown < (z - 1) * (z - 1) && faults.size() < 2000)
+                faults += "glyph pixel (" + std::to_string(c) + ", " +
+                          std::to_string(r) + ") of column " +
+                          std::to_string(column) + " shows its ink in " +
+                          std::to_string(shown) + " of " +
+                          std::to_string(z * z) + "\n";
+            }
+        }
+    }
+  }
+  if (GetParam().zoom != 1) {
+    EXPECT_GT(checked, 0);
+  }
+  EXPECT_EQ(faults, "");
+}
+
 TEST_P(SheetPictureTest, AdvanceBoxesOfARowEndOnOneBaseline) {
   const PictureCase& c = GetParam();
   const Picture& picture = made_->picture;
@@ -137,8 +194,9 @@ TEST_P(SheetPictureTest, AdvanceBoxesOfARowEndOnOneBaseline) {
   ASSERT_NE(placed, nullptr);
   const ExpectedSheet& sheet = *placed;
   // The outline's lowest row is the last row of the advance box, the one
-  // just above the baseline; nothing else in a source's column is that
-  // blue.
+  // just above the baseline; magnified, the outline lies on the box's
+  // bottom edge, the picture row where the baseline's row begins. Nothing
+  // else in a source's column is that blue.
   for (size_t b = 0; b < sheet.bands().size(); b++) {
     const BandPlace& band = sheet.bands()[b];
     for (int character = 0; character < 52; character++) {
@@ -155,13 +213,15 @@ TEST_P(SheetPictureTest, AdvanceBoxesOfARowEndOnOneBaseline) {
           for (int y = area.top; y < area.bottom; y++)
             for (int x = area.left; x < area.right; x++)
               if (picture.At(x, y) == kOutline) lowest = y;
-          if (lowest != baseline - 1)
+          const int want = band.groups[g].zoom > 1 ? baseline : baseline - 1;
+          if (lowest != want)
             off += " size " + std::to_string(c.sizes[g]) + " column " +
                    std::to_string(column) + " ends at " +
                    std::to_string(lowest);
         }
       EXPECT_EQ(off, "") << kWeights[c.weights[b]] << " row " << character
-                         << ": boxes should end at y " << baseline - 1;
+                         << ": boxes should end on the baseline at y "
+                         << baseline;
     }
   }
 }
