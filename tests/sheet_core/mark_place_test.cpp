@@ -51,6 +51,8 @@ const OffsetCase kOffsetCases[] = {
 };
 // clang-format on
 
+void PrintTo(const OffsetCase& c, std::ostream* os) { *os << c.name; }
+
 class DrawnOffsetTest : public ::testing::TestWithParam<OffsetCase> {};
 
 TEST_P(DrawnOffsetTest, IsTheDifferenceOfTheRoundedOrigins) {
@@ -85,6 +87,8 @@ const InkCase kInkCases[] = {
     {"JustBelowTheEdge",      1.0,   0.01,   2, -10, 12, 0,       -600,   1},
 };
 // clang-format on
+
+void PrintTo(const InkCase& c, std::ostream* os) { *os << c.name; }
 
 class InkPlaceTest : public ::testing::TestWithParam<InkCase> {};
 
