@@ -175,6 +175,7 @@ struct FlagRule {
 // clang-format off
 const FlagRule kFlagRules[] = {
     {"--fail-on-regression", [](Options* o) { o->fail_on_regression = true; }},
+    {"--text-boxes",         [](Options* o) { o->text_boxes = true; }},
 };
 // clang-format on
 
@@ -351,6 +352,9 @@ void PrintUsage(std::FILE* stream) {
       "  --text-out FILE    the text's PNG sheet (default glyphmere-text.png)\n"
       "  --text-csv FILE    also write the text table as CSV: a row per\n"
       "                     size, weight, line, character and source\n"
+      "  --text-boxes       draw the text picture's lines glyph by glyph as\n"
+      "                     the dialog does (advance boxes and outlines)\n"
+      "                     instead of as text\n"
       "  --only P           glyphs or text: make only that picture; report:\n"
       "                     make no picture, only the --html report (a table\n"
       "                     or report asked for is still written)\n"

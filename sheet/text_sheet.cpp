@@ -148,6 +148,7 @@ TextSheetLayout Place(const Prepared& p, const TextResults& results,
   const TextGrid& grid = results.grid;
   TextSheetLayout sheet;
   sheet.reference = options.reference;
+  sheet.boxes = options.text_boxes;
   sheet.zooms = zooms;
   sheet.width = kTextMinWidth;
   int y = kHeaderHeight;
@@ -367,6 +368,10 @@ namespace {
 // outline's blue, or a gray level (255 for white).
 constexpr uint16_t kUntouched = 0xFFFF;
 constexpr uint16_t kBlue = 0x1000;
+// The row under a line's baseline where no glyph draws, in the line drawn
+// as text: a pale blue.
+constexpr uint16_t kBaselineMark = 0x1001;
+constexpr uint32_t kBaselinePixel = 0xB8C8F0;
 // What the scratch canvas is filled with: a colour DrawGlyph never puts
 // down (it draws white, blue and grays).
 constexpr uint32_t kScratch = 0xFF00FF;
@@ -482,6 +487,54 @@ class DrawnGlyphs {
 
 thread_local DrawnGlyphs drawn_glyphs;
 std::atomic<uint64_t> drawing_calls{0};
+
+// The line as text: each glyph's advance box white, its image's gray
+// (the darkest any glyph put there) over them, no outline, and the row
+// under the baseline marked where nothing is drawn on it, across the line's
+// boxes: what a reader sees, without a frame round every glyph.
+void DrawLineAsText(const ShapedLine& line, int source, int size,
+                    GlyphSource* glyphs, Canvas* canvas) {
+  std::vector<uint16_t> levels(canvas->pixels.size(), kUntouched);
+  const LineBox& box = canvas->box;
+  auto at = [&](int x, int y) -> uint16_t* {
+    x -= box.left;
+    y -= box.top;
+    if (x < 0 || y < 0 || x >= box.Width() || y >= box.Height()) return nullptr;
+    return &levels[static_cast<size_t>(y) * box.Width() + x];
+  };
+  int line_left = 0, line_right = 0;
+  bool any = false;
+  for (const ShapedGlyph& g : line.glyphs) {
+    if (!g.drawn) continue;
+    const Glyph* glyph = glyphs->Get(source, g.glyph);
+    const Extents& e = glyph->extents;
+    if (!e.Drawn()) continue;
+    const int ox = static_cast<int>(g.px - line.drawn_width);
+    const int oy = static_cast<int>(g.py);
+    for (int y = oy - size; y < oy; y++)
+      for (int x = ox; x < ox + e.advance; x++)
+        if (uint16_t* p = at(x, y))
+          if (*p == kUntouched) *p = 255;
+    for (int r = 0; r < e.rows; r++)
+      for (int c = 0; c < e.width; c++)
+        if (uint16_t* p = at(ox + e.left + c, oy - e.top + r)) {
+          uint16_t level = static_cast<uint16_t>(255 - glyph->At(c, r));
+          if (*p == kUntouched || level < *p) *p = level;
+        }
+    if (e.advance > 0) {
+      line_left = any ? std::min(line_left, ox) : ox;
+      line_right = any ? std::max(line_right, ox + e.advance) : ox + e.advance;
+      any = true;
+    }
+  }
+  for (int x = line_left; x < line_right; x++)
+    if (uint16_t* p = at(x, 0))
+      if (*p == kUntouched || *p == 255) *p = kBaselineMark;
+  for (size_t i = 0; i < levels.size(); i++)
+    canvas->pixels[i] = levels[i] == kUntouched      ? kBackground
+                        : levels[i] == kBaselineMark ? kBaselinePixel
+                                                     : levels[i] * 0x010101u;
+}
 
 // The line as the view draws its glyphs, merged.
 bool DrawLine(const ShapedLine& line, int source, int weight, int size,
@@ -606,7 +659,9 @@ bool DrawRowGroup(const TextSheetLayout& layout, const TextBandLayout& band,
   int y = band.baseline + group.box.top * group.zoom;
 
   Canvas drawn(group.box);
-  if (!DrawLine(line, source, band.weight, group.size, &glyphs, &drawn))
+  if (!layout.boxes)
+    DrawLineAsText(line, source, group.size, &glyphs, &drawn);
+  else if (!DrawLine(line, source, band.weight, group.size, &glyphs, &drawn))
     return false;
   Magnify(drawn.pixels.data(), group.box.Width(), group.box.Width(),
           group.box.Height(), group.zoom, strip, group.BoxX(0), y);

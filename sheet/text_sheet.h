@@ -113,6 +113,7 @@ struct TextSheetLayout {
   int width = 0;
   int height = 0;
   int reference = 0;
+  bool boxes = false;      // the lines as the view draws glyphs (--text-boxes)
   std::vector<int> zooms;  // per size, as used
   std::vector<TextBandLayout> bands;
 };

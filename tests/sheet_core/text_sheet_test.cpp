@@ -60,6 +60,7 @@ constexpr uint32_t kOnlyReference = 0xE69F00;
 constexpr uint32_t kOnlyOther = 0x0072B2;
 constexpr uint32_t kBoth = 0x404040;
 constexpr uint32_t kRed = 0xE00000;
+constexpr uint32_t kBaselineMark = 0xB8C8F0;  // under a line drawn as text
 // Coverage under 128 where neither line inks the pixel: the colour, 40 %
 // of it on white, each channel to the nearest.
 constexpr uint32_t Lighter(uint32_t colour) {
@@ -349,6 +350,7 @@ class Expected {
         there = value;
     };
     const sheet::ShapedLine& line = Line(l, s);
+    if (!sheet_.options.text_boxes) return TextPixels(l, s);
     for (const sheet::ShapedGlyph& g : line.glyphs) {
       if (!g.drawn) continue;
       const Direct& d = Glyph(s, g);
@@ -372,6 +374,52 @@ class Expected {
       pixels[i] = level[i] == kNone ? kBackground
                   : level[i] == kOutline
                       ? kBlue
+                      : static_cast<uint32_t>(level[i]) * 0x010101u;
+    return pixels;
+  }
+
+  // The line as text: each glyph's advance box white and its gray (the
+  // darkest there) over the boxes, no outline, and the row under the
+  // baseline, across the boxes, pale blue where it is white or empty.
+  std::vector<uint32_t> TextPixels(int l, int s) const {
+    const int w = box_.Width(), h = box_.Height();
+    const int kNone = -1;
+    std::vector<int> level(static_cast<size_t>(w) * h, kNone);
+    auto at = [&](int x, int y) -> int* {
+      if (x < box_.left || x >= box_.right || y < box_.top || y >= box_.bottom)
+        return nullptr;
+      return &level[(y - box_.top) * w + (x - box_.left)];
+    };
+    const sheet::ShapedLine& line = Line(l, s);
+    int left = 0, right = 0;
+    bool any = false;
+    for (const sheet::ShapedGlyph& g : line.glyphs) {
+      if (!g.drawn) continue;
+      const Direct& d = Glyph(s, g);
+      const int ox = X(line, g), oy = Y(g);
+      for (int y = -size_; y < 0; y++)
+        for (int x = 0; x < d.advance; x++)
+          if (int* p = at(ox + x, oy + y))
+            if (*p == kNone) *p = 255;
+      for (int r = 0; r < d.rows; r++)
+        for (int c = 0; c < d.width; c++)
+          if (int* p = at(ox + d.left + c, oy - d.top + r))
+            if (*p == kNone || 255 - d.At(c, r) < *p) *p = 255 - d.At(c, r);
+      if (d.advance > 0) {
+        left = any ? std::min(left, ox) : ox;
+        right = any ? std::max(right, ox + d.advance) : ox + d.advance;
+        any = true;
+      }
+    }
+    const int kMark = 1000;
+    for (int x = left; x < right; x++)
+      if (int* p = at(x, 0))
+        if (*p == kNone || *p == 255) *p = kMark;
+    std::vector<uint32_t> pixels(level.size());
+    for (size_t i = 0; i < level.size(); i++)
+      pixels[i] = level[i] == kNone ? kBackground
+                  : level[i] == kMark
+                      ? kBaselineMark
                       : static_cast<uint32_t>(level[i]) * 0x010101u;
     return pixels;
   }
@@ -655,8 +703,9 @@ class TextSheetTest : public ::testing::Test {
   // Shapes, lays out and draws `lines` at one size and weight.
   void Make(const std::vector<std::u32string>& lines, int size, int bold,
             int zoom, int reference, const std::string& name, Sheet* out,
-            bool with_cache = true) {
+            bool with_cache = true, bool boxes = false) {
     ASSERT_TRUE(pool_->Ready());
+    out->options.text_boxes = boxes;
     out->options.sizes = {size};
     out->options.weights = {bold};
     out->options.zoom = zoom;
@@ -696,19 +745,22 @@ struct RowsCase {
   int reference;
   bool cache;
   bool hide_a_mark;  // one mark of Ros's first line marked not drawn
+  bool boxes;        // --text-boxes: the glyphs as the view draws them
 };
 
 void PrintTo(const RowsCase& c, std::ostream* os) { *os << c.name; }
 
 // clang-format off
 const RowsCase kRowsCases[] = {
-    // name                                 lines                                              size bold zoom ref cache  hide
-    {"PointedWordAt16Zoom2",                {"בְּרֵאשִׁית"},                                   16,  0,   2,   0,  true,  false},
-    {"StackedMarksBoldAt20AgainstRos",      {"בָּֽ תִּֽ שָּֽׁ כֱֽ"},                            20,  1,   0,   1,  true,  false},
-    {"ShinDotsAt12AgainstWine",             {"שׁ שׂ שּׁ שּׂ", "וֹ וּ וֺ"},                       12,  0,   0,   2,  true,  false},
-    {"LinesOfUnequalWidthRightAligned",     {"שׁ", "וַיֹּאמֶר אֱלֹהִים יְהִי־אוֹר"},           14,  0,   1,   0,  true,  false},
-    {"GlyphsRenderedAgainWithoutACache",    {"בְּרֵאשִׁית"},                                   16,  0,   2,   0,  false, false},
-    {"AGlyphNotDrawnIsLeftOut",             {"קָ קֹ ךְ ןִ לֹ"},                                 18,  0,   3,   0,  true,  true},
+    // name                                 lines                                              size bold zoom ref cache  hide   boxes
+    {"PointedWordAt16Zoom2",                {"בְּרֵאשִׁית"},                                   16,  0,   2,   0,  true,  false, false},
+    {"PointedWordAt16Zoom2WithBoxes",       {"בְּרֵאשִׁית"},                                   16,  0,   2,   0,  true,  false, true},
+    {"StackedMarksBoldAt20AgainstRos",      {"בָּֽ תִּֽ שָּֽׁ כֱֽ"},                            20,  1,   0,   1,  true,  false, false},
+    {"ShinDotsAt12AgainstWine",             {"שׁ שׂ שּׁ שּׂ", "וֹ וּ וֺ"},                       12,  0,   0,   2,  true,  false, true},
+    {"LinesOfUnequalWidthRightAligned",     {"שׁ", "וַיֹּאמֶר אֱלֹהִים יְהִי־אוֹר"},           14,  0,   1,   0,  true,  false, false},
+    {"GlyphsRenderedAgainWithoutACache",    {"בְּרֵאשִׁית"},                                   16,  0,   2,   0,  false, false, false},
+    {"AGlyphNotDrawnIsLeftOut",             {"קָ קֹ ךְ ןִ לֹ"},                                 18,  0,   3,   0,  true,  true,  false},
+    {"AGlyphNotDrawnIsLeftOutWithBoxes",    {"קָ קֹ ךְ ןִ לֹ"},                                 18,  0,   3,   0,  true,  true,  true},
 };
 // clang-format on
 
@@ -723,6 +775,7 @@ class TextSheetRowsTest : public TextSheetTest,
     sheet_.options.weights = {c.bold};
     sheet_.options.zoom = c.zoom;
     sheet_.options.reference = c.reference;
+    sheet_.options.text_boxes = c.boxes;
     sheet::GlyphCache cache;
     Shape(pool_, &cache, lines, &sheet_);
     if (c.hide_a_mark) {
@@ -851,7 +904,7 @@ TEST_F(TextSheetTest, ALineOfOneLetterIsTheDialogsViewMagnified) {
     SCOPED_TRACE(c.name);
     Sheet out;
     Make({std::u32string(1, c.letter)}, c.size, c.bold, c.zoom, 0, "letter",
-         &out);
+         &out, true, true);
     DirectRenderer renderer;
     Expected expected(out, &renderer);
     ASSERT_EQ(out.picture.height, expected.height());
