@@ -711,7 +711,7 @@ void DrawRowLabels(Strip* strip, const TextSheetLayout& layout,
 }
 
 void DrawTextHeader(Strip* strip, const FontName names[3][2], int reference,
-                    const std::u16string& mode) {
+                    const std::u16string& mode, bool boxes) {
   int left = kMargin, right = strip->width() - kMargin;
   int y = kMargin;
   auto line = [&](const std::u16string& text) {
@@ -719,10 +719,13 @@ void DrawTextHeader(Strip* strip, const FontName names[3][2], int reference,
               DT_LEFT | DT_SINGLELINE);
     y += kLineHeight;
   };
-  line(
-      u"Glyphmere text sheet: each line in each source as the dialog draws its "
-      u"glyphs (white advance box, gray glyph, blue outline), at its shaped "
-      u"positions, right-aligned");
+  line(boxes ? u"Glyphmere text sheet: each line in each source as the dialog "
+              u"draws its glyphs (white advance box, gray glyph, blue "
+              u"outline), at its shaped positions, right-aligned"
+            : u"Glyphmere text sheet: each line in each source as text (the "
+              u"glyphs' gray on their advance boxes' white, the row under the "
+              u"baseline in pale blue), at its shaped positions, "
+              u"right-aligned");
   for (int source = 0; source < kSources; source++) {
     std::u16string text = Widen(kSourceNames[source]);
     text += source == reference ? u" (reference): " : u": ";
@@ -854,7 +857,8 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
     if (header == nullptr) return false;
     {
       Stopwatch watch(&timings->compose);
-      DrawTextHeader(header.get(), names, layout.reference, mode);
+      DrawTextHeader(header.get(), names, layout.reference, mode,
+                     layout.boxes);
     }
     if (!write(*header, kHeaderHeight)) return false;
   }
