@@ -514,9 +514,9 @@ void DrawRowText(Strip* strip, const BandLayout& band, int band_index,
     // A rule between rows, so that the figures under a row's overlays are
     // not read as the next row's. The labels below start under it.
     strip->Fill(kMargin, 0, band.width - kMargin, 1, 0xD0D0D0);
-    DrawLabel(strip, RowLabel(ch), kMargin, kRowPadding,
-              kMargin + kLabelWidth - 8, band.row_height,
-              DT_LEFT | DT_WORDBREAK);
+    for (int x : {kMargin, band.label_x})
+      DrawLabel(strip, RowLabel(ch), x, kRowPadding, x + kLabelWidth - 8,
+                band.row_height, DT_LEFT | DT_WORDBREAK);
     return;
   }
   // A group's labels lie within its columns, on the line under its cells.

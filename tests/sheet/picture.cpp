@@ -350,7 +350,8 @@ std::string ExpectedSheet::Place(const Picture& picture) {
                std::to_string(group.box.Width() * group.zoom);
       x = runs[g].second + kGroupGap;
     }
-    width = std::max(width, x - kGroupGap + kMargin);
+    band.label_x = x;
+    width = std::max(width, x + kLabelWidth + kMargin);
   }
   const int height = bands_.empty()
                          ? kHeaderHeight + kMargin
@@ -556,7 +557,23 @@ std::vector<std::string> ExpectedSheet::CheckRow(const Picture& picture,
             ") is not the label " + wanted);
     }
   }
-  // Between the columns and past the last group: the background.
+  // Past the last group the row's label again: the same pixels as the one
+  // at the row's left end.
+  for (int y = top; y < bottom; y++)
+    for (int x = b.label_x; x < b.label_x + kLabelWidth && x < picture.width;
+         x++) {
+      claim(x, y);
+      const uint32_t first = picture.At(kMargin + x - b.label_x, y);
+      if (picture.At(x, y) != first && faults.size() < limit) {
+        faults.push_back(std::string(kWeights[request_.weights[band]]) + " " +
+                         code + ": the label at the row's right end differs " +
+                         "from its left one at (" + std::to_string(x) + ", " +
+                         std::to_string(y) + ")");
+        y = bottom;
+        break;
+      }
+    }
+  // Between the columns: the background.
   for (int y = top; y < bottom; y++)
     for (int x = left; x < picture.width; x++)
       if (!is_claimed(x, y) && picture.At(x, y) != kBackground &&

@@ -81,6 +81,7 @@ struct BandPlace {
   int y = 0;         // top of the band's header
   int baseline = 0;  // from a row's top
   int row_height = 0;
+  int label_x = 0;  // the row labels again, a group gap past the last group
   std::vector<GroupPlace> groups;
   int RowTop(int character) const;
 };
