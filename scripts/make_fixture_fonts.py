@@ -449,7 +449,15 @@ def write_sheet_fonts(outdir):
 #                "betdagesh", skipping other marks between them;
 #   unpositioned no GPOS at all (the shaper's fallback places the marks);
 #   missing      qamats not in the character map;
-#   failed       the glyphs of qof and holam do not load.
+#   failed       the glyphs of qof and holam do not load;
+#   drawn        no mark positioning (a GPOS with only an empty kerning
+#                feature, so that the shaper does not place the marks by its
+#                fallback either): each point's outline is drawn where the
+#                base font's anchors put it on bet, moved by bet's anchor
+#                less the point's, to the left of a zero-advance origin;
+#   wide         bet 40 units wider, its outline unchanged;
+#   nodagesh     "composed" with dagesh not in the character map;
+#   composedfailed "composed" with holam's glyph not loading.
 TEXT_FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)),
                             "text-fixture.txt")
 
@@ -487,7 +495,8 @@ def read_text_fixture(path=TEXT_FIXTURE):
     return glyphs, marks, bases, mkmk, moved
 
 
-def text_features(glyphs, marks, bases, mkmk, compose, position):
+def text_features(glyphs, marks, bases, mkmk, compose, position,
+                  empty_gpos=False):
     """The feature file of one text font."""
     def anchor(point):
         return "<anchor %d %d>" % point
@@ -517,6 +526,8 @@ def text_features(glyphs, marks, bases, mkmk, compose, position):
             lines.append("  pos mark %s %s mark @%s;" % (mark, anchor(point),
                                                          mark2))
         lines += ["} mkmk;", ""]
+    elif empty_gpos:
+        lines += ["feature kern {", "  pos space space 0;", "} kern;", ""]
     lines += ["table GDEF {",
               "  GlyphClassDef [%s], , [%s], ;" % (" ".join(letters),
                                                   " ".join(marks)),
@@ -525,7 +536,7 @@ def text_features(glyphs, marks, bases, mkmk, compose, position):
 
 
 def build_text(name, glyphs, marks, bases, mkmk, cmap, compose=False,
-               position=True):
+               position=True, empty_gpos=False):
     order = list(glyphs)
     fb = font_builder(
         order, [unicode_bmp(cmap)],
@@ -538,7 +549,8 @@ def build_text(name, glyphs, marks, bases, mkmk, cmap, compose=False,
     # so that the native mode only scales the outlines.
     fb.font["prep"] = raw_table("prep", bytes([0xB0, 0x00, 0x21]))
     addOpenTypeFeaturesFromString(
-        fb.font, text_features(glyphs, marks, bases, mkmk, compose, position))
+        fb.font, text_features(glyphs, marks, bases, mkmk, compose, position,
+                               empty_gpos))
     return fb
 
 
@@ -572,6 +584,30 @@ def write_text_fonts(outdir):
          path("failed"),
          lambda data: break_glyph(break_glyph(data, "qof", order), "holam",
                                   order))
+
+    drawn = dict(glyphs)
+    for mark, (mx, my) in marks.items():
+        if ("bet", mark) not in bases:
+            continue
+        bx, by = bases[("bet", mark)]
+        code, advance, boxes = glyphs[mark]
+        dx, dy = bx - mx, by - my
+        drawn[mark] = (code, advance, [(x0 + dx, y0 + dy, x1 + dx, y1 + dy)
+                                       for x0, y0, x1, y1 in boxes])
+    save(build_text("drawn", drawn, marks, bases, mkmk, cmap, position=False,
+                    empty_gpos=True), path("drawn"))
+
+    wide = dict(glyphs)
+    code, advance, boxes = glyphs["bet"]
+    wide["bet"] = (code, advance + 40, boxes)
+    save(build_text("wide", wide, marks, bases, mkmk, cmap), path("wide"))
+
+    without_dagesh = {c: g for c, g in cmap.items() if g != "dagesh"}
+    save(build_text("nodagesh", glyphs, marks, bases, mkmk, without_dagesh,
+                    compose=True), path("nodagesh"))
+    save(build_text("composedfailed", glyphs, marks, bases, mkmk, cmap,
+                    compose=True), path("composedfailed"),
+         lambda data: break_glyph(data, "holam", order))
 
 
 def main(argv):

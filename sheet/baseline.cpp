@@ -7,6 +7,8 @@
 // table's thousandths, a mark's place in the text table's 64ths.
 #include "sheet/baseline.h"
 
+#include <unicode/uchar.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -50,8 +52,9 @@ const char* const kGlyphOrder[] = {"same",    "shifted",   "differs",
                                    "missing", "oversized", "failed"};
 // A character composed differently is still drawn, which a missing one is
 // not; a mark placed elsewhere is nearer the reference than either.
-const char* const kTextOrder[] = {"same", "moved", "composed", "missing",
-                                  "failed"};
+// A letter of another advance is drawn whole, only wider or narrower.
+const char* const kTextOrder[] = {"same",     "advance", "moved",
+                                  "composed", "missing", "failed"};
 
 std::vector<std::string> Fields(const std::string& line) {
   std::vector<std::string> fields;
@@ -251,11 +254,14 @@ bool ParseGlyphRow(const std::string& line, GlyphRow* row, std::string* why) {
   return true;
 }
 
-bool ParseTextRow(const std::string& line, TextRow* row, std::string* why) {
-  // size,weight,line,char,codepoint,source,glyph,x,y,advance,dx,dy,status
+bool ParseTextRow(const std::string& line, TextRow* row, std::string* why,
+                  bool old) {
+  // size,weight,line,char,codepoint,source,glyph,x,y,advance,dx,dy,
+  // ink_dx,ink_dy,status; without ink_dx and ink_dy in an old table.
   std::vector<std::string> f = Fields(line);
-  if (f.size() != 13) {
-    *why = FieldCount(f.size(), 13);
+  const size_t fields = old ? 13 : 15;
+  if (f.size() != fields) {
+    *why = FieldCount(f.size(), fields);
     return false;
   }
   if (!ParseKey(f, {0, 1, 4, 5}, &row->size, &row->weight, &row->codepoint,
@@ -276,9 +282,11 @@ bool ParseTextRow(const std::string& line, TextRow* row, std::string* why) {
     *why = Bad("glyph", f[6]);
     return false;
   }
-  const char* const names[] = {"x", "y", "advance", "dx", "dy"};
-  double values[5] = {};
-  for (int i = 0; i < 5; i++)
+  const char* const names[] = {"x",  "y",      "advance", "dx",
+                               "dy", "ink_dx", "ink_dy"};
+  const int figures = old ? 5 : 7;
+  double values[7] = {};
+  for (int i = 0; i < figures; i++)
     if (!f[7 + i].empty() && !Figure(f[7 + i], 2, &values[i])) {
       *why = Bad(names[i], f[7 + i]);
       return false;
@@ -286,11 +294,14 @@ bool ParseTextRow(const std::string& line, TextRow* row, std::string* why) {
       *why = Beyond(names[i], f[7 + i], "-1048576.00 to 1048576.00 px");
       return false;
     }
-  if (TextStatusRank(f[12]) < 0) {
-    *why = Unknown("status", f[12]);
+  const std::string& status = f[fields - 1];
+  if (TextStatusRank(status) < 0) {
+    *why = Unknown("status", status);
     return false;
   }
-  row->status = f[12];
+  row->status = status;
+  row->has_advance = !f[9].empty();
+  row->advance = std::llround(values[2] * 64);
   // A mark's offset needs its origin too.
   row->has_offset =
       !f[10].empty() && !f[11].empty() && !f[7].empty() && !f[8].empty();
@@ -298,6 +309,9 @@ bool ParseTextRow(const std::string& line, TextRow* row, std::string* why) {
   row->y = std::llround(values[1] * 64);
   row->dx = std::llround(values[3] * 64);
   row->dy = std::llround(values[4] * 64);
+  row->has_ink = !old && !f[12].empty() && !f[13].empty();
+  row->ink_dx = std::llround(values[5] * 100);
+  row->ink_dy = std::llround(values[6] * 100);
   row->text = line;
   return true;
 }
@@ -331,6 +345,32 @@ void SetOffsetsFromReference(std::vector<TextRow>* rows,
     int64_t y = std::abs(Drawn(r.y, r.dy) - Drawn(ref.y, ref.dy));
     r.from_reference = std::max(x, y);
   }
+  for (TextRow& r : *rows) {
+    r.ink_from_reference = -1;
+    auto found = references.find(KeyWithoutSource(r));
+    if (!r.has_ink || found == references.end() || !found->second->has_ink)
+      continue;
+    const TextRow& ref = *found->second;
+    r.ink_from_reference = std::max(std::abs(r.ink_dx - ref.ink_dx),
+                                    std::abs(r.ink_dy - ref.ink_dy));
+  }
+}
+
+void ReadOldLetterStatuses(std::vector<TextRow>* rows,
+                           const std::string& reference) {
+  std::map<TextKey, const TextRow*> references;
+  for (const TextRow& r : *rows)
+    if (r.source == reference) references.emplace(KeyWithoutSource(r), &r);
+  for (TextRow& r : *rows) {
+    if (r.status != "moved" ||
+        u_charType(static_cast<UChar32>(r.codepoint)) == U_NON_SPACING_MARK)
+      continue;
+    auto found = references.find(KeyWithoutSource(r));
+    bool same = found != references.end() && r.has_advance &&
+                found->second->has_advance &&
+                RoundPixels(r.advance) == RoundPixels(found->second->advance);
+    r.status = same ? "same" : "advance";
+  }
 }
 
 namespace {
@@ -352,9 +392,10 @@ InputError ReadLines(const std::string& path, std::vector<std::string>* lines,
 // with the same line.
 template <typename Row, typename Parse, typename KeyOf>
 InputError ReadBaseline(const std::string& path, const char* header,
-                        const char* kind, const std::string& reference,
+                        const char* old_header, const char* kind,
+                        const std::string& reference,
                         bool (*may_not_be_reference)(const Row&), Parse parse,
-                        KeyOf key_of, std::vector<Row>* rows,
+                        KeyOf key_of, std::vector<Row>* rows, bool* old,
                         std::string* error) {
   std::vector<std::string> lines;
   InputError read = ReadLines(path, &lines, error);
@@ -363,7 +404,8 @@ InputError ReadBaseline(const std::string& path, const char* header,
     *error = path + ":" + std::to_string(index + 1) + ": " + why;
     return InputError::kInvalid;
   };
-  if (lines.empty() || lines[0] != header)
+  *old = !lines.empty() && old_header != nullptr && lines[0] == old_header;
+  if (lines.empty() || (lines[0] != header && !*old))
     return fail(0, std::string("not ") + kind +
                        " of glyphmere-sheet (its "
                        "header is not \"" +
@@ -372,7 +414,7 @@ InputError ReadBaseline(const std::string& path, const char* header,
   for (size_t i = 1; i < lines.size(); i++) {
     Row row;
     std::string why;
-    if (!parse(lines[i], &row, &why)) return fail(i, why);
+    if (!parse(lines[i], &row, &why, *old)) return fail(i, why);
     row.file_line = static_cast<int>(i + 1);
     bool says_reference = row.status == "reference";
     if (says_reference && row.source != reference)
@@ -415,20 +457,30 @@ InputError ReadGlyphBaseline(const std::string& path,
   auto may = [](const GlyphRow& r) {
     return r.status == "failed" || r.status == "oversized";
   };
+  bool old = false;
   return ReadBaseline<GlyphRow>(
-      path, kCsvHeader, "a glyph table", reference, +may, ParseGlyphRow,
-      [](const GlyphRow& r) { return KeyOf(r); }, rows, error);
+      path, kCsvHeader, nullptr, "a glyph table", reference, +may,
+      [](const std::string& line, GlyphRow* row, std::string* why, bool) {
+        return ParseGlyphRow(line, row, why);
+      },
+      [](const GlyphRow& r) { return KeyOf(r); }, rows, &old, error);
 }
 
 InputError ReadTextBaseline(const std::string& path,
                             const std::string& reference,
                             std::vector<TextRow>* rows, std::string* error) {
   auto may = [](const TextRow&) { return false; };
+  // A table written before the ink columns is read too, its letters'
+  // statuses as this run gives them.
+  bool old = false;
   InputError read = ReadBaseline<TextRow>(
-      path, kTextCsvHeader, "a text table", reference, +may, ParseTextRow,
-      [](const TextRow& r) { return KeyOf(r); }, rows, error);
-  if (read == InputError::kNone) SetOffsetsFromReference(rows, reference);
-  return read;
+      path, kTextCsvHeader, kOldTextCsvHeader, "a text table", reference, +may,
+      ParseTextRow, [](const TextRow& r) { return KeyOf(r); }, rows, &old,
+      error);
+  if (read != InputError::kNone) return read;
+  if (old) ReadOldLetterStatuses(rows, reference);
+  SetOffsetsFromReference(rows, reference);
+  return InputError::kNone;
 }
 
 std::vector<GlyphRow> GlyphRows(const Results& results,
@@ -498,9 +550,16 @@ Change CompareGlyphRows(const GlyphRow& before, const GlyphRow& after,
 Change CompareTextRows(const TextRow& before, const TextRow& after) {
   Change change =
       ByRank(TextStatusRank(before.status), TextStatusRank(after.status));
-  if (change != Change::kUnchanged || before.status != after.status ||
-      before.from_reference < 0 || after.from_reference < 0)
+  if (change != Change::kUnchanged || before.status != after.status)
     return change;
+  if (before.ink_from_reference >= 0 && after.ink_from_reference >= 0) {
+    // The table's hundredths: a change a reader of both tables sees.
+    int64_t grown = after.ink_from_reference - before.ink_from_reference;
+    if (grown > kMovedInk) return Change::kRegressed;
+    if (-grown > kMovedInk) return Change::kImproved;
+    return Change::kUnchanged;
+  }
+  if (before.from_reference < 0 || after.from_reference < 0) return change;
   // Whole pixels as drawn: any growth is a pixel or more.
   return ByRank(static_cast<int>(before.from_reference),
                 static_cast<int>(after.from_reference));
@@ -583,8 +642,24 @@ std::string Thousandths(const GlyphRow* row) {
   return text;
 }
 
-std::string Offset(const TextRow* row) {
-  if (row == nullptr || row->from_reference < 0) return "";
+// A mark's distance from the reference's as the rows were compared: by
+// the ink with two decimals when both rows have it (a row alone: when it
+// has it), else by the offsets as drawn, whole pixels.
+bool ByInk(const TextRow* a, const TextRow* b) {
+  return (a == nullptr || a->ink_from_reference >= 0) &&
+         (b == nullptr || b->ink_from_reference >= 0);
+}
+
+std::string Offset(const TextRow* row, bool ink) {
+  if (row == nullptr) return "";
+  if (ink) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%lld.%02lld",
+                  static_cast<long long>(row->ink_from_reference / 100),
+                  static_cast<long long>(row->ink_from_reference % 100));
+    return text;
+  }
+  if (row->from_reference < 0) return "";
   return std::to_string(row->from_reference);
 }
 
@@ -640,7 +715,7 @@ bool WriteChangesTable(std::FILE* file, const Changes& changes) {
                  std::to_string(key.character), key.codepoint, key.source,
                  c.change) +
            "," + (a ? a->status : "") + "," + (b ? b->status : "") + ",,," +
-           Offset(a) + "," + Offset(b);
+           Offset(a, ByInk(a, b)) + "," + Offset(b, ByInk(a, b));
   });
   return std::ferror(file) == 0;
 }

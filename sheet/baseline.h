@@ -23,8 +23,8 @@ const char* ChangeName(Change change);
 
 // Where a status stands, best first; -1 for a name the table never holds.
 // Glyphs: same (and reference, the reference's own row), shifted, differs,
-// missing, oversized, failed. Text: same (and reference), moved, composed,
-// missing, failed.
+// missing, oversized, failed. Text: same (and reference), advance, moved,
+// composed, missing, failed.
 int GlyphStatusRank(const std::string& status);
 int TextStatusRank(const std::string& status);
 
@@ -41,33 +41,50 @@ struct GlyphRow {
   std::string text;   // the line as written
 };
 
-// One row of a text table: the key, the status, and for a mark with an
-// offset the 26.6 values its pixels with two decimals stand for (x and dx,
-// y and dy: 1/64 px is 0.015625, so the nearest 64th is the one written).
+// One row of a text table: the key, the status, the advance, for a mark
+// with an offset the 26.6 values its pixels with two decimals stand for (x
+// and dx, y and dy: 1/64 px is 0.015625, so the nearest 64th is the one
+// written), and for a mark with ink its ink_dx and ink_dy in hundredths.
 struct TextRow {
   int size = 0, weight = 0, line = 0, character = 0;
   std::string source;  // the source's name
   uint32_t codepoint = 0;
   std::string status;
+  bool has_advance = false;
+  int64_t advance = 0;  // 26.6
   bool has_offset = false;
   int64_t x = 0, y = 0, dx = 0, dy = 0;
+  bool has_ink = false;  // a table written before the ink has none
+  int64_t ink_dx = 0, ink_dy = 0;
   // How far the mark is drawn from where the reference's row of the same
-  // size, weight, line and character draws it: the larger of x and y, in
-  // whole pixels, the offsets rounded as drawn (DrawnOffsetOf); -1 when
-  // this row or the reference's has no offset.
+  // size, weight, line and character draws it, the larger of x and y:
+  // from_reference by the offsets rounded as drawn (DrawnOffsetOf), whole
+  // pixels; ink_from_reference by the ink (MarkChangeOf), hundredths of a
+  // pixel. -1 when this row or the reference's has no such figures.
   int64_t from_reference = -1;
+  int64_t ink_from_reference = -1;
   int file_line = 0;
   std::string text;
 };
 
 // Parse one line of a table (no line end); false with the reason, which
-// names the field, in `why`.
+// names the field, in `why`. `old` reads a text table written before the
+// ink columns (kOldTextCsvHeader).
 bool ParseGlyphRow(const std::string& line, GlyphRow* row, std::string* why);
-bool ParseTextRow(const std::string& line, TextRow* row, std::string* why);
+bool ParseTextRow(const std::string& line, TextRow* row, std::string* why,
+                  bool old = false);
 
-// Sets each row's from_reference from the rows of `reference` in `rows`.
+// Sets each row's from_reference and ink_from_reference from the rows of
+// `reference` in `rows`.
 void SetOffsetsFromReference(std::vector<TextRow>* rows,
                              const std::string& reference);
+
+// The statuses of a table written before letters were judged by their own
+// advance: a letter's "moved" (which then meant its advance, or its place
+// after other letters, differed) becomes "advance" when its advance as
+// drawn differs from the reference's row's, else "same".
+void ReadOldLetterStatuses(std::vector<TextRow>* rows,
+                           const std::string& reference);
 
 // A baseline file read whole. Returns kNone, or what went wrong with a
 // one-line message naming the file (and the line) in `error`: kUnreadable
@@ -95,8 +112,10 @@ std::vector<TextRow> TextRows(const TextResults& results,
 // One row against its baseline row of the same key. A status further down
 // its order is a regression, further up an improvement; between rows of
 // the same status the figures decide: a diff_sum more than `tolerance`
-// larger or smaller, a mark a pixel or more further from the reference's
-// or nearer. Figures of different statuses are not compared (a missing
+// larger or smaller; a mark by its ink when both rows have it, more than
+// half a pixel (kMovedInk) further from the reference's or nearer, else
+// (a table written before the ink) by its offsets as drawn, a pixel or
+// more. Figures of different statuses are not compared (a missing
 // character's diff_sum is that of the font's .notdef glyph), so no row is
 // worse in one way and better in another.
 Change CompareGlyphRows(const GlyphRow& before, const GlyphRow& after,

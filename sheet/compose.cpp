@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/draw.h"
+#include "engine/geometry.h"
 #include "sheet/measure.h"
 #include "sheet/options.h"
 
@@ -248,7 +249,66 @@ bool DrawCell(const Glyph& glyph, int size, const CellBox& box, int zoom,
   const uint32_t* pixels =
       DrawGlyphCanvas(glyph, size, box, kBackground, &stride);
   if (pixels == nullptr) return false;
-  Magnify(pixels, stride, box.Width(), box.Height(), zoom, strip, x, y);
+  const Extents& e = glyph.extents;
+  if (zoom == 1 || !e.Drawn()) {
+    // The dialog's view itself.
+    Magnify(pixels, stride, box.Width(), box.Height(), zoom, strip, x, y);
+    return true;
+  }
+  // Magnified, the view's outline would be a glyph pixel wide and hide the
+  // ink of the glyph pixels under it (bet's base stroke on the baseline
+  // row). So the view is magnified without it, each pixel under the
+  // outline given back what the view put there before the outline (the
+  // glyph's image, else the white advance box), and the outline is drawn
+  // one picture pixel wide on the advance box's edges: on the picture
+  // column where each of its left and right edges begins and the picture
+  // row where each of its top and bottom edges begins, so that every glyph
+  // pixel keeps its ink in all but one of its rows or columns.
+  const int width = box.Width(), height = box.Height();
+  std::vector<uint32_t> under(static_cast<size_t>(width) * height);
+  for (int r = 0; r < height; r++)
+    std::copy_n(pixels + static_cast<size_t>(r) * stride, width,
+                &under[static_cast<size_t>(r) * width]);
+  const POINT origin = {-box.left, -box.top};
+  const RECT advance_box = GetAdvanceBox(origin, size, e.advance);
+  const RECT outline = GetOutlineRect(origin, size, e.advance);
+  const POINT corner = GetGlyphImageOrigin(origin, e.left, e.top);
+  auto restore = [&](int px, int py) {
+    if (px < 0 || py < 0 || px >= width || py >= height) return;
+    uint32_t value = kBackground;
+    int column = px - corner.x, row = py - corner.y;
+    if (glyph.image != nullptr && column >= 0 && row >= 0 && column < e.width &&
+        row < e.rows) {
+      value = static_cast<uint32_t>(255 - glyph.At(column, row)) * 0x010101u;
+    } else if (px >= advance_box.left && px < advance_box.right &&
+               py >= advance_box.top && py < advance_box.bottom) {
+      value = kNeither;  // the box's white
+    }
+    under[static_cast<size_t>(py) * width + px] = value;
+  };
+  for (int px = outline.left; px < outline.right; px++) {
+    restore(px, outline.top);
+    restore(px, outline.bottom - 1);
+  }
+  for (int py = outline.top; py < outline.bottom; py++) {
+    restore(outline.left, py);
+    restore(outline.right - 1, py);
+  }
+  Magnify(under.data(), width, width, height, zoom, strip, x, y);
+  // The box's edges in the strip, clipped to the cell.
+  const int left = x + advance_box.left * zoom;
+  const int right = x + advance_box.right * zoom;
+  const int top = y + advance_box.top * zoom;
+  const int bottom = y + advance_box.bottom * zoom;
+  const int cell_right = x + width * zoom, cell_bottom = y + height * zoom;
+  auto line = [&](int l, int t, int r, int b) {
+    strip->Fill(std::max(l, x), std::max(t, y), std::min(r, cell_right),
+                std::min(b, cell_bottom), kOutlinePixel);
+  };
+  line(left, top, right + 1, top + 1);
+  line(left, bottom, right + 1, bottom + 1);
+  line(left, top, left + 1, bottom + 1);
+  line(right, top, right + 1, bottom + 1);
   return true;
 }
 
@@ -262,14 +322,10 @@ void DrawOverlay(const Glyph& reference, const Glyph& other, const CellBox& box,
        py < std::min(area.bottom, box.bottom); py++) {
     for (int px = std::max(area.left, box.left);
          px < std::min(area.right, box.right); px++) {
-      auto inked = [&](const Glyph& g) {
-        return g.At(px - g.extents.left, py + g.extents.top) >= kInk;
+      auto level = [&](const Glyph& g) {
+        return g.At(px - g.extents.left, py + g.extents.top);
       };
-      bool a = inked(reference), b = inked(other);
-      uint32_t pixel = a && b ? kBoth
-                       : a    ? kOnlyReference
-                       : b    ? kOnlyOther
-                              : kNeither;
+      uint32_t pixel = OverlayPixel(level(reference), level(other));
       pixels[static_cast<size_t>(py - box.top) * box.Width() +
              (px - box.left)] = pixel;
     }
@@ -458,9 +514,9 @@ void DrawRowText(Strip* strip, const BandLayout& band, int band_index,
     // A rule between rows, so that the figures under a row's overlays are
     // not read as the next row's. The labels below start under it.
     strip->Fill(kMargin, 0, band.width - kMargin, 1, 0xD0D0D0);
-    DrawLabel(strip, RowLabel(ch), kMargin, kRowPadding,
-              kMargin + kLabelWidth - 8, band.row_height,
-              DT_LEFT | DT_WORDBREAK);
+    for (int x : {kMargin, band.label_x})
+      DrawLabel(strip, RowLabel(ch), x, kRowPadding, x + kLabelWidth - 8,
+                band.row_height, DT_LEFT | DT_WORDBREAK);
     return;
   }
   // A group's labels lie within its columns, on the line under its cells.
@@ -541,7 +597,8 @@ void DrawHeader(Strip* strip, const std::vector<std::string>& sources,
   x = DrawSwatch(strip, x, y, kOnlyReference, u"orange: only " + ref, 180);
   x = DrawSwatch(strip, x, y, kOnlyOther, u"blue: only the other source", 220);
   x = DrawSwatch(strip, x, y, kBoth, u"dark gray: both", 150);
-  DrawSwatch(strip, x, y, kNeither, u"white: neither", 150);
+  x = DrawSwatch(strip, x, y, kNeither, u"white: neither", 130);
+  DrawSwatch(strip, x, y, kFaintOther, u"lighter: under 128", 150);
 }
 
 void DrawBandHeader(Strip* strip, const BandLayout& band,

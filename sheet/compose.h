@@ -25,6 +25,24 @@ constexpr uint32_t kOnlyReference = 0xE69F00;  // orange
 constexpr uint32_t kOnlyOther = 0x0072B2;      // blue
 constexpr uint32_t kBoth = 0x404040;           // dark gray
 constexpr uint32_t kNeither = 0xFFFFFF;        // white
+constexpr uint32_t kOutlinePixel = 0x0000FF;   // the view's pen, blue
+// Coverage under the ink threshold (kInk), where neither glyph inks the
+// pixel: the same colours, lighter (40 % of the colour on white), so that a
+// light point is never an empty box. The figures count only ink.
+constexpr uint32_t kFaintReference = 0xF5D999;  // light orange
+constexpr uint32_t kFaintOther = 0x99C7E0;      // light blue
+constexpr uint32_t kFaintBoth = 0xB3B3B3;       // light gray
+// The overlay's pixel for the two coverages at one place.
+inline uint32_t OverlayPixel(int reference, int other) {
+  const bool a = reference >= kInk, b = other >= kInk;
+  return a && b                       ? kBoth
+         : a                          ? kOnlyReference
+         : b                          ? kOnlyOther
+         : reference > 0 && other > 0 ? kFaintBoth
+         : reference > 0              ? kFaintReference
+         : other > 0                  ? kFaintOther
+                                      : kNeither;
+}
 
 class Strip {
  public:
@@ -72,7 +90,9 @@ const uint32_t* DrawGlyphCanvas(const Glyph& glyph, int size,
 // The glyph as the dialog's view draws it at `size` (dialog background,
 // white advance box, gray glyph image, blue outline), in a cell of `box`
 // around the pen origin, magnified `zoom` times into `strip` with its
-// top-left corner at (x, y). A failed glyph leaves the background.
+// top-left corner at (x, y); above zoom 1 the outline is drawn one picture
+// pixel wide on the advance box's edges, over no more than one row or
+// column of any glyph pixel. A failed glyph leaves the background.
 bool DrawCell(const Glyph& glyph, int size, const CellBox& box, int zoom,
               Strip* strip, int x, int y);
 

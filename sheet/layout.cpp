@@ -63,7 +63,8 @@ SheetLayout ComputeLayout(const std::vector<int>& weights,
     }
     band.baseline = kRowPadding + ascent;
     band.row_height = 2 * kRowPadding + ascent + descent + kLineHeight;
-    band.width = x - kGroupGap + kMargin;
+    band.label_x = x;
+    band.width = band.label_x + kLabelWidth + kMargin;
     sheet.width = std::max(sheet.width, band.width);
     y += band.Height(characters);
     sheet.bands.push_back(band);

@@ -54,6 +54,9 @@ struct BandLayout {
   std::vector<GroupLayout> groups;
   int baseline = 0;    // from a row's top
   int row_height = 0;  // cells, padding and the line under the overlays
+  // The row labels repeated past the last group, a gap after it, so that a
+  // row's character is named where the eye is at either end.
+  int label_x = 0;
   int width = 0;
   int Height(int characters) const {
     return kBandHeaderHeight + characters * row_height;

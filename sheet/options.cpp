@@ -217,6 +217,11 @@ const OptionRule kOptionRules[] = {
      "also write the text table as CSV: a row per\n"
      "size, weight, line, character and source",
      VALUE(ParseText(v, &o->text_csv))},
+    {"--text-boxes", nullptr,
+     "draw the text picture's lines glyph by glyph as\n"
+     "the dialog does (advance boxes and outlines)\n"
+     "instead of as text",
+     FLAG(o->text_boxes = true)},
     {"--only", "P",
      "glyphs or text: make only that picture; report:\n"
      "make no picture, only the --html report (a table\n"
@@ -228,10 +233,10 @@ const OptionRule kOptionRules[] = {
      "a picture of the cells of each size and weight",
      VALUE(ParseText(v, &o->html))},
     {"--fail-marks", "PX",
-     "exit 1 when a mark of another source than the\n"
-     "reference sits more than PX pixels (in x or y)\n"
-     "from where the reference puts it, or is missing\n"
-     "or failed",
+     "exit 1 when the ink of a mark of another source\n"
+     "than the reference lands more than PX pixels (in\n"
+     "x or y) from where the reference's lands on its\n"
+     "letter, or the mark is missing or failed",
      VALUE(o->marks_gate = ParseThreshold(v, &o->fail_marks))},
     {"--baseline", "FILE",
      "compare the glyphs with the --csv table of an\n"
@@ -582,10 +587,11 @@ void PrintUsage(std::FILE* stream) {
       "  missing      the font lacks the character, the reference has it\n"
       "  oversized    too large to draw (the bound below); not rendered\n"
       "  failed       FreeType could not load or render the glyph\n"
-      "Statuses of the text table: reference; same (a mark's offset, or\n"
-      "another character's advance, as drawn, equals the reference's); moved\n"
-      "(it does not); composed (drawn within another character's glyph in\n"
-      "one of the two only); missing; failed.\n"
+      "Statuses of the text table: reference; same (a mark's ink lands on\n"
+      "its letter within half a pixel of the reference's, or a letter's own\n"
+      "advance, as drawn, equals the reference's); moved (a mark's does\n"
+      "not); advance (a letter's does not); composed (drawn within another\n"
+      "character's glyph in one of the two only); missing; failed.\n"
       "\n"
       "Standard output carries the summary and, for a glyph FreeType cannot\n"
       "size, load or render, the name of the failed call (FT_Set_Pixel_Sizes\n"

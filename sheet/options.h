@@ -68,6 +68,9 @@ struct Options {
   double tolerance = 0;     // of diff_sum, before a row counts as changed
   bool has_tolerance = false;
   bool fail_on_regression = false;
+  // The text picture's lines drawn glyph by glyph as the view draws them
+  // (advance boxes, outlines) instead of as text.
+  bool text_boxes = false;
   bool help = false;
   // Not on the command line: the benchmark compares settings.
   PngSettings png;

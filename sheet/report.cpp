@@ -15,6 +15,7 @@
 
 #include "glyphmere_version.h"
 #include "sheet/inputs.h"
+#include "sheet/summary.h"
 
 namespace sheet {
 
@@ -171,7 +172,8 @@ void AppendText(std::string* out, const ReportInput& in) {
   }
   // Each shaped line: its width as drawn, its glyphs (image, px, py,
   // cluster) and its characters (code point, mark, status, own glyph, the
-  // glyph drawing it, the mark's offset from its base as drawn).
+  // glyph drawing it, the mark's offset from its base as drawn, where its
+  // ink lands on its base in hundredths of a pixel).
   *out += "],\n\"shaped\":[\n";
   for (size_t i = 0; i < text.lines.size(); i++) {
     const ShapedLine& line = text.lines[i];
@@ -199,11 +201,63 @@ void AppendText(std::string* out, const ReportInput& in) {
       } else {
         *out += "null,null";
       }
+      if (row.has_ink) {
+        *out +=
+            "," + std::to_string(row.ink_dx) + "," + std::to_string(row.ink_dy);
+      } else {
+        *out += ",null,null";
+      }
       *out += "]";
     }
     *out += "]]";
   }
   *out += "]}";
+}
+
+// Which source is closest to the reference, per weight: the summary's
+// line, and for the chart each source's mean diff_sum (null without
+// glyphs) and marks moved (null without the text) at each size.
+void AppendCloseness(std::string* out, const ReportInput& in) {
+  const Options& options = *in.options;
+  const Results* results =
+      in.results != nullptr && !in.results->rows.empty() ? in.results : nullptr;
+  const TextResults* text = in.text;
+  if (results == nullptr && text == nullptr) return;
+  *out += ",\n\"closest\":[";
+  for (size_t b = 0; b < options.weights.size(); b++) {
+    *out += b > 0 ? ",\n[" : "[";
+    *out += JsString(ClosestLine(results, text, options.weights,
+                                 static_cast<int>(b), options.reference));
+    *out += ",[";
+    bool first = true;
+    const int sources =
+        results != nullptr ? results->grid.sources : text->grid.sources;
+    for (int s = 0; s < sources; s++) {
+      if (s == options.reference) continue;
+      *out += first ? "[" : ",[";
+      first = false;
+      *out += std::to_string(s) + ",[";
+      for (size_t g = 0; g < options.sizes.size(); g++) {
+        std::vector<Closeness> ranked =
+            RankSources(results, text, static_cast<int>(b), options.reference,
+                        static_cast<int>(g));
+        for (const Closeness& c : ranked) {
+          if (c.source != s) continue;
+          *out += g > 0 ? ",[" : "[";
+          if (results != nullptr && c.glyphs > 0)
+            AppendFixed(out, c.mean_diff_sum);
+          else
+            *out += "null";
+          *out += ",";
+          *out += text != nullptr ? std::to_string(c.marks_moved) : "null";
+          *out += "]";
+        }
+      }
+      *out += "]]";
+    }
+    *out += "]]";
+  }
+  *out += "]";
 }
 
 }  // namespace
@@ -314,6 +368,7 @@ std::string ReportData(const ReportInput& in) {
     out += ",\n";
     AppendText(&out, in);
   }
+  AppendCloseness(&out, in);
   out += ",\n\"changes\":";
   if (in.changes == nullptr ||
       (in.changes->glyphs.empty() && in.changes->text.empty())) {

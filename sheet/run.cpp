@@ -863,6 +863,8 @@ int Make(Run* run, bool quiet) {
       PrintTextSummary(stdout, run->text, options.sizes, options.weights,
                        options.reference);
     PrintChangesSummary(stdout, changes);
+    PrintClosest(stdout, &run->results, text ? &run->text : nullptr,
+                 options.weights, options.reference);
   }
   std::fflush(stdout);
   if (glyphs && options.gate &&

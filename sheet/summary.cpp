@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "sheet/options.h"
 
@@ -79,21 +80,6 @@ bool GateFails(const Results& results, int reference, double threshold) {
   return false;
 }
 
-namespace {
-
-// How far a mark's drawn offset is from the reference's, the larger of x
-// and y in whole pixels; -1 when either has no offset.
-int64_t MarkChange(const ShapedLine& line, const CharacterRow& row,
-                   const ShapedLine& reference_line,
-                   const CharacterRow& reference) {
-  if (!row.has_offset || !reference.has_offset) return -1;
-  DrawnOffset a = DrawnOffsetOf(line, row);
-  DrawnOffset b = DrawnOffsetOf(reference_line, reference);
-  return std::max(std::abs(a.dx - b.dx), std::abs(a.dy - b.dy));
-}
-
-}  // namespace
-
 void PrintTextSummary(std::FILE* stream, const TextResults& results,
                       const std::vector<int>& sizes,
                       const std::vector<int>& weights, int reference) {
@@ -113,13 +99,11 @@ void PrintTextSummary(std::FILE* stream, const TextResults& results,
           for (size_t c = 0; c < line.characters.size(); c++) {
             const CharacterRow& row = line.characters[c];
             if (row.status == TextStatus::kComposed) composed++;
+            if (row.status == TextStatus::kAdvance) advances++;
             if (row.status != TextStatus::kMoved) continue;
-            if (!row.mark) {
-              advances++;
-              continue;
-            }
             moved++;
-            int64_t change = MarkChange(line, row, r, r.characters[c]);
+            int64_t change =
+                MarkChangeOf(line, row, r, r.characters[c]).largest;
             if (change > largest) {
               largest = change;
               largest_line = l + 1;
@@ -132,8 +116,9 @@ void PrintTextSummary(std::FILE* stream, const TextResults& results,
                      results.names[s].c_str(), results.names[reference].c_str(),
                      moved);
         if (largest >= 0)
-          std::fprintf(stream, " (largest %lld px, line %d char %zu)",
-                       static_cast<long long>(largest), largest_line,
+          std::fprintf(stream, " (largest %lld.%02lld px, line %d char %zu)",
+                       static_cast<long long>(largest / 100),
+                       static_cast<long long>(largest % 100), largest_line,
                        largest_char);
         std::fprintf(stream,
                      "  composed differently %d  advances differ %d  line "
@@ -155,11 +140,107 @@ bool MarksGateFails(const TextResults& results, int reference,
       if (row.status == TextStatus::kMissing ||
           row.status == TextStatus::kFailed)
         return true;
-      int64_t change = MarkChange(line, row, r, r.characters[c]);
-      if (change >= 0 && static_cast<double>(change) > threshold) return true;
+      int64_t change = MarkChangeOf(line, row, r, r.characters[c]).largest;
+      if (change >= 0 && static_cast<double>(change) > threshold * 100)
+        return true;
     }
   }
   return false;
+}
+
+std::vector<Closeness> RankSources(const Results* results,
+                                   const TextResults* text, int band,
+                                   int reference, int group) {
+  const bool glyphs = results != nullptr && !results->rows.empty();
+  const bool lines = text != nullptr && !text->lines.empty();
+  std::vector<Closeness> ranked;
+  const int sources = glyphs  ? results->grid.sources
+                      : lines ? text->grid.sources
+                              : 0;
+  for (int s = 0; s < sources; s++) {
+    if (s == reference) continue;
+    Closeness c;
+    c.source = s;
+    double sum = 0;
+    if (glyphs)
+      for (int g = 0; g < results->grid.groups; g++) {
+        if (group >= 0 && g != group) continue;
+        for (int ch = 0; ch < results->grid.characters; ch++) {
+          const Measured& m = results->At(g, band, ch, s);
+          if (m.status != Status::kSame) c.not_same++;
+          if (!m.has_difference) continue;
+          c.glyphs++;
+          sum += m.DiffSum();
+          c.largest_diff_sum = std::max(c.largest_diff_sum, m.DiffSum());
+        }
+      }
+    if (c.glyphs > 0) c.mean_diff_sum = sum / c.glyphs;
+    if (lines)
+      for (int g = 0; g < text->grid.groups; g++) {
+        if (group >= 0 && g != group) continue;
+        for (int l = 0; l < text->grid.lines; l++)
+          for (const CharacterRow& row : text->At(g, band, l, s).characters) {
+            if (row.status == TextStatus::kMoved) c.marks_moved++;
+            if (row.status == TextStatus::kAdvance) c.advances++;
+          }
+      }
+    ranked.push_back(c);
+  }
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [](const Closeness& a, const Closeness& b) {
+                     if (a.mean_diff_sum != b.mean_diff_sum)
+                       return a.mean_diff_sum < b.mean_diff_sum;
+                     if (a.not_same != b.not_same)
+                       return a.not_same < b.not_same;
+                     if (a.marks_moved != b.marks_moved)
+                       return a.marks_moved < b.marks_moved;
+                     return a.advances < b.advances;
+                   });
+  return ranked;
+}
+
+std::string ClosestLine(const Results* results, const TextResults* text,
+                        const std::vector<int>& weights, int band,
+                        int reference) {
+  const bool glyphs = results != nullptr && !results->rows.empty();
+  const bool lines = text != nullptr && !text->lines.empty();
+  const std::vector<std::string>& names = glyphs ? results->names : text->names;
+  char part[256];
+  std::string line = "closest to " + names[reference] + ", " +
+                     kWeightNames[weights[band]] + ":";
+  std::vector<Closeness> ranked = RankSources(results, text, band, reference);
+  for (size_t i = 0; i < ranked.size(); i++) {
+    const Closeness& c = ranked[i];
+    line += i == 0 ? " " : ", then ";
+    line += names[c.source];
+    line += " (";
+    if (glyphs) {
+      std::snprintf(part, sizeof(part),
+                    "mean diff_sum %.2f, largest %.3f, not same %d",
+                    c.mean_diff_sum, c.largest_diff_sum, c.not_same);
+      line += part;
+      if (lines) line += ", ";
+    }
+    if (lines) {
+      std::snprintf(part, sizeof(part), "marks moved %d, advances differ %d",
+                    c.marks_moved, c.advances);
+      line += part;
+    }
+    line += ")";
+  }
+  return line;
+}
+
+void PrintClosest(std::FILE* stream, const Results* results,
+                  const TextResults* text, const std::vector<int>& weights,
+                  int reference) {
+  const bool glyphs = results != nullptr && !results->rows.empty();
+  const bool lines = text != nullptr && !text->lines.empty();
+  if (!glyphs && !lines) return;
+  const int bands = glyphs ? results->grid.bands : text->grid.bands;
+  for (int b = 0; b < bands; b++)
+    std::fprintf(stream, "%s\n",
+                 ClosestLine(results, text, weights, b, reference).c_str());
 }
 
 }  // namespace sheet

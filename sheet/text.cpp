@@ -12,6 +12,8 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/raster.h"
@@ -252,7 +254,82 @@ hb_font_t* ShaperFor(ThreadShapers* shapers, FT_Face face, int source, int bold,
   return shaping;
 }
 
+// A glyph's ink as drawn on its line: the sum of its coverage, the
+// coverage-weighted centroid of its pixels' centres and the box of the
+// pixels it covers at all, in the line's pixels (x from the line's left
+// end, y down from the baseline). No ink (weight 0) for a glyph not drawn.
+struct Ink {
+  uint64_t weight = 0;
+  double cx = 0, cy = 0;
+  InkBox box;
+};
+
+Ink InkOf(const ShapedGlyph& g, const Glyph& glyph) {
+  Ink ink;
+  const Extents& e = glyph.extents;
+  if (!g.drawn || glyph.coverage.empty()) return ink;
+  uint64_t sum_x = 0, sum_y = 0;
+  int left = e.width, top = e.rows, right = -1, bottom = -1;
+  for (int r = 0; r < e.rows; r++) {
+    const uint8_t* row = &glyph.coverage[static_cast<size_t>(r) * e.width];
+    uint64_t row_weight = 0;
+    for (int c = 0; c < e.width; c++) {
+      if (row[c] == 0) continue;
+      row_weight += row[c];
+      // Twice the pixel's centre, so that the sums stay whole.
+      sum_x += static_cast<uint64_t>(row[c]) * (2 * c + 1);
+      left = std::min(left, c);
+      right = std::max(right, c);
+    }
+    if (row_weight == 0) continue;
+    ink.weight += row_weight;
+    sum_y += row_weight * (2 * r + 1);
+    top = std::min(top, r);
+    bottom = r;
+  }
+  if (ink.weight == 0) return ink;
+  // The bitmap's top left pixel is at the origin as drawn plus (left, -top).
+  double x0 = static_cast<double>(g.px + e.left);
+  double y0 = static_cast<double>(g.py - e.top);
+  ink.cx = x0 + static_cast<double>(sum_x) / (2.0 * ink.weight);
+  ink.cy = y0 + static_cast<double>(sum_y) / (2.0 * ink.weight);
+  ink.box = {x0 + left, y0 + top, x0 + right + 1, y0 + bottom + 1};
+  return ink;
+}
+
+// The inks of a line's glyphs, each measured when first asked for: only
+// marks and their bases are.
+class LineInks {
+ public:
+  LineInks(const ShapedLine& line,
+           const std::vector<std::shared_ptr<const Glyph>>& rendered)
+      : line_(line), rendered_(rendered), inks_(rendered.size()) {}
+  const Ink& Of(int glyph) {
+    if (!measured_[glyph]) {
+      inks_[glyph] = InkOf(line_.glyphs[glyph], *rendered_[glyph]);
+      measured_[glyph] = true;
+    }
+    return inks_[glyph];
+  }
+
+ private:
+  const ShapedLine& line_;
+  const std::vector<std::shared_ptr<const Glyph>>& rendered_;
+  std::vector<Ink> inks_;
+  std::vector<bool> measured_ = std::vector<bool>(inks_.size(), false);
+};
+
 }  // namespace
+
+void InkPlace(double cx, double cy, const InkBox& base, int64_t* ink_dx,
+              int64_t* ink_dy) {
+  double x = cx - (base.left + base.right) / 2;
+  double y = cy > base.bottom ? cy - base.bottom
+             : cy < base.top  ? cy - base.top
+                              : cy - (base.top + base.bottom) / 2;
+  *ink_dx = std::llround(x * 100);
+  *ink_dy = std::llround(y * 100);
+}
 
 ShapedLine ShapeLine(const ThreadFaces& faces, int source, int bold, int size,
                      const std::u32string& line, const RenderingMode& mode,
@@ -297,16 +374,19 @@ ShapedLine ShapeLine(const ThreadFaces& faces, int source, int bold, int size,
   // by its offset from the pen, or its advance) is not drawn, and the pen
   // does not move by its advance, so that a damaged font's absurd positions
   // do not make the picture absurd.
+  // The rendered glyphs are held until the marks' ink is measured.
+  std::vector<std::shared_ptr<const Glyph>> rendered(count);
   int64_t exact_pen = 0, drawn_pen = 0;
-  for (ShapedGlyph& g : shaped.glyphs) {
+  for (unsigned i = 0; i < count; i++) {
+    ShapedGlyph& g = shaped.glyphs[i];
     std::shared_ptr<const Glyph> kept =
         cache != nullptr ? cache->Get(source, bold, size, g.glyph, face, mode)
                          : nullptr;
-    if (kept != nullptr) {
-      g.extents = kept->extents;
-    } else {
-      g.extents = RenderGlyphIndex(face, size, g.glyph, mode).extents;
-    }
+    if (kept == nullptr)
+      kept = std::make_shared<const Glyph>(
+          RenderGlyphIndex(face, size, g.glyph, mode));
+    g.extents = kept->extents;
+    rendered[i] = std::move(kept);
     int64_t offset_x = RoundPixels(g.x) - RoundPixels(exact_pen);
     int64_t offset_y = RoundPixels(g.y);
     int64_t advance =
@@ -333,6 +413,7 @@ ShapedLine ShapeLine(const ThreadFaces& faces, int source, int bold, int size,
     if (cluster < line.size() && shaped.characters[cluster].own < 0)
       shaped.characters[cluster].own = static_cast<int>(i);
   }
+  LineInks inks(shaped, rendered);
   int drawing = -1;
   int base = -1;  // the glyph drawing the last character that is not a mark
   for (size_t c = 0; c < line.size(); c++) {
@@ -348,6 +429,12 @@ ShapedLine ShapeLine(const ThreadFaces& faces, int source, int bold, int size,
       row.has_offset = true;
       row.dx = shaped.glyphs[row.own].x - shaped.glyphs[base].x;
       row.dy = shaped.glyphs[row.own].y - shaped.glyphs[base].y;
+      const Ink& mark = inks.Of(row.own);
+      const Ink& letter = inks.Of(base);
+      if (mark.weight > 0 && letter.weight > 0) {
+        row.has_ink = true;
+        InkPlace(mark.cx, mark.cy, letter.box, &row.ink_dx, &row.ink_dy);
+      }
     }
     if (!row.mark) base = row.drawn_by;
   }
@@ -365,6 +452,7 @@ const char* TextStatusName(TextStatus status) {
     case TextStatus::kComposed:  return "composed";
     case TextStatus::kSame:      return "same";
     case TextStatus::kMoved:     return "moved";
+    case TextStatus::kAdvance:   return "advance";
   }
   return "";
 }
@@ -387,6 +475,11 @@ bool FailedRow(const ShapedLine& line, const CharacterRow& row) {
   return row.drawn_by >= 0 && line.glyphs[row.drawn_by].extents.failed;
 }
 
+// A mark on a base, in this row or the reference's.
+bool OnBase(const CharacterRow& row, const CharacterRow& reference) {
+  return row.mark && (row.has_offset || reference.has_offset);
+}
+
 TextStatus StatusOf(const ShapedLine& line, const CharacterRow& row,
                     const ShapedLine& reference_line,
                     const CharacterRow& reference) {
@@ -394,24 +487,50 @@ TextStatus StatusOf(const ShapedLine& line, const CharacterRow& row,
   unsigned glyph = row.Composed() ? 1 : line.glyphs[row.own].glyph;
   unsigned reference_glyph =
       reference.Composed() ? 1 : reference_line.glyphs[reference.own].glyph;
+  // A character the font lacks is missing whether or not the reference
+  // composes it.
   if (glyph == 0 && reference_glyph != 0) return TextStatus::kMissing;
   if (row.Composed() != reference.Composed()) return TextStatus::kComposed;
   if (row.Composed()) return TextStatus::kSame;
-  if (FailedRow(reference_line, reference)) return TextStatus::kMoved;
-  if (row.mark && (row.has_offset || reference.has_offset)) {
+  if (FailedRow(reference_line, reference))
+    return OnBase(row, reference) ? TextStatus::kMoved : TextStatus::kAdvance;
+  if (OnBase(row, reference)) {
     if (row.has_offset != reference.has_offset) return TextStatus::kMoved;
-    DrawnOffset a = DrawnOffsetOf(line, row);
-    DrawnOffset b = DrawnOffsetOf(reference_line, reference);
-    return a.dx == b.dx && a.dy == b.dy ? TextStatus::kSame
-                                        : TextStatus::kMoved;
+    MarkChange change = MarkChangeOf(line, row, reference_line, reference);
+    // Ink within half a pixel of the reference's; without ink on one side,
+    // the offsets as drawn, whole pixels, equal.
+    int64_t allowed = change.ink ? kMovedInk : 0;
+    return change.largest > allowed ? TextStatus::kMoved : TextStatus::kSame;
   }
+  // Any other character by its own advance as drawn: where earlier letters
+  // put it is theirs.
   int64_t advance = RoundPixels(line.glyphs[row.own].advance);
   int64_t reference_advance =
       RoundPixels(reference_line.glyphs[reference.own].advance);
-  return advance == reference_advance ? TextStatus::kSame : TextStatus::kMoved;
+  return advance == reference_advance ? TextStatus::kSame
+                                      : TextStatus::kAdvance;
 }
 
 }  // namespace
+
+MarkChange MarkChangeOf(const ShapedLine& line, const CharacterRow& row,
+                        const ShapedLine& reference_line,
+                        const CharacterRow& reference) {
+  MarkChange change;
+  if (!row.has_offset || !reference.has_offset) return change;
+  if (row.has_ink && reference.has_ink) {
+    change.ink = true;
+    change.dx = row.ink_dx - reference.ink_dx;
+    change.dy = row.ink_dy - reference.ink_dy;
+  } else {
+    DrawnOffset a = DrawnOffsetOf(line, row);
+    DrawnOffset b = DrawnOffsetOf(reference_line, reference);
+    change.dx = (a.dx - b.dx) * 100;
+    change.dy = (a.dy - b.dy) * 100;
+  }
+  change.largest = std::max(std::abs(change.dx), std::abs(change.dy));
+  return change;
+}
 
 void MeasureLines(ShapedLine* lines, int count, int reference) {
   const ShapedLine& r = lines[reference];
@@ -426,6 +545,9 @@ void MeasureLines(ShapedLine* lines, int count, int reference) {
 }
 
 const char kTextCsvHeader[] =
+    "size,weight,line,char,codepoint,source,glyph,x,y,advance,dx,dy,ink_dx,"
+    "ink_dy,status";
+const char kOldTextCsvHeader[] =
     "size,weight,line,char,codepoint,source,glyph,x,y,advance,dx,dy,status";
 
 namespace {
@@ -434,6 +556,16 @@ namespace {
 void AppendPixels(std::string* text, int64_t value) {
   char number[32];
   int n = std::snprintf(number, sizeof(number), "%.2f", value / 64.0);
+  text->append(number, n);
+}
+
+// Hundredths of a pixel with two decimals, exactly.
+void AppendHundredths(std::string* text, int64_t value) {
+  char number[32];
+  int64_t whole = std::llabs(value);
+  int n = std::snprintf(
+      number, sizeof(number), "%s%lld.%02lld", value < 0 ? "-" : "",
+      static_cast<long long>(whole / 100), static_cast<long long>(whole % 100));
   text->append(number, n);
 }
 
@@ -447,7 +579,7 @@ std::string TextCsvLine(int size, int weight, int line, size_t character,
                  row.codepoint, source) +
       ",";
   if (row.status == TextStatus::kFailed || row.Composed()) {
-    text += ",,,,,";
+    text += ",,,,,,,";
   } else {
     const ShapedGlyph& glyph = shaped.glyphs[row.own];
     text += std::to_string(glyph.glyph) + ",";
@@ -461,6 +593,14 @@ std::string TextCsvLine(int size, int weight, int line, size_t character,
       AppendPixels(&text, row.dx);
       text += ",";
       AppendPixels(&text, row.dy);
+    } else {
+      text += ",";
+    }
+    text += ",";
+    if (row.has_ink) {
+      AppendHundredths(&text, row.ink_dx);
+      text += ",";
+      AppendHundredths(&text, row.ink_dy);
     } else {
       text += ",";
     }

@@ -107,7 +107,8 @@ enum class TextStatus {
   kMissing,
   kComposed,
   kSame,
-  kMoved
+  kMoved,    // a mark whose ink lands elsewhere on its letter
+  kAdvance,  // a character other than a mark with another advance
 };
 const char* TextStatusName(TextStatus status);
 
@@ -125,6 +126,11 @@ struct CharacterRow {
   // mark), 26.6.
   bool has_offset = false;
   int64_t dx = 0, dy = 0;
+  // A mark with an offset whose glyph and base's glyph both put ink on the
+  // line: its ink centroid against its base's ink box, in hundredths of a
+  // pixel as drawn, x right and y down (InkPlace).
+  bool has_ink = false;
+  int64_t ink_dx = 0, ink_dy = 0;
   TextStatus status = TextStatus::kMoved;
 
   bool Composed() const { return own < 0; }
@@ -233,7 +239,43 @@ struct DrawnOffset {
 };
 DrawnOffset DrawnOffsetOf(const ShapedLine& line, const CharacterRow& row);
 
+// Where a mark's ink lands on its letter, in hundredths of a pixel: the
+// centroid (cx, cy) of the mark's coverage, pixel centres weighted by
+// their coverage, against the box [left, right) x [top, bottom) of the
+// pixels its base's glyph covers at all; both in the line's pixels as
+// drawn, y down. x from the box's horizontal centre; y from the bottom
+// edge for a centroid below the box, from the top edge for one above it,
+// and from the vertical centre for one inside it (a dagesh), so that a
+// point keeps its place on a letter that is taller or wider in one font.
+struct InkBox {
+  double left = 0, top = 0, right = 0, bottom = 0;
+};
+void InkPlace(double cx, double cy, const InkBox& base, int64_t* ink_dx,
+              int64_t* ink_dy);
+
+// A mark ink that differs by more than this from the reference's, in
+// either direction, has moved: half a pixel, in hundredths.
+constexpr int64_t kMovedInk = 50;
+
+// How far a mark of a row is from where the reference's row puts it, in
+// hundredths of a pixel, the larger of x and y: by their ink when both
+// have it (ink = true), else by their offsets as drawn (whole pixels, the
+// one measure left where a glyph has no ink); -1 when either has no
+// offset.
+struct MarkChange {
+  int64_t dx = 0, dy = 0;  // this row's less the reference's
+  int64_t largest = -1;
+  bool ink = false;
+};
+MarkChange MarkChangeOf(const ShapedLine& line, const CharacterRow& row,
+                        const ShapedLine& reference_line,
+                        const CharacterRow& reference);
+
 extern const char kTextCsvHeader[];
+// The table as written before marks were judged by their ink: without
+// ink_dx and ink_dy, and with "moved" for a letter whose advance differs.
+// Read as a baseline still.
+extern const char kOldTextCsvHeader[];
 // The row of `character` of `shaped`, a line of `source`, without the line
 // end; `line` counts from 0 here and from 1 in the row.
 std::string TextCsvLine(int size, int weight, int line, size_t character,

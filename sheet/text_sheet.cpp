@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -68,19 +69,23 @@ class TextMeasure {
   std::map<std::u16string, int> widths_;
 };
 
-// The label of a moved mark: its drawn offset less the reference's, in
-// pixels right and down; "moved" when one of the two has no offset.
+// The label of a moved mark: how far it lands from where the reference's
+// lands on its letter, in pixels right and down with two decimals, as the
+// table's ink_dx and ink_dy differ (MarkChangeOf); "moved" when one of the
+// two has no offset.
 std::u16string MoveText(const ShapedLine& line, const CharacterRow& row,
                         const ShapedLine& reference_line,
                         const CharacterRow& reference) {
-  if (!row.has_offset || !reference.has_offset) return u"moved";
-  DrawnOffset a = DrawnOffsetOf(line, row);
-  DrawnOffset b = DrawnOffsetOf(reference_line, reference);
-  char text[48];
-  std::snprintf(text, sizeof(text), "%+lld,%+lld",
-                static_cast<long long>(a.dx - b.dx),
-                static_cast<long long>(a.dy - b.dy));
-  return Widen(text);
+  MarkChange change = MarkChangeOf(line, row, reference_line, reference);
+  if (change.largest < 0) return u"moved";
+  auto part = [](int64_t v) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%c%lld.%02lld", v < 0 ? '-' : '+',
+                  static_cast<long long>(std::llabs(v) / 100),
+                  static_cast<long long>(std::llabs(v) % 100));
+    return std::string(text);
+  };
+  return Widen(part(change.dx) + "," + part(change.dy));
 }
 
 bool Framed(const ShapedLine& line, const CharacterRow& row) {
@@ -148,6 +153,7 @@ TextSheetLayout Place(const Prepared& p, const TextResults& results,
   // A name a source (empty where the results have none).
   sheet.names = results.names;
   sheet.names.resize(grid.sources);
+  sheet.boxes = options.text_boxes;
   sheet.zooms = zooms;
   sheet.width = kTextMinWidth;
   int y = HeaderHeight(grid.sources);
@@ -368,6 +374,10 @@ namespace {
 // outline's blue, or a gray level (255 for white).
 constexpr uint16_t kUntouched = 0xFFFF;
 constexpr uint16_t kBlue = 0x1000;
+// The row under a line's baseline where no glyph draws, in the line drawn
+// as text: a pale blue.
+constexpr uint16_t kBaselineMark = 0x1001;
+constexpr uint32_t kBaselinePixel = 0xB8C8F0;
 // What the scratch canvas is filled with: a colour DrawGlyph never puts
 // down (it draws white, blue and grays).
 constexpr uint32_t kScratch = 0xFF00FF;
@@ -484,6 +494,54 @@ class DrawnGlyphs {
 thread_local DrawnGlyphs drawn_glyphs;
 std::atomic<uint64_t> drawing_calls{0};
 
+// The line as text: each glyph's advance box white, its image's gray
+// (the darkest any glyph put there) over them, no outline, and the row
+// under the baseline marked where nothing is drawn on it, across the line's
+// boxes: what a reader sees, without a frame round every glyph.
+void DrawLineAsText(const ShapedLine& line, int source, int size,
+                    GlyphSource* glyphs, Canvas* canvas) {
+  std::vector<uint16_t> levels(canvas->pixels.size(), kUntouched);
+  const LineBox& box = canvas->box;
+  auto at = [&](int x, int y) -> uint16_t* {
+    x -= box.left;
+    y -= box.top;
+    if (x < 0 || y < 0 || x >= box.Width() || y >= box.Height()) return nullptr;
+    return &levels[static_cast<size_t>(y) * box.Width() + x];
+  };
+  int line_left = 0, line_right = 0;
+  bool any = false;
+  for (const ShapedGlyph& g : line.glyphs) {
+    if (!g.drawn) continue;
+    const Glyph* glyph = glyphs->Get(source, g.glyph);
+    const Extents& e = glyph->extents;
+    if (!e.Drawn()) continue;
+    const int ox = static_cast<int>(g.px - line.drawn_width);
+    const int oy = static_cast<int>(g.py);
+    for (int y = oy - size; y < oy; y++)
+      for (int x = ox; x < ox + e.advance; x++)
+        if (uint16_t* p = at(x, y))
+          if (*p == kUntouched) *p = 255;
+    for (int r = 0; r < e.rows; r++)
+      for (int c = 0; c < e.width; c++)
+        if (uint16_t* p = at(ox + e.left + c, oy - e.top + r)) {
+          uint16_t level = static_cast<uint16_t>(255 - glyph->At(c, r));
+          if (*p == kUntouched || level < *p) *p = level;
+        }
+    if (e.advance > 0) {
+      line_left = any ? std::min(line_left, ox) : ox;
+      line_right = any ? std::max(line_right, ox + e.advance) : ox + e.advance;
+      any = true;
+    }
+  }
+  for (int x = line_left; x < line_right; x++)
+    if (uint16_t* p = at(x, 0))
+      if (*p == kUntouched || *p == 255) *p = kBaselineMark;
+  for (size_t i = 0; i < levels.size(); i++)
+    canvas->pixels[i] = levels[i] == kUntouched      ? kBackground
+                        : levels[i] == kBaselineMark ? kBaselinePixel
+                                                     : levels[i] * 0x010101u;
+}
+
 // The line as the view draws its glyphs, merged.
 bool DrawLine(const ShapedLine& line, int source, int weight, int size,
               GlyphSource* glyphs, Canvas* canvas) {
@@ -527,9 +585,11 @@ bool DrawLine(const ShapedLine& line, int source, int weight, int size,
   return true;
 }
 
-// Bits of a line's ink map: inked (coverage >= kInk), under a bitmap.
+// Bits of a line's ink map: inked (coverage >= kInk), under a bitmap,
+// covered faintly (coverage under kInk).
 constexpr uint8_t kInked = 1;
 constexpr uint8_t kCovered = 2;
+constexpr uint8_t kFaint = 4;
 
 void MapInk(const ShapedLine& line, int source, GlyphSource* glyphs,
             const LineBox& box, std::vector<uint8_t>* map) {
@@ -548,7 +608,11 @@ void MapInk(const ShapedLine& line, int source, GlyphSource* glyphs,
         if (x < 0 || x >= box.Width()) continue;
         uint8_t& m = (*map)[static_cast<size_t>(y) * box.Width() + x];
         m |= kCovered;
-        if (glyph->At(c, r) >= kInk) m |= kInked;
+        int coverage = glyph->At(c, r);
+        if (coverage >= kInk)
+          m |= kInked;
+        else if (coverage > 0)
+          m |= kFaint;
       }
     }
   }
@@ -564,9 +628,13 @@ void DrawLineOverlay(const ShapedLine& reference, const ShapedLine& line,
   MapInk(line, source, glyphs, box, &b);
   for (size_t i = 0; i < a.size(); i++) {
     bool ra = a[i] & kInked, rb = b[i] & kInked;
+    bool fa = a[i] & kFaint, fb = b[i] & kFaint;
     canvas->pixels[i] = ra && rb                     ? kBoth
                         : ra                         ? kOnlyReference
                         : rb                         ? kOnlyOther
+                        : fa && fb                   ? kFaintBoth
+                        : fa                         ? kFaintReference
+                        : fb                         ? kFaintOther
                         : ((a[i] | b[i]) & kCovered) ? kNeither
                                                      : kBackground;
   }
@@ -598,7 +666,9 @@ bool DrawRowGroup(const TextSheetLayout& layout, const TextBandLayout& band,
   int y = band.baseline + group.box.top * group.zoom;
 
   Canvas drawn(group.box);
-  if (!DrawLine(line, source, band.weight, group.size, &glyphs, &drawn))
+  if (!layout.boxes)
+    DrawLineAsText(line, source, group.size, &glyphs, &drawn);
+  else if (!DrawLine(line, source, band.weight, group.size, &glyphs, &drawn))
     return false;
   Magnify(drawn.pixels.data(), group.box.Width(), group.box.Width(),
           group.box.Height(), group.zoom, strip, group.BoxX(0), y);
@@ -650,7 +720,7 @@ void DrawRowLabels(Strip* strip, const TextSheetLayout& layout,
 
 void DrawTextHeader(Strip* strip, const std::vector<std::string>& sources,
                     const FontNames& names, int reference,
-                    const std::u16string& mode) {
+                    const std::u16string& mode, bool boxes) {
   int left = kMargin, right = strip->width() - kMargin;
   int y = kMargin;
   auto line = [&](const std::u16string& text) {
@@ -658,10 +728,13 @@ void DrawTextHeader(Strip* strip, const std::vector<std::string>& sources,
               DT_LEFT | DT_SINGLELINE);
     y += kLineHeight;
   };
-  line(
-      u"Glyphmere text sheet: each line in each source as the dialog draws its "
-      u"glyphs (white advance box, gray glyph, blue outline), at its shaped "
-      u"positions, right-aligned");
+  line(boxes ? u"Glyphmere text sheet: each line in each source as the dialog "
+               u"draws its glyphs (white advance box, gray glyph, blue "
+               u"outline), at its shaped positions, right-aligned"
+             : u"Glyphmere text sheet: each line in each source as text (the "
+               u"glyphs' gray on their advance boxes' white, the row under the "
+               u"baseline in pale blue), at its shaped positions, "
+               u"right-aligned");
   for (size_t source = 0; source < sources.size(); source++)
     line(SourceLine(sources[source], names[source],
                     static_cast<int>(source) == reference));
@@ -677,13 +750,13 @@ void DrawTextHeader(Strip* strip, const std::vector<std::string>& sources,
   x = DrawSwatch(strip, x, y, kOnlyOther, u"blue: only this source", 180);
   x = DrawSwatch(strip, x, y, kBoth, u"dark gray: both", 140);
   x = DrawSwatch(strip, x, y, kNeither, u"white: neither", 130);
+  x = DrawSwatch(strip, x, y, kFaintOther, u"lighter: under 128", 150);
   // A hollow red square: the frame of a moved mark.
   strip->Fill(x, y + 2, x + 12, y + 14, kMovedFrame);
   strip->Fill(x + 2, y + 4, x + 10, y + 12, kBackground);
   DrawLabel(strip,
             u"red frame: a mark moved against " + ref +
-                u"; under its row, the change of its offset in pixels "
-                u"(right, down)",
+                u"; under its row, how far its ink moved (px right, down)",
             x + 18, y, right, y + kLineHeight, DT_LEFT | DT_SINGLELINE);
 }
 
@@ -789,7 +862,8 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
     if (header == nullptr) return false;
     {
       Stopwatch watch(&timings->compose);
-      DrawTextHeader(header.get(), layout.names, names, layout.reference, mode);
+      DrawTextHeader(header.get(), layout.names, names, layout.reference, mode,
+                     layout.boxes);
     }
     if (!write(*header, height)) return false;
   }

@@ -114,7 +114,8 @@ struct TextSheetLayout {
   int height = 0;
   int reference = 0;
   std::vector<std::string> names;  // the sources', a row each per line
-  std::vector<int> zooms;          // per size, as used
+  bool boxes = false;      // the lines as the view draws glyphs (--text-boxes)
+  std::vector<int> zooms;  // per size, as used
   std::vector<TextBandLayout> bands;
 };
 

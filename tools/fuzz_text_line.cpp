@@ -58,8 +58,8 @@ Span DrawnSpan(const sheet::ShapedLine& line, int size) {
   return span;
 }
 
-// The rows point into the line's glyphs, and only a reference's rows say
-// reference.
+// The rows point into the line's glyphs, only a reference's rows say
+// reference, and only marks on a base have ink placed or move.
 std::string CheckRows(const sheet::ShapedLine& line, size_t characters,
                       bool reference) {
   if (line.characters.size() != characters)
@@ -74,6 +74,11 @@ std::string CheckRows(const sheet::ShapedLine& line, size_t characters,
     if ((row.status == sheet::TextStatus::kReference) != reference)
       return "row " + std::to_string(c) + " has status " +
              sheet::TextStatusName(row.status);
+    // Only a mark on a base has ink placed on it, and only a mark moves.
+    if (row.has_ink && !row.has_offset)
+      return "row " + std::to_string(c) + " has ink and no offset";
+    if (row.status == sheet::TextStatus::kMoved && !row.mark)
+      return "row " + std::to_string(c) + " moved but is no mark";
   }
   return "";
 }

@@ -16,10 +16,16 @@
   const ONLY_OTHER = [0x00, 0x72, 0xb2];
   const BOTH = [0x40, 0x40, 0x40];
   const NEITHER = [0xff, 0xff, 0xff];
+  // Coverage under INK where neither inks the pixel: the same, lighter.
+  const FAINT_REFERENCE = [0xf5, 0xd9, 0x99];
+  const FAINT_OTHER = [0x99, 0xc7, 0xe0];
+  const FAINT_BOTH = [0xb3, 0xb3, 0xb3];
+  const overlayColour = (r, o) => r >= INK && o >= INK ? BOTH : r >= INK ? ONLY_REFERENCE : o >= INK ? ONLY_OTHER
+    : r > 0 && o > 0 ? FAINT_BOTH : r > 0 ? FAINT_REFERENCE : o > 0 ? FAINT_OTHER : NEITHER;
   const BACKGROUND = [0xf0, 0xf0, 0xf0];
   const INK = 128;
   const GLYPH_STATUSES = ["same", "shifted", "differs", "missing", "failed", "oversized", "reference"];
-  const TEXT_STATUSES = ["moved", "composed"];
+  const TEXT_STATUSES = ["moved", "advance", "composed"];
 
   const $ = (id) => document.getElementById(id);
   const hex = (cp) => "U+" + cp.toString(16).toUpperCase().padStart(4, "0");
@@ -128,7 +134,7 @@
     legend.append("Cells as the dialog draws them (white advance box, gray glyph, blue outline); overlays (\u2206) against " +
                   D.sources[REF] + ", ink is coverage of 128 or more: ");
     for (const [colour, text] of [[ONLY_REFERENCE, "only " + D.sources[REF]], [ONLY_OTHER, "only the other"],
-                                  [BOTH, "both"], [NEITHER, "neither"]])
+                                  [BOTH, "both"], [NEITHER, "neither"], [FAINT_OTHER, "lighter: coverage under 128"]])
       legend.append(el("span", {class: "swatch", style: "background: rgb(" + colour.join(",") + ")"}), " " + text + " ");
   }
 
@@ -137,6 +143,65 @@
     const parts = [];
     for (const k in params) parts.push(k + "=" + encodeURIComponent(params[k]));
     return el("a", {href: "#" + parts.join("&"), class: "count", text: String(count)});
+  }
+
+  // Which source is closest to the reference, per weight: the summary's
+  // line, and a chart of each source's mean diff_sum and marks moved by
+  // size, a line a source, each point a link to that size's view.
+  const SVG = "http://www.w3.org/2000/svg";
+  function svg(tag, attributes, children) {
+    const e = document.createElementNS(SVG, tag);
+    for (const k in attributes) e.setAttribute(k, attributes[k]);
+    if (children) for (const c of children) e.append(c);
+    return e;
+  }
+  const SOURCE_COLOURS = ["#0072b2", "#d55e00", "#009e73", "#cc79a7", "#56b4e9", "#e69f00"];
+  function chart(series, k, name, b) {
+    const W = 360, H = 170, left = 48, right = 12, top = 12, bottom = 34;
+    const n = D.sizes.length;
+    let most = 0;
+    for (const [, points] of series) for (const p of points) if (p[k] !== null) most = Math.max(most, p[k]);
+    if (most === 0) most = 1;
+    const x = (g) => left + (n === 1 ? (W - left - right) / 2 : g * (W - left - right) / (n - 1));
+    const y = (v) => top + (H - top - bottom) * (1 - v / most);
+    const parts = [
+      svg("line", {x1: left, y1: y(0), x2: W - right, y2: y(0), stroke: "#888"}),
+      svg("line", {x1: left, y1: top, x2: left, y2: y(0), stroke: "#888"}),
+      svg("text", {x: left - 4, y: top + 4, "text-anchor": "end", "font-size": 10}, [k === 0 ? most.toFixed(2) : String(most)]),
+      svg("text", {x: left - 4, y: y(0), "text-anchor": "end", "font-size": 10}, ["0"]),
+      svg("text", {x: (left + W - right) / 2, y: H - 4, "text-anchor": "middle", "font-size": 11}, [name + " by size (px)"]),
+    ];
+    D.sizes.forEach((size, g) => parts.push(svg("text", {x: x(g), y: y(0) + 13, "text-anchor": "middle", "font-size": 10}, [String(size)])));
+    for (const [s, points] of series) {
+      const colour = SOURCE_COLOURS[s % SOURCE_COLOURS.length];
+      const drawn = points.map((p, g) => [g, p[k]]).filter((p) => p[1] !== null);
+      parts.push(svg("polyline", {points: drawn.map(([g, v]) => x(g) + "," + y(v)).join(" "), fill: "none",
+                                  stroke: colour, "stroke-width": 2, "data-source": D.sources[s]}));
+      for (const [g, v] of drawn) {
+        const params = {weight: D.weights[b], size: D.sizes[g], source: D.sources[s]};
+        if (k === 0) params.sort = "diff_sum";
+        else Object.assign(params, {status: "moved", mark: "1"});
+        const href = "#" + Object.keys(params).map((p) => p + "=" + encodeURIComponent(params[p])).join("&");
+        parts.push(svg("a", {href, class: "point", "data-source": D.sources[s], "data-size": D.sizes[g]}, [
+          svg("circle", {cx: x(g), cy: y(v), r: 4, fill: colour}, [
+            svg("title", {}, [D.sources[s] + " at " + D.sizes[g] + " px: " + name + " " + (k === 0 ? v.toFixed(2) : v)])])]));
+      }
+    }
+    return svg("svg", {width: W, height: H, viewBox: "0 0 " + W + " " + H, role: "img", class: "chart",
+                       "aria-label": name + " by size, " + D.weights[b] + ", a line a source"}, parts);
+  }
+  function buildCloseness() {
+    if (!D.closest) return;
+    const box = $("summary-closest");
+    D.closest.forEach(([sentence, series], b) => {
+      const key = el("p", {class: "chart-key"}, series.map(([s]) =>
+        el("span", {style: "color: " + SOURCE_COLOURS[s % SOURCE_COLOURS.length], text: "\u25CF " + D.sources[s] + " "})));
+      const figure = el("figure", {class: "closest", "data-weight": D.weights[b]}, [
+        el("figcaption", {class: "closest-line", text: sentence}), key]);
+      for (const [k, name] of [[0, "mean diff_sum"], [1, "marks moved"]])
+        if (series.some(([, points]) => points.some((p) => p[k] !== null))) figure.append(chart(series, k, name, b));
+      box.append(figure);
+    });
   }
 
   function buildSummary() {
@@ -178,7 +243,7 @@
         el("caption", {text: "Glyphs per weight, size and source"}), el("thead", {}, [top, second]), el("tbody", {}, body)]));
     }
     if (D.text) {
-      const kinds = [["marks moved", "moved", true], ["advances moved", "moved", false], ["composed", "composed", null],
+      const kinds = [["marks moved", "moved", true], ["advances differ", "advance", null], ["composed", "composed", null],
                      ["missing", "missing", null], ["failed", "failed", null]];
       const others = [];
       for (let s = 0; s < S; s++) if (s !== REF) others.push(s);
@@ -454,10 +519,9 @@
   }
   function pixelColour(mode, a, r, x, y) {
     if (mode === "overlay") {
-      const ia = at(r, x, y) >= INK, ib = at(a, x, y) >= INK;
       const inside = (im) => im.width && x >= im.left && x < im.left + im.width && y >= -im.top && y < -im.top + im.rows;
       if (!inside(a) && !inside(r)) return BACKGROUND;
-      return ia && ib ? BOTH : ia ? ONLY_REFERENCE : ib ? ONLY_OTHER : NEITHER;
+      return overlayColour(at(r, x, y), at(a, x, y));
     }
     const v = 255 - at(mode === "reference" ? r : a, x, y);
     return [v, v, v];
@@ -659,8 +723,7 @@
       for (let i = 0; i < w * h; i++) {
         let colour;
         if (mode === "overlay") {
-          const ir = reference[i] >= INK, io = own[i] >= INK;
-          colour = ir && io ? BOTH : ir ? ONLY_REFERENCE : io ? ONLY_OTHER : NEITHER;
+          colour = overlayColour(reference[i], own[i]);
         } else {
           const v = 255 - (mode === "reference" ? reference[i] : own[i]);
           colour = [v, v, v];
@@ -684,6 +747,14 @@
       }
     }
     block.drawn = true;
+  }
+  // A moved mark's change, as the text picture's label gives it: its ink
+  // against the reference's in hundredths, else its offset as drawn.
+  function moveText(ch, r) {
+    const part = (v) => (v < 0 ? "-" : "+") + (Math.abs(v) / 100).toFixed(2);
+    if (ch[7] !== null && r[7] !== null) return part(ch[7] - r[7]) + "," + part(ch[8] - r[8]);
+    if (ch[5] !== null && r[5] !== null) return part(100 * (ch[5] - r[5])) + "," + part(100 * (ch[6] - r[6]));
+    return "(no offset to compare)";
   }
   function buildText() {
     if (!D.text) {
@@ -718,11 +789,11 @@
             for (let c = 0; c < line[2].length; c++) {
               const ch = line[2][c];
               if (ch[2] === "moved" && ch[1]) {
+                // As the text picture labels it: where the ink lands on its
+                // letter against the reference's, pixels right and down.
                 const r = shaped(g, b, l, REF)[2][c];
-                notes.push(hex(ch[0]) + " (character " + c + ") moved: offset " +
-                           (ch[5] === null ? "none" : ch[5] + ", " + ch[6]) + " against " +
-                           (r[5] === null ? "none" : r[5] + ", " + r[6]));
-              } else if (ch[2] === "composed" || ch[2] === "missing" || ch[2] === "failed") {
+                notes.push(hex(ch[0]) + " (character " + c + ") moved " + moveText(ch, r));
+              } else if (ch[2] === "composed" || ch[2] === "missing" || ch[2] === "failed" || ch[2] === "advance") {
                 notes.push(hex(ch[0]) + " (character " + c + ") " + ch[2]);
               }
             }
@@ -801,6 +872,7 @@
   const marks = [performance.now()];
   buildHeader();
   buildSummary();
+  buildCloseness();
   marks.push(performance.now());
   buildTable();
   marks.push(performance.now());
@@ -808,13 +880,31 @@
   buildInspector();
   buildText();
   marks.push(performance.now());
-  window.addEventListener("hashchange", apply);
+  // A fragment that filters goes where it points: the text's lines for a
+  // text status, the glyph table for the rest (a cell opens its inspector).
+  function goToFragment() {
+    const s = readHash();
+    if (s.cell || !Object.keys(s).some((k) => FILTERS.includes(k))) return;
+    const text = s.status && TEXT_STATUSES.includes(s.status) && D.text;
+    $(text ? "text" : "glyphs").scrollIntoView();
+  }
+  window.addEventListener("hashchange", () => {
+    apply();
+    goToFragment();
+  });
   document.addEventListener("click", (e) => {
     const a = e.target.closest && e.target.closest("a.count");
-    if (a) setTimeout(() => $(a.href.includes("status=moved") || a.href.includes("status=composed") ? "text" : "glyphs").scrollIntoView(), 0);
+    if (a) setTimeout(() => $(a.href.includes("status=moved") || a.href.includes("status=advance") || a.href.includes("status=composed") ? "text" : "glyphs").scrollIntoView(), 0);
   });
   apply();
+  // The browser's own restoring of the scroll on a reload would undo it.
+  if ("scrollRestoration" in history) history.scrollRestoration = "manual";
+  goToFragment();
   marks.push(performance.now());
   window.reportMarks = marks;
-  ready().then(() => { document.body.dataset.ready = "1"; });
+  // Again once the pictures are in, which moves what is under them.
+  ready().then(() => {
+    goToFragment();
+    document.body.dataset.ready = "1";
+  });
 })();

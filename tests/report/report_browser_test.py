@@ -117,6 +117,7 @@ class Report(unittest.TestCase):
             raise AssertionError("the sheet failed: %d %s" % (run.returncode, run.stderr))
         with open(os.path.join(fonts, "glyphs.csv")) as table:
             cls.rows = list(csv.DictReader(table))
+        cls.summary = run.stdout.splitlines()
         cls.page = "file://" + os.path.join(fonts, "report", "index.html")
         cls.fonts = fonts
         cls.driver = start_browser()
@@ -286,6 +287,52 @@ class Report(unittest.TestCase):
                 expected = sorted(self.key(r) for r in self.rows if keep(r))
                 self.assertTrue(expected, "the case keeps no row")
                 self.assertEqual(sorted(self.shown_cells()), expected)
+
+    def test_the_summary_says_which_source_is_closest_with_a_chart(self):
+        # The program's own closing lines, one a weight, and for each weight a
+        # chart of each source's figures by size: a line a source, a point a
+        # size, each point a link to that size's view of that source.
+        expected = [line for line in self.summary if line.startswith("closest to ")]
+        self.assertTrue(expected, "the summary has no closing lines")
+        figures = self.driver.execute_script("""
+            return Array.from(document.querySelectorAll('#summary-closest figure')).map(f => [
+              f.querySelector('figcaption').textContent,
+              Array.from(f.querySelectorAll('svg.chart')).map(svg => [
+                Array.from(svg.querySelectorAll('polyline')).map(p => p.dataset.source),
+                Array.from(svg.querySelectorAll('a.point')).map(a => [a.dataset.source, a.dataset.size,
+                                                                     a.getAttribute('href')])])]);""")
+        self.assertEqual([f[0] for f in figures], expected)
+        others = sorted({r["source"] for r in self.rows if r["status"] != "reference"})
+        for caption, charts in figures:
+            with self.subTest(caption=caption):
+                self.assertGreaterEqual(len(charts), 1)
+                for lines, points in charts:
+                    self.assertEqual(sorted(lines), others)
+                    self.assertEqual(sorted((s, int(z)) for s, z, _ in points),
+                                     sorted((s, z) for s in others for z in SIZES))
+                    for source, size, href in points:
+                        self.assertIn("size=%s" % size, href)
+                        self.assertIn("source=%s" % source, href)
+
+    def test_a_fragment_goes_where_it_points(self):
+        # Loaded afresh with a filtering fragment, the page scrolls to what it
+        # filters: the glyph table, or the text's lines for a text status.
+        for fragment, target in [("weight=regular&size=12&sort=diff_sum", "glyphs"),
+                                 ("status=moved&mark=1", "text")]:
+            with self.subTest(fragment=fragment):
+                self.go(fragment)
+                self.driver.execute_script("window.scrollTo(0, 0)")
+                self.driver.refresh()
+                deadline = time.time() + 20
+                while self.driver.execute_script("return document.body.dataset.ready || ''") != "1":
+                    self.assertLess(time.time(), deadline, "the page never became ready")
+                    time.sleep(0.05)
+                top, scrolled, height = self.driver.execute_script(
+                    "return [document.getElementById(arguments[0]).getBoundingClientRect().top,"
+                    " window.scrollY, window.innerHeight]", target)
+                self.assertGreater(scrolled, 0)
+                self.assertGreaterEqual(top, -1)
+                self.assertLess(top, height / 2)
 
     def test_sorts_order_the_rows(self):
         value = {self.key(r): r for r in self.rows}
@@ -493,16 +540,14 @@ class HostileNamesAndMovedMarks(unittest.TestCase):
                              "return Array.from(document.scripts).filter(s => s.src).map(s => s.src)")))
 
     def test_text_summary_counts_the_tables_moved_marks(self):
-        # The table's rows that moved, marks (Unicode's Mn) and others
-        # apart, per size, weight and source: the summary's first two
-        # columns of each source.
-        import unicodedata
+        # The table's marks that moved and letters whose advance differs,
+        # per size, weight and source: the summary's first two columns of
+        # each source.
         expected = {}
         for row in self.rows:
-            if row["status"] != "moved":
+            if row["status"] not in ("moved", "advance"):
                 continue
-            mark = unicodedata.category(chr(int(row["codepoint"][2:], 16))) == "Mn"
-            key = (row["weight"], row["size"] + " px", row["source"], mark)
+            key = (row["weight"], row["size"] + " px", row["source"], row["status"] == "moved")
             expected[key] = expected.get(key, 0) + 1
         self.assertTrue(any(k[3] for k in expected), "the fixtures move no mark")
         shown = self.driver.execute_script("""
@@ -516,7 +561,7 @@ class HostileNamesAndMovedMarks(unittest.TestCase):
               const weight = cells[0].textContent, size = tr.querySelector('th').textContent;
               sources.forEach((s, i) => {
                 out.push([weight, size, s, true, +cells[1 + i * n + kinds.indexOf('marks moved')].textContent]);
-                out.push([weight, size, s, false, +cells[1 + i * n + kinds.indexOf('advances moved')].textContent]);
+                out.push([weight, size, s, false, +cells[1 + i * n + kinds.indexOf('advances differ')].textContent]);
               });
             }
             return out;""")
@@ -525,30 +570,47 @@ class HostileNamesAndMovedMarks(unittest.TestCase):
             with self.subTest(weight=weight, size=size, source=source, mark=mark):
                 self.assertEqual(count, expected.get((weight, size, source, mark), 0))
 
-    def test_moved_marks_offsets_are_the_tables_as_drawn(self):
-        # Each moved mark's note on its line gives its offset from its base
-        # as drawn: whole pixels, round(x) - round(x - dx) and the same in
-        # y, from the table's figures.
-        def drawn(position, offset):
-            def whole(v):
-                return (round(v * 64) + 32) >> 6
-            return whole(float(position)) - whole(float(position) - float(offset))
+    def test_moved_marks_changes_are_the_tables(self):
+        # Each moved mark's note on its line gives its change against the
+        # reference's as the table has it: where its ink lands on its letter,
+        # ink_dx and ink_dy less the reference's row's, in pixels right and
+        # down with two decimals; without ink on both sides, the offset as
+        # drawn (whole pixels, round(x) - round(x - dx)) less the reference's.
+        def whole(v):
+            return (round(float(v) * 64) + 32) >> 6
+
+        def drawn(row, field, offset):
+            return whole(row[field]) - whole(float(row[field]) - float(row[offset]))
+
+        def signed(hundredths):
+            return ("-" if hundredths < 0 else "+") + "%d.%02d" % divmod(abs(hundredths), 100)
+
+        reference = {}
+        for row in self.rows:
+            if row["status"] == "reference":
+                reference[(row["size"], row["weight"], row["line"], row["char"])] = row
         labels = self.driver.execute_script("""
             return Array.from(document.querySelectorAll('canvas.textline')).map(c => c.getAttribute('aria-label'));""")
-        checked = 0
+        checked, changes = 0, []
         for row in self.rows:
             if row["status"] != "moved" or not row["dx"]:
                 continue
-            dx, dy = drawn(row["x"], row["dx"]), drawn(row["y"], row["dy"])
-            note = "%s (character %s) moved: offset %d, %d against" % (row["codepoint"], row["char"], dx, dy)
+            ref = reference[(row["size"], row["weight"], row["line"], row["char"])]
+            if row["ink_dx"] and ref["ink_dx"]:
+                dx = round(float(row["ink_dx"]) * 100) - round(float(ref["ink_dx"]) * 100)
+                dy = round(float(row["ink_dy"]) * 100) - round(float(ref["ink_dy"]) * 100)
+            else:
+                dx = 100 * (drawn(row, "x", "dx") - drawn(ref, "x", "dx"))
+                dy = 100 * (drawn(row, "y", "dy") - drawn(ref, "y", "dy"))
+            changes.append((dx, dy))
+            note = "%s (character %s) moved %s,%s" % (row["codepoint"], row["char"], signed(dx), signed(dy))
             where = "Line %s as %s draws it at %s px %s;" % (row["line"], row["source"], row["size"], row["weight"])
             with self.subTest(row=note, where=where):
                 self.assertTrue(any(l.startswith(where) and note in l for l in labels), labels[:3])
                 checked += 1
         self.assertGreater(checked, 0)
         # The fixture's moves are not along a diagonal: a swap shows.
-        self.assertTrue(any(drawn(r["x"], r["dx"]) != drawn(r["y"], r["dy"])
-                            for r in self.rows if r["status"] == "moved" and r["dx"]))
+        self.assertTrue(any(dx != dy for dx, dy in changes))
 
 
 class FourSources(unittest.TestCase):

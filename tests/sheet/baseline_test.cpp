@@ -49,8 +49,8 @@ const char kLine[] = "\xD7\x91\xD6\xB8\xD7\x90";
 int Rank(const std::string& table, const std::string& status) {
   static const std::vector<std::string> glyphs = {
       "same", "shifted", "differs", "missing", "oversized", "failed"};
-  static const std::vector<std::string> text = {"same", "moved", "composed",
-                                                "missing", "failed"};
+  static const std::vector<std::string> text = {
+      "same", "advance", "moved", "composed", "missing", "failed"};
   if (status == "reference") return 0;
   const auto& order = table == "glyphs" ? glyphs : text;
   return static_cast<int>(std::find(order.begin(), order.end(), status) -
@@ -77,28 +77,37 @@ long long Drawn(long long p) {
   return static_cast<long long>(std::floor((p + 32) / 64.0));
 }
 
-// Each text row's mark offset from the reference's row of the same key as
-// drawn, in whole pixels; "" for none.
-std::map<std::string, std::string> Offsets(const std::vector<Row>& rows,
-                                           const std::string& reference) {
+// Each text row's mark distance from the reference's row of the same key:
+// by the offsets as drawn, in whole pixels (`drawn`), and by the ink, the
+// larger change of ink_dx and ink_dy in hundredths (`ink`); -1 for none.
+struct Distance {
+  long long drawn = -1, ink = -1;
+};
+std::map<std::string, Distance> Offsets(const std::vector<Row>& rows,
+                                        const std::string& reference) {
   auto drawn = [](const Row& r, int at) {
     long long p = Sixtyfourths(r[at]), d = Sixtyfourths(r[at + 3]);
     return Drawn(p) - Drawn(p - d);
+  };
+  auto hundredths = [](const std::string& pixels) {
+    return std::llround(std::stod(pixels) * 100);
   };
   std::map<std::string, const Row*> references;
   for (const Row& r : rows)
     if (r[5] == reference)
       references[r[0] + r[1] + r[2] + "," + r[3] + r[4]] = &r;
-  std::map<std::string, std::string> offsets;
+  std::map<std::string, Distance> offsets;
   for (const Row& r : rows) {
     const Row& ref = *references.at(r[0] + r[1] + r[2] + "," + r[3] + r[4]);
-    if (r[10].empty() || ref[10].empty()) {
-      offsets[Key("text", r)] = "";
-      continue;
+    Distance& d = offsets[Key("text", r)];
+    if (!r[10].empty() && !ref[10].empty()) {
+      long long x = std::llabs(drawn(r, 7) - drawn(ref, 7));
+      long long y = std::llabs(drawn(r, 8) - drawn(ref, 8));
+      d.drawn = std::max(x, y);
     }
-    long long x = std::llabs(drawn(r, 7) - drawn(ref, 7));
-    long long y = std::llabs(drawn(r, 8) - drawn(ref, 8));
-    offsets[Key("text", r)] = std::to_string(std::max(x, y));
+    if (!r[12].empty() && !ref[12].empty())
+      d.ink = std::max(std::llabs(hundredths(r[12]) - hundredths(ref[12])),
+                       std::llabs(hundredths(r[13]) - hundredths(ref[13])));
   }
   return offsets;
 }
@@ -116,12 +125,26 @@ void ExpectChanges(const std::string& table, const std::vector<Row>& before,
                    Expected* expected) {
   std::map<std::string, const Row*> earlier;
   for (const Row& r : before) earlier[Key(table, r)] = &r;
-  std::map<std::string, std::string> offsets_before, offsets_after;
+  std::map<std::string, Distance> offsets_before, offsets_after;
   if (table == "text") {
     offsets_before = Offsets(before, "Win");
     offsets_after = Offsets(after, "Win");
   }
-  const int status = table == "glyphs" ? 11 : 12;
+  const int status = table == "glyphs" ? 11 : 14;
+  // The distances compared: by the ink where each row there is has it,
+  // else by the offsets as drawn; the ink with two decimals.
+  auto by_ink = [&](const Row* b, const Row* a) {
+    return (b == nullptr || offsets_before[Key(table, *b)].ink >= 0) &&
+           (a == nullptr || offsets_after[Key(table, *a)].ink >= 0);
+  };
+  auto written = [&](const Distance& d, bool ink) {
+    if (ink) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.2f", d.ink / 100.0);
+      return std::string(text);
+    }
+    return d.drawn < 0 ? std::string() : std::to_string(d.drawn);
+  };
   auto line = [&](const Row* b, const Row* a, const std::string& change) {
     const Row& k = a != nullptr ? *a : *b;
     std::string text = table + "," + k[0] + "," + k[1] + ",";
@@ -132,8 +155,10 @@ void ExpectChanges(const std::string& table, const std::vector<Row>& before,
     if (table == "glyphs")
       text += (b ? (*b)[13] : "") + "," + (a ? (*a)[13] : "") + ",,";
     else
-      text += ",," + (b ? offsets_before[Key(table, *b)] : "") + "," +
-              (a ? offsets_after[Key(table, *a)] : "");
+      text += ",," +
+              (b ? written(offsets_before[Key(table, *b)], by_ink(b, a)) : "") +
+              "," +
+              (a ? written(offsets_after[Key(table, *a)], by_ink(b, a)) : "");
     return text;
   };
   std::set<std::string> matched;
@@ -156,10 +181,16 @@ void ExpectChanges(const std::string& table, const std::vector<Row>& before,
         if (grown > tolerance * 1000) change = "regressed";
         if (-grown > tolerance * 1000) change = "improved";
       }
-      const std::string& ob = offsets_before[Key(table, b)];
-      const std::string& oa = offsets_after[Key(table, a)];
-      if (table == "text" && !ob.empty() && !oa.empty())
-        change = ByOrder(std::stoll(ob), std::stoll(oa));
+      const Distance& ob = offsets_before[Key(table, b)];
+      const Distance& oa = offsets_after[Key(table, a)];
+      // Ink more than half a pixel further or nearer; without it on both,
+      // a pixel as drawn.
+      if (table == "text" && ob.ink >= 0 && oa.ink >= 0)
+        change = oa.ink - ob.ink > 50   ? "regressed"
+                 : ob.ink - oa.ink > 50 ? "improved"
+                                        : "";
+      else if (table == "text" && ob.drawn >= 0 && oa.drawn >= 0)
+        change = ByOrder(ob.drawn, oa.drawn);
     }
     if (change.empty()) {
       expected->counts["unchanged"]++;
@@ -452,8 +483,8 @@ const RefusedCase kRefusedCases[] = {
     {"TextBadLine",             "text",   "Win", [](auto* l) { SetField<3, 2>(l, "0"); },                                   65, 3},
     {"TextBadChar",             "text",   "Win", [](auto* l) { SetField<3, 3>(l, "x"); },                                   65, 3},
     {"TextBadDx",               "text",   "Win", [](auto* l) { SetField<6, 10>(l, "one"); },                                65, 6},
-    {"TextUnknownStatus",       "text",   "Win", [](auto* l) { SetField<3, 12>(l, "shifted"); },                            65, 3},
-    {"TextRowOfAnotherReference", "text", "Win", [](auto* l) { SetField<4, 12>(l, "reference"); },                          65, 4},
+    {"TextUnknownStatus",       "text",   "Win", [](auto* l) { SetField<3, 14>(l, "shifted"); },                            65, 3},
+    {"TextRowOfAnotherReference", "text", "Win", [](auto* l) { SetField<4, 14>(l, "reference"); },                          65, 4},
     {"TextMadeAgainstRos",      "text",   "Ros", [](auto*) {},                                                              65, 2},
     {"GlyphFileMissing",        "glyphs", "Win", nullptr,                                                                   66, 0},
     {"TextFileMissing",         "text",   "Win", nullptr,                                                                   66, 0},

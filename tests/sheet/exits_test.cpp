@@ -338,7 +338,7 @@ TEST(SheetExit, HelpOnStandardOutput) {
        {"--sizes", "--weight", "--reference", "--out", "--csv", "--zoom",
         "--fail-over", "--jobs", "--dir", "--hinting", "--interpreter",
         "--text", "--text-file", "--text-out", "--text-csv", "--only",
-        "--fail-marks", "--help"})
+        "--fail-marks", "--text-boxes", "--help"})
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   EXPECT_FALSE(fs::exists(folder.fonts() / "glyphmere-sheet.png"));
 }

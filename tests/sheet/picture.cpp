@@ -125,12 +125,13 @@ int DefaultZoom(int size) {
   return std::max(1, std::min(16, zoom));
 }
 
-bool Inked(const Rendered& glyph, int x, int y) {
-  if (NotDrawn(glyph)) return false;
+// The glyph's coverage at a place of the cell, 0 outside it.
+int Level(const Rendered& glyph, int x, int y) {
+  if (NotDrawn(glyph)) return 0;
   const int column = x - glyph.left, row = y + glyph.top;
   if (column < 0 || row < 0 || column >= glyph.width || row >= glyph.rows)
-    return false;
-  return glyph.At(column, row) >= 128;
+    return 0;
+  return glyph.At(column, row);
 }
 
 }  // namespace
@@ -166,7 +167,7 @@ Picture DecodePng(const std::filesystem::path& path) {
 }
 
 std::vector<uint32_t> DrawnCell(const Rendered& glyph, int size,
-                                const CellBox& box) {
+                                const CellBox& box, bool outline) {
   std::vector<uint32_t> pixels(static_cast<size_t>(box.Width()) * box.Height(),
                                kBackground);
   if (NotDrawn(glyph)) return pixels;
@@ -188,6 +189,7 @@ std::vector<uint32_t> DrawnCell(const Rendered& glyph, int size,
     }
   // The outline on top: a one-pixel frame round columns 0 to `advance` (one
   // past the box) and the box's rows.
+  if (!outline) return pixels;
   for (int x = 0; x <= glyph.advance; x++) {
     put(x, -size, kOutline);
     put(x, -1, kOutline);
@@ -219,12 +221,18 @@ std::vector<uint32_t> DrawnOverlay(const Rendered& reference,
   if (!any) return pixels;
   for (int y = std::max(y0, box.top); y < std::min(y1, box.bottom); y++)
     for (int x = std::max(x0, box.left); x < std::min(x1, box.right); x++) {
-      const bool a = Inked(reference, x, y), b = Inked(other, x, y);
+      // Ink is coverage of 128 or more; where neither has ink, coverage
+      // under it shows lighter.
+      const int va = Level(reference, x, y), vb = Level(other, x, y);
+      const bool a = va >= 128, b = vb >= 128;
       pixels[static_cast<size_t>(y - box.top) * box.Width() + x - box.left] =
-          a && b ? kBoth
-          : a    ? kOnlyReference
-          : b    ? kOnlyOther
-                 : kNeither;
+          a && b             ? kBoth
+          : a                ? kOnlyReference
+          : b                ? kOnlyOther
+          : va > 0 && vb > 0 ? kFaintBoth
+          : va > 0           ? kFaintReference
+          : vb > 0           ? kFaintOther
+                             : kNeither;
     }
   return pixels;
 }
@@ -354,7 +362,8 @@ std::string ExpectedSheet::Place(const Picture& picture) {
                std::to_string(group.box.Width() * group.zoom);
       x = runs[g].second + kGroupGap;
     }
-    width = std::max(width, x - kGroupGap + kMargin);
+    band.label_x = x;
+    width = std::max(width, x + kLabelWidth + kMargin);
   }
   const int height = bands_.empty()
                          ? HeaderHeight(Sources()) + kMargin
@@ -404,14 +413,25 @@ Area ExpectedSheet::CellArea(int band, int group, int character,
 }
 
 std::vector<uint32_t> ExpectedSheet::Cell(int band, int group, int character,
-                                          int column) const {
+                                          int column, bool outline) const {
   const CellBox& box = bands_[band].groups[group].box;
   const int source = SourceOf(column);
   if (!IsOverlay(column))
     return DrawnCell(Glyph(band, group, character, source),
-                     request_.sizes[group], box);
+                     request_.sizes[group], box, outline);
   return DrawnOverlay(Glyph(band, group, character, request_.reference),
                       Glyph(band, group, character, source), box);
+}
+
+bool ExpectedSheet::OnZoomedOutline(int band, int group, int character,
+                                    int column, int x, int y) const {
+  if (IsOverlay(column)) return false;
+  const Rendered& glyph = Glyph(band, group, character, SourceOf(column));
+  if (NotDrawn(glyph)) return false;
+  const int zoom = bands_[band].groups[group].zoom;
+  const int right = glyph.advance * zoom, top = -request_.sizes[group] * zoom;
+  return ((x == 0 || x == right) && y >= top && y <= 0) ||
+         ((y == top || y == 0) && x >= 0 && x <= right);
 }
 
 std::vector<std::u16string> ExpectedSheet::Labels(int band, int group,
@@ -481,8 +501,11 @@ std::vector<std::string> ExpectedSheet::CheckRow(const Picture& picture,
       const Area cell = CellArea(band, static_cast<int>(g), character, column);
       const Area area =
           ColumnArea(band, static_cast<int>(g), character, column);
+      // Magnified, a cell is the view's without its outline, and the
+      // outline one picture pixel wide on the advance box's edges.
+      const bool zoomed = group.zoom > 1 && !IsOverlay(column);
       const std::vector<uint32_t> expected =
-          Cell(band, static_cast<int>(g), character, column);
+          Cell(band, static_cast<int>(g), character, column, !zoomed);
       for (int y = cell.top; y < cell.bottom; y++)
         for (int x = cell.left; x < cell.right; x++) {
           if (x < left || x >= picture.width || y < top || y >= bottom) {
@@ -493,8 +516,13 @@ std::vector<std::string> ExpectedSheet::CheckRow(const Picture& picture,
           claim(x, y);
           const int cx = (x - cell.left) / group.zoom;
           const int cy = (y - cell.top) / group.zoom;
+          const int zx = x - cell.left + group.box.left * group.zoom;
+          const int zy = y - cell.top + group.box.top * group.zoom;
           const uint32_t want =
-              expected[static_cast<size_t>(cy) * group.box.Width() + cx];
+              zoomed && OnZoomedOutline(band, static_cast<int>(g), character,
+                                        column, zx, zy)
+                  ? kOutline
+                  : expected[static_cast<size_t>(cy) * group.box.Width() + cx];
           if (picture.At(x, y) != want && faults.size() < limit)
             faults.push_back(where + "pixel (" + std::to_string(x) + ", " +
                              std::to_string(y) + ") of the cell's (" +
@@ -543,7 +571,23 @@ std::vector<std::string> ExpectedSheet::CheckRow(const Picture& picture,
             ") is not the label " + wanted);
     }
   }
-  // Between the columns and past the last group: the background.
+  // Past the last group the row's label again: the same pixels as the one
+  // at the row's left end.
+  for (int y = top; y < bottom; y++)
+    for (int x = b.label_x; x < b.label_x + kLabelWidth && x < picture.width;
+         x++) {
+      claim(x, y);
+      const uint32_t first = picture.At(kMargin + x - b.label_x, y);
+      if (picture.At(x, y) != first && faults.size() < limit) {
+        faults.push_back(std::string(kWeights[request_.weights[band]]) + " " +
+                         code + ": the label at the row's right end differs " +
+                         "from its left one at (" + std::to_string(x) + ", " +
+                         std::to_string(y) + ")");
+        y = bottom;
+        break;
+      }
+    }
+  // Between the columns: the background.
   for (int y = top; y < bottom; y++)
     for (int x = left; x < picture.width; x++)
       if (!is_claimed(x, y) && picture.At(x, y) != kBackground &&

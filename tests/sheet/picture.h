@@ -41,6 +41,16 @@ constexpr uint32_t kOnlyReference = 0xE69F00;
 constexpr uint32_t kOnlyOther = 0x0072B2;
 constexpr uint32_t kBoth = 0x404040;
 constexpr uint32_t kNeither = 0xFFFFFF;
+// An overlay's colour for coverage under 128 where neither glyph inks the
+// pixel: 40 % of the colour on white, each channel to the nearest.
+constexpr uint32_t Lighter(uint32_t colour) {
+  auto channel = [](uint32_t c) { return (4 * c + 6 * 255 + 5) / 10; };
+  return channel(colour >> 16) << 16 | channel((colour >> 8) & 0xFF) << 8 |
+         channel(colour & 0xFF);
+}
+constexpr uint32_t kFaintReference = Lighter(kOnlyReference);
+constexpr uint32_t kFaintOther = Lighter(kOnlyOther);
+constexpr uint32_t kFaintBoth = Lighter(kBoth);
 
 // A cell around the pen origin, unzoomed, y downward from the baseline;
 // right and bottom exclusive.
@@ -74,6 +84,7 @@ struct BandPlace {
   int y = 0;         // top of the band's header
   int baseline = 0;  // from a row's top
   int row_height = 0;
+  int label_x = 0;  // the row labels again, a group gap past the last group
   std::vector<GroupPlace> groups;
   int RowTop(int character) const;
 };
@@ -110,9 +121,16 @@ class ExpectedSheet {
   // cell.
   Area ColumnArea(int band, int group, int character, int column) const;
   Area CellArea(int band, int group, int character, int column) const;
-  // The cell's pixels unzoomed, box.Width() x box.Height(), row by row.
-  std::vector<uint32_t> Cell(int band, int group, int character,
-                             int column) const;
+  // The cell's pixels unzoomed, box.Width() x box.Height(), row by row;
+  // a source's cell without its outline when `outline` is false.
+  std::vector<uint32_t> Cell(int band, int group, int character, int column,
+                             bool outline = true) const;
+  // Whether the picture pixel (x, y) of a magnified source cell, from its
+  // pen origin, lies on its outline: one picture pixel wide on the advance
+  // box's edges, the picture column where its left and right edges begin
+  // and the row where its top and bottom edges begin.
+  bool OnZoomedOutline(int band, int group, int character, int column, int x,
+                       int y) const;
   // The texts the column's label line may show ("" for none).
   std::vector<std::u16string> Labels(int band, int group, int character,
                                      int column) const;
@@ -135,7 +153,7 @@ class ExpectedSheet {
 // The cell the view's drawing gives for `glyph` at `size`, and the overlay
 // of two glyphs, unzoomed in `box`.
 std::vector<uint32_t> DrawnCell(const Rendered& glyph, int size,
-                                const CellBox& box);
+                                const CellBox& box, bool outline = true);
 std::vector<uint32_t> DrawnOverlay(const Rendered& reference,
                                    const Rendered& other, const CellBox& box);
 

@@ -54,6 +54,9 @@ const PictureCase kPictureCases[] = {
      {{"only", "differs"}}},
     {"TwoNamedSources",     "Identical",    {"--sizes", "8,12", "--reference", "new"},                   {8, 12},     {0},    1, 0,
      {{"old", "base"}, {"new", "missing"}}},
+    // Gray edges at 12 px, four times: the outline must hide no ink.
+    {"ZoomFourAt12",        "Variants",     {"--sizes", "12", "--zoom", "4", "--weight", "regular"},     {12},        {0},    0, 4},
+    {"ZoomOne",             "Variants",     {"--sizes", "12,20", "--zoom", "1"},                         {12, 20},    {0, 1}, 0, 1},
 };
 // clang-format on
 
@@ -149,6 +152,60 @@ TEST_P(SheetPictureTest, EveryCellIsItsDrawingAtItsPlace) {
   EXPECT_EQ(text, "");
 }
 
+// Magnified, no outline hides ink: every glyph pixel of a source's cell
+// shows its own gray (255 less its coverage, from FreeType) in most of its
+// square, whatever the box's outline crosses.
+TEST_P(SheetPictureTest, EveryGlyphPixelShowsItsInkWhenMagnified) {
+  const Picture& picture = made_->picture;
+  const auto placed = PlacedSheet();
+  ASSERT_NE(placed, nullptr);
+  const ExpectedSheet& sheet = *placed;
+  std::string faults;
+  int checked = 0;
+  for (size_t b = 0; b < sheet.bands().size(); b++) {
+    const BandPlace& band = sheet.bands()[b];
+    for (size_t g = 0; g < band.groups.size(); g++) {
+      const GroupPlace& group = band.groups[g];
+      if (group.zoom == 1) continue;
+      const int z = group.zoom;
+      for (int character = 0; character < 52; character++)
+        for (int column = 0; column < sheet.Sources(); column++) {
+          const Rendered& glyph = sheet.Glyph(
+              static_cast<int>(b), static_cast<int>(g), character, column);
+          if (glyph.failed || glyph.oversized) continue;
+          const Area cell = sheet.CellArea(
+              static_cast<int>(b), static_cast<int>(g), character, column);
+          for (int r = 0; r < glyph.rows; r++)
+            for (int c = 0; c < glyph.width; c++) {
+              const int x = glyph.left + c - group.box.left;
+              const int y = -glyph.top + r - group.box.top;
+              if (x < 0 || y < 0 || x >= group.box.Width() ||
+                  y >= group.box.Height())
+                continue;
+              const uint32_t gray = (255u - glyph.At(c, r)) * 0x010101u;
+              int shown = 0;
+              for (int dy = 0; dy < z; dy++)
+                for (int dx = 0; dx < z; dx++)
+                  if (picture.At(cell.left + x * z + dx,
+                                 cell.top + y * z + dy) == gray)
+                    shown++;
+              checked++;
+              if (shown < (z - 1) * (z - 1) && faults.size() < 2000)
+                faults += "glyph pixel (" + std::to_string(c) + ", " +
+                          std::to_string(r) + ") of column " +
+                          std::to_string(column) + " shows its ink in " +
+                          std::to_string(shown) + " of " +
+                          std::to_string(z * z) + "\n";
+            }
+        }
+    }
+  }
+  if (GetParam().zoom != 1) {
+    EXPECT_GT(checked, 0);
+  }
+  EXPECT_EQ(faults, "");
+}
+
 TEST_P(SheetPictureTest, AdvanceBoxesOfARowEndOnOneBaseline) {
   const PictureCase& c = GetParam();
   const Picture& picture = made_->picture;
@@ -156,8 +213,9 @@ TEST_P(SheetPictureTest, AdvanceBoxesOfARowEndOnOneBaseline) {
   ASSERT_NE(placed, nullptr);
   const ExpectedSheet& sheet = *placed;
   // The outline's lowest row is the last row of the advance box, the one
-  // just above the baseline; nothing else in a source's column is that
-  // blue.
+  // just above the baseline; magnified, the outline lies on the box's
+  // bottom edge, the picture row where the baseline's row begins. Nothing
+  // else in a source's column is that blue.
   for (size_t b = 0; b < sheet.bands().size(); b++) {
     const BandPlace& band = sheet.bands()[b];
     for (int character = 0; character < 52; character++) {
@@ -174,13 +232,15 @@ TEST_P(SheetPictureTest, AdvanceBoxesOfARowEndOnOneBaseline) {
           for (int y = area.top; y < area.bottom; y++)
             for (int x = area.left; x < area.right; x++)
               if (picture.At(x, y) == kOutline) lowest = y;
-          if (lowest != baseline - 1)
+          const int want = band.groups[g].zoom > 1 ? baseline : baseline - 1;
+          if (lowest != want)
             off += " size " + std::to_string(c.sizes[g]) + " column " +
                    std::to_string(column) + " ends at " +
                    std::to_string(lowest);
         }
       EXPECT_EQ(off, "") << kWeights[c.weights[b]] << " row " << character
-                         << ": boxes should end at y " << baseline - 1;
+                         << ": boxes should end on the baseline at y "
+                         << baseline;
     }
   }
 }
@@ -199,6 +259,7 @@ struct CountCase {
   uint32_t codepoint;
   const char* other;
   int only_reference, only_other, both, neither;
+  int faint_both;  // light gray: coverage under 128 in both, ink in neither
 };
 
 void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
@@ -211,18 +272,19 @@ const PictureCase kBold10AgainstRos = {"Bold10AgainstRos", "Variants",  {"--size
 const PictureCase kThreshold16 =      {"Threshold16",      "Threshold", {"--sizes", "16", "--weight", "regular"},                   {16}, {0}, 0, 0};
 
 const CountCase kCountCases[] = {
-    // name                      run                 codepoint other   orange blue gray white
+    // name                      run                 codepoint other   orange blue gray white light gray
     // Gimel 3 x 7 moved one right and one up: 4 x 8 in all.
-    {"MovedGimelAllFourColours", kRegular10,         0x05D2,   "Wine", 9,     9,   12,  2},
+    {"MovedGimelAllFourColours", kRegular10,         0x05D2,   "Wine", 9,     9,   12,  2,    0},
     // He's bar two pixels longer in Ros bold: 6 x 6 in all.
-    {"LongerBarOnlyInOther",     kBold10,            0x05D4,   "Ros",  0,     2,   13,  21},
-    {"LongerBarOnlyInReference", kBold10AgainstRos,  0x05D4,   "Win",  2,     0,   13,  21},
+    {"LongerBarOnlyInOther",     kBold10,            0x05D4,   "Ros",  0,     2,   13,  21,   0},
+    {"LongerBarOnlyInReference", kBold10AgainstRos,  0x05D4,   "Win",  2,     0,   13,  21,   0},
     // Wine bold lacks dalet: its .notdef (4 x 7) over dalet (4 x 5).
-    {"NotdefOverMissingDalet",   kBold10,            0x05D3,   "Wine", 0,     8,   20,  0},
-    {"SameAlefAllBoth",          kRegular10,         0x05D0,   "Ros",  0,     0,   35,  0},
+    {"NotdefOverMissingDalet",   kBold10,            0x05D3,   "Wine", 0,     8,   20,  0,    0},
+    {"SameAlefAllBoth",          kRegular10,         0x05D0,   "Ros",  0,     0,   35,  0,    0},
     // Alef of the edges font against itself: 5 x 3, of which the column at
-    // 0 and the corner at 127 are not ink, the column at 128 is.
-    {"ThresholdCornerIsNotInk",  kThreshold16,       0x05D0,   "Wine", 0,     0,   11,  4},
+    // 0 is no ink (white), the corner at 127 is faint in both (light gray,
+    // not white: faint ink is shown), the column at 128 is ink.
+    {"ThresholdCornerIsNotInk",  kThreshold16,       0x05D0,   "Wine", 0,     0,   11,  3,    1},
 };
 // clang-format on
 
@@ -258,9 +320,11 @@ TEST_P(SheetOverlayCountTest, ColoursCountedByHand) {
   EXPECT_EQ(counts[kOnlyOther], c.only_other * square);
   EXPECT_EQ(counts[kBoth], c.both * square);
   EXPECT_EQ(counts[kNeither], c.neither * square);
+  EXPECT_EQ(counts[kFaintBoth], c.faint_both * square);
+  EXPECT_EQ(counts[kFaintReference] + counts[kFaintOther], 0);
   const int others = (cell.right - cell.left) * (cell.bottom - cell.top) -
                      counts[kOnlyReference] - counts[kOnlyOther] -
-                     counts[kBoth] - counts[kNeither];
+                     counts[kBoth] - counts[kNeither] - counts[kFaintBoth];
   EXPECT_EQ(counts[kBackground], others) << "a colour of no meaning";
 }
 

@@ -142,6 +142,73 @@ TEST_P(SheetSummaryTest, CountsAndLargestDifferences) {
   }
 }
 
+// The summary's last lines, one per weight: the sources other than the
+// reference, closest first by the mean diff_sum of their glyphs that have
+// one over every size (then the glyphs not same, then list order), each
+// with that mean, its largest diff_sum and its glyphs not same; worked out
+// from FreeType's table.
+TEST_P(SheetSummaryTest, EndsWithTheClosestSourcePerWeight) {
+  const SummaryCase& c = GetParam();
+  const FontSet& set = FindFontSet(c.set);
+  const int reference = SourceIndex(c.reference);
+  SheetFolder folder(set.fixtures);
+  Renderer renderer;
+  const auto expected =
+      ExpectedTable(renderer, folder.paths(), c.sizes, {0, 1}, reference);
+  std::string sizes;
+  for (int size : c.sizes)
+    sizes += (sizes.empty() ? "" : ",") + std::to_string(size);
+  const ProgramRun run = RunSheet(
+      {"--sizes", sizes, "--reference", c.reference, "--only", "glyphs"},
+      folder.fonts(), folder.windows());
+  ASSERT_TRUE(run.exited) << run.err;
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  std::vector<std::string> lines;
+  std::istringstream out(run.out);
+  for (std::string line; std::getline(out, line);) lines.push_back(line);
+  ASSERT_GE(lines.size(), 2u);
+  for (int weight : {0, 1}) {
+    struct Figures {
+      int source;
+      double sum = 0, largest = 0;
+      int with = 0, not_same = 0;
+      double Mean() const { return with ? sum / with : 0; }
+    };
+    std::vector<Figures> ranked;
+    for (int source = 0; source < 3; source++) {
+      if (source == reference) continue;
+      Figures f{source};
+      for (const ExpectedRow& row : expected) {
+        if (row.fields[1] != kWeights[weight] ||
+            row.fields[3] != kSources[source])
+          continue;
+        if (row.fields[11] != "same") f.not_same++;
+        if (row.fields[13].empty()) continue;
+        f.with++;
+        f.sum += row.diff_sum;
+        f.largest = std::max(f.largest, row.diff_sum);
+      }
+      ranked.push_back(f);
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const Figures& a, const Figures& b) {
+                       if (a.Mean() != b.Mean()) return a.Mean() < b.Mean();
+                       return a.not_same < b.not_same;
+                     });
+    std::string want = std::string("closest to ") + c.reference + ", " +
+                       kWeights[weight] + ":";
+    for (size_t i = 0; i < ranked.size(); i++) {
+      char text[160];
+      std::snprintf(text, sizeof text,
+                    "%s %s (mean diff_sum %.2f, largest %.3f, not same %d)",
+                    i ? ", then" : "", kSources[ranked[i].source],
+                    ranked[i].Mean(), ranked[i].largest, ranked[i].not_same);
+      want += text;
+    }
+    EXPECT_EQ(lines[lines.size() - 2 + weight], want) << run.out;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sheet, SheetSummaryTest,
                          ::testing::ValuesIn(kSummaryCases),
                          [](const ::testing::TestParamInfo<SummaryCase>& i) {

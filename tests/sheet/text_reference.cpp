@@ -12,6 +12,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -128,6 +129,47 @@ double TextModel::Advance(const std::string& variant, int size,
   return face->glyph->advance.x / 64.0;
 }
 
+TextModel::Ink TextModel::GlyphInk(const std::string& variant, int size,
+                                   unsigned glyph) {
+  Ink ink;
+  FT_Face face = static_cast<FT_Face>(Face(variant));
+  if (face == nullptr) return ink;
+  FT_Set_Pixel_Sizes(face, 0, size);
+  if (FT_Load_Glyph(face, glyph, load_flags_) != 0 ||
+      FT_Render_Glyph(face->glyph, static_cast<FT_Render_Mode>(render_mode_)) !=
+          0)
+    return ink;
+  const FT_Bitmap& bitmap = face->glyph->bitmap;
+  double sum_x = 0, sum_y = 0;
+  int left = 1 << 30, top = 1 << 30, right = -(1 << 30), bottom = -(1 << 30);
+  for (unsigned r = 0; r < bitmap.rows; r++)
+    for (unsigned c = 0; c < bitmap.width; c++) {
+      const unsigned char* row = bitmap.buffer + r * bitmap.pitch;
+      // One bit a pixel in mono, the most significant first.
+      int value = bitmap.pixel_mode == FT_PIXEL_MODE_MONO
+                      ? (row[c / 8] >> (7 - c % 8)) & 1
+                      : row[c];
+      if (value == 0) continue;
+      const int x = face->glyph->bitmap_left + static_cast<int>(c);
+      const int y = static_cast<int>(r) - face->glyph->bitmap_top;
+      ink.weight += value;
+      sum_x += value * (x + 0.5);
+      sum_y += value * (y + 0.5);
+      left = std::min(left, x);
+      right = std::max(right, x + 1);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y + 1);
+    }
+  if (ink.weight == 0) return ink;
+  ink.cx = sum_x / ink.weight;
+  ink.cy = sum_y / ink.weight;
+  ink.left = left;
+  ink.top = top;
+  ink.right = right;
+  ink.bottom = bottom;
+  return ink;
+}
+
 std::vector<ExpectedCharacter> TextModel::Line(const std::string& variant,
                                                int size,
                                                const std::u32string& line,
@@ -139,8 +181,11 @@ std::vector<ExpectedCharacter> TextModel::Line(const std::string& variant,
   if (face == nullptr) *error = "cannot open " + TextFixturePath(variant);
   if (!error->empty()) return rows;
   FT_Set_Pixel_Sizes(face, 0, size);
-  const bool composes = variant == "composed";
+  const bool composes = variant == "composed" || variant == "nodagesh" ||
+                        variant == "composedfailed";
   const bool positions = variant != "unpositioned";
+  // Points drawn where they land, at the pen: no offsets at all.
+  const bool offsets = variant != "drawn";
   std::map<std::pair<std::string, std::string>, Point> bases = fixture.bases;
   if (variant == "moved")
     for (const auto& change : fixture.moved) {
@@ -214,6 +259,7 @@ std::vector<ExpectedCharacter> TextModel::Line(const std::string& variant,
       placed[c] = false;
       continue;
     }
+    if (!offsets) continue;
     const Point own = fixture.marks.at(names[c]);
     if (p > 0 && is_mark_glyph(shaped[p - 1])) {
       const size_t previous = shaped[p - 1];

@@ -54,6 +54,15 @@ class TextModel {
   // The glyph's advance in pixels as FreeType loads it with the model's
   // flags.
   double Advance(const std::string& variant, int size, unsigned glyph);
+  // The glyph's ink as FreeType renders it with the model's flags and
+  // mode, in pixels from its origin as drawn, x right and y down: the
+  // coverage-weighted centroid of its pixels' centres and the box of the
+  // pixels it covers at all. `weight` 0 when it has no ink or fails.
+  struct Ink {
+    double weight = 0, cx = 0, cy = 0;
+    int left = 0, top = 0, right = 0, bottom = 0;
+  };
+  Ink GlyphInk(const std::string& variant, int size, unsigned glyph);
 
  private:
   void* Face(const std::string& variant);

@@ -23,7 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kTextHeader[] =
-    "size,weight,line,char,codepoint,source,glyph,x,y,advance,dx,dy,status";
+    "size,weight,line,char,codepoint,source,glyph,x,y,advance,dx,dy,ink_dx,"
+    "ink_dy,status";
 // HarfBuzz scales anchors with its own rounding, at most 1/64 px off the
 // exact value, and the table gives two decimals.
 constexpr double kTolerance = 0.02;
@@ -43,6 +44,13 @@ const char kWord[] = "\u05E7\u05D5\u05B9\u05DC \u05D1\u05BC\u05B8";
 // qof (which fails to load in the "failed" font) last, so leftmost.
 const char kQofLast[] = "\u05D1\u05B8 \u05E7\u05B8";
 const char kHolam[] = "\u05D5\u05B9";
+// Bet, a point, alef, bet: what a wider bet does to the letters after it.
+const char kBetAlefBet[] = "\u05D1\u05B8\u05D0\u05D1";
+// A point between bet and the dagesh a font composes with it.
+const char kBetHolamDagesh[] = "\u05D1\u05B9\u05BC";
+// Bet with each point the "drawn" font draws where bet's anchors put it.
+const char kBetPoints[] =
+    "\u05D1\u05B8 \u05D1\u05B7 \u05D1\u05B4 \u05D1\u05BC \u05D1\u05B9";
 // clang-format on
 
 const std::vector<std::string> kAllLines = {
@@ -99,6 +107,8 @@ enum Column {
   kAdvance,
   kDx,
   kDy,
+  kInkDx,
+  kInkDy,
   kStatus,
   kColumns
 };
@@ -109,12 +119,20 @@ std::string Hex(uint32_t codepoint) {
   return text;
 }
 
+// A table figure with two decimals in hundredths.
+int64_t Hundredths(const std::string& field) {
+  return std::llround(std::stod(field) * 100);
+}
+
 // The status of `row` against `ref`, both as the table gives them, by the
 // rule: a glyph that cannot be loaded or rendered is failed; glyph 0 where
-// the reference's is not, missing; drawn within another character's glyph
-// (an empty glyph field) in one and not the other, composed; in both, same;
-// a mark whose offset rounded as drawn equals the reference's, or another
-// character whose advance rounded as drawn does, same; else moved.
+// the reference's is not, missing (whether or not the reference composes
+// it); drawn within another character's glyph (an empty glyph field) in one
+// and not the other, composed; in both, same. A mark on a letter whose ink
+// lands (ink_dx, ink_dy) within half a pixel of the reference's in both
+// directions is same, else moved; where one of the two has no ink, the
+// offsets rounded as drawn decide. Any other character is same when its
+// advance rounded as drawn equals the reference's, else advance.
 std::string StatusByRule(const std::vector<std::string>& row,
                          const std::vector<std::string>& ref,
                          const ExpectedCharacter& expected, bool mark) {
@@ -123,7 +141,13 @@ std::string StatusByRule(const std::vector<std::string>& row,
   if (!composed && row[kGlyph] == "0" && ref[kGlyph] != "0") return "missing";
   if (composed != ref_composed) return "composed";
   if (composed) return "same";
-  if (mark && !row[kDx].empty() && !ref[kDx].empty()) {
+  if (mark && (!row[kDx].empty() || !ref[kDx].empty())) {
+    if (row[kDx].empty() != ref[kDx].empty()) return "moved";
+    if (!row[kInkDx].empty() && !ref[kInkDx].empty()) {
+      const int64_t x = Hundredths(row[kInkDx]) - Hundredths(ref[kInkDx]);
+      const int64_t y = Hundredths(row[kInkDy]) - Hundredths(ref[kInkDy]);
+      return std::abs(x) > 50 || std::abs(y) > 50 ? "moved" : "same";
+    }
     auto drawn = [](const std::vector<std::string>& r, Column at,
                     Column offset) {
       const int64_t position = Units(r[at]);
@@ -135,7 +159,46 @@ std::string StatusByRule(const std::vector<std::string>& row,
                : "moved";
   }
   return Drawn(Units(row[kAdvance])) == Drawn(Units(ref[kAdvance])) ? "same"
-                                                                    : "moved";
+                                                                    : "advance";
+}
+
+// Where the ink of the mark of `rows[mark]` lands on the ink of its base,
+// by the rule written out, from FreeType's bitmaps of the two glyphs at the
+// places the table gives (x and y rounded to whole pixels as drawn): the
+// mark's coverage-weighted centroid against the box of its base's covered
+// pixels, x from the box's centre; y from the bottom edge below the box,
+// the top edge above it, the centre within it. False when the mark or its
+// base has no ink (or no glyph of its own, or failed).
+bool ExpectedInk(TextModel* model, const std::string& variant, int size,
+                 const std::vector<const std::vector<std::string>*>& rows,
+                 const std::vector<ExpectedCharacter>& expected, size_t mark,
+                 double* ink_dx, double* ink_dy) {
+  const std::vector<std::string>& m = *rows[mark];
+  if (!expected[mark].mark || m[kGlyph].empty() || m[kDx].empty()) return false;
+  size_t base = mark;
+  while (base > 0 && expected[base].mark) base--;
+  if (expected[base].mark) return false;
+  while (base > 0 && rows[base]->at(kGlyph).empty()) base--;
+  const std::vector<std::string>& b = *rows[base];
+  if (b[kGlyph].empty() || expected[base].failed) return false;
+  auto ink = [&](const std::vector<std::string>& r) {
+    return model->GlyphInk(variant, size,
+                           static_cast<unsigned>(std::stoul(r[kGlyph])));
+  };
+  const TextModel::Ink a = ink(m), letter = ink(b);
+  if (a.weight == 0 || letter.weight == 0) return false;
+  const double mx = static_cast<double>(Drawn(Units(m[kX])));
+  const double my = static_cast<double>(Drawn(Units(m[kY])));
+  const double bx = static_cast<double>(Drawn(Units(b[kX])));
+  const double by = static_cast<double>(Drawn(Units(b[kY])));
+  const double cx = mx + a.cx, cy = my + a.cy;
+  const double left = bx + letter.left, right = bx + letter.right;
+  const double top = by + letter.top, bottom = by + letter.bottom;
+  *ink_dx = cx - (left + right) / 2;
+  *ink_dy = cy > bottom ? cy - bottom
+            : cy < top  ? cy - top
+                        : cy - (top + bottom) / 2;
+  return true;
 }
 
 struct TextRun {
@@ -194,6 +257,10 @@ const TextCase kTextCases[] = {
     {"FiveNamedSources",    {"base", "moved", "composed", "missing", "unpositioned"}, "--sizes 12,20 --reference moved", {12, 20}, {0, 1}, 1, FT_LOAD_DEFAULT, FT_RENDER_MODE_NORMAL, kAllLines, true},
     {"OneNamedSource",      {"composed"},                           "--sizes 13",                                    {13},         {0, 1},  0,  FT_LOAD_DEFAULT,        FT_RENDER_MODE_NORMAL, kAllLines, true},
     {"TwoNamedSources",     {"base", "failed"},                     "--sizes 10,20 --weight regular",                {10, 20},     {0},     0,  FT_LOAD_DEFAULT,        FT_RENDER_MODE_NORMAL, kQofLines, true},
+    {"DrawnAndWide",        {"base", "drawn", "wide"},              "--sizes 10,13,20 --weight both",                {10, 13, 20}, {0, 1},  0,  FT_LOAD_DEFAULT,        FT_RENDER_MODE_NORMAL, kAllLines},
+    {"DrawnAsReference",    {"base", "drawn", "wide"},              "--sizes 13 --weight regular --reference Ros",   {13},         {0},     1,  FT_LOAD_DEFAULT,        FT_RENDER_MODE_NORMAL, kAllLines},
+    {"DrawnHintingMono",    {"base", "drawn", "wide"},              "--sizes 12 --weight regular --hinting mono",    {12},         {0},     0,  FT_LOAD_TARGET_MONO,    FT_RENDER_MODE_MONO,   kAllLines},
+    {"ComposingVariants",   {"composed", "nodagesh", "composedfailed"}, "--sizes 13,20 --weight regular",            {13, 20},     {0},     0,  FT_LOAD_DEFAULT,        FT_RENDER_MODE_NORMAL, kAllLines},
 };
 // clang-format on
 
@@ -232,15 +299,23 @@ TEST_P(SheetTextTest, RowsMatchTheAnchors) {
           expected[s] = model.Line(c.variants[s], size, line, &error);
           ASSERT_EQ(error, "");
         }
-        for (size_t ch = 0; ch < line.size(); ch++) {
-          std::vector<const std::vector<std::string>*> rows(sources);
-          for (int s = 0; s < sources; s++, at++) {
-            if (at >= got.table.size() || got.table[at].size() != kColumns) {
-              FAIL() << "row " << at << " is missing or not " << kColumns
+        // The line's rows of each source by character, for the marks'
+        // bases.
+        std::vector<std::vector<const std::vector<std::string>*>> line_rows(
+            sources);
+        for (size_t ch = 0; ch < line.size(); ch++)
+          for (int s = 0; s < sources; s++) {
+            const size_t row =
+                at + static_cast<size_t>(sources) * ch + static_cast<size_t>(s);
+            if (row >= got.table.size() || got.table[row].size() != kColumns) {
+              FAIL() << "row " << row << " is missing or not " << kColumns
                      << " fields";
             }
-            rows[s] = &got.table[at];
+            line_rows[s].push_back(&got.table[row]);
           }
+        for (size_t ch = 0; ch < line.size(); ch++) {
+          std::vector<const std::vector<std::string>*> rows(sources);
+          for (int s = 0; s < sources; s++, at++) rows[s] = &got.table[at];
           for (int s = 0; s < sources; s++) {
             const std::vector<std::string>& row = *rows[s];
             const ExpectedCharacter& e = expected[s][ch];
@@ -271,9 +346,9 @@ TEST_P(SheetTextTest, RowsMatchTheAnchors) {
                         " not empty");
             };
             if (e.failed) {
-              empty(kGlyph, kDy, "failed");
+              empty(kGlyph, kInkDy, "failed");
             } else if (e.composed) {
-              empty(kGlyph, kDy, "composed");
+              empty(kGlyph, kInkDy, "composed");
             } else {
               if (row[kGlyph] != std::to_string(e.glyph))
                 fault("glyph should be " + std::to_string(e.glyph));
@@ -289,6 +364,14 @@ TEST_P(SheetTextTest, RowsMatchTheAnchors) {
                 near(kDy, e.dy, "dy");
               } else if (row[kDx].empty() || row[kDy].empty()) {
                 fault("a mark's offset is empty");
+              }
+              double ink_dx = 0, ink_dy = 0;
+              if (ExpectedInk(&model, c.variants[s], size, line_rows[s],
+                              expected[s], ch, &ink_dx, &ink_dy)) {
+                near(kInkDx, ink_dx, "ink_dx");
+                near(kInkDy, ink_dy, "ink_dy");
+              } else {
+                empty(kInkDx, kInkDy, "no ink to place");
               }
             }
             const std::string status =
@@ -346,6 +429,180 @@ TEST(SheetText, ModelOnHandWorkedAnchors) {
   }
 }
 
+// A font whose points are zero-advance glyphs drawn where the anchored
+// font's anchors put them on bet ("drawn") against the anchored font. At
+// 200 px every anchor offset is whole pixels, so the two draw the same
+// pixels and each point's ink_dx and ink_dy are the anchored one's exactly;
+// at 20 px the anchored origin is rounded to whole pixels where the drawn
+// outline is not, and the ink lands within half a pixel. Either way the
+// point is same, while its origin's offset (dx, dy) is the anchored one's
+// less the whole anchor offset, which the model gives.
+TEST(SheetText, PointsDrawnLeftOfTheirOriginLandAsAnchoredOnes) {
+  TextFolder folder({"base", "drawn", "base"});
+  TextModel model;
+  ASSERT_TRUE(model.ok());
+  const std::vector<int> sizes = {20, 200};
+  const TextRun got =
+      RunText(folder, {kBetPoints}, "--weight regular --sizes 20,200");
+  ASSERT_EQ(got.run.exit_code, 0) << got.run.err;
+  const std::u32string line = CodePoints(kBetPoints);
+  ASSERT_EQ(got.table.size(), 1 + sizes.size() * 3 * line.size());
+  int marks = 0;
+  for (size_t g = 0; g < sizes.size(); g++) {
+    std::string error;
+    const auto anchored = model.Line("base", sizes[g], line, &error);
+    ASSERT_EQ(error, "");
+    for (size_t ch = 0; ch < line.size(); ch++) {
+      if (!anchored[ch].mark) continue;
+      const size_t at = 1 + (g * line.size() + ch) * 3;
+      const auto& win = got.table[at];
+      const auto& ros = got.table[at + 1];
+      SCOPED_TRACE(Joined(ros));
+      marks++;
+      ASSERT_FALSE(win[kInkDx].empty() || ros[kInkDx].empty());
+      const int64_t allowed = sizes[g] == 200 ? 0 : 50;
+      EXPECT_LE(std::abs(Hundredths(ros[kInkDx]) - Hundredths(win[kInkDx])),
+                allowed);
+      EXPECT_LE(std::abs(Hundredths(ros[kInkDy]) - Hundredths(win[kInkDy])),
+                allowed);
+      EXPECT_EQ(ros[kStatus], "same");
+      EXPECT_NEAR(std::stod(win[kDx]) - std::stod(ros[kDx]), anchored[ch].dx,
+                  kTolerance);
+      EXPECT_NEAR(std::stod(win[kDy]) - std::stod(ros[kDy]), anchored[ch].dy,
+                  kTolerance);
+    }
+  }
+  EXPECT_EQ(marks, 10);
+}
+
+// The "moved" font moves bet's anchor for qamats by (120, -70) units
+// (scripts/text-fixture.txt): right and down by 0.12 and 0.07 px a pixel of
+// size. The origin's offset moves by that exactly; the ink by the change of
+// the origin as drawn (whole pixels, within one of the exact change), since
+// the glyphs are the same; and the point is moved wherever that is over
+// half a pixel.
+TEST(SheetText, AMovedAnchorMovesInkAndOriginByTheChange) {
+  TextFolder folder({"base", "moved", "base"});
+  const std::vector<int> sizes = {10, 13, 20, 31};
+  const TextRun got =
+      RunText(folder, {kBetQamats}, "--weight regular --sizes 10,13,20,31");
+  ASSERT_EQ(got.run.exit_code, 0) << got.run.err;
+  ASSERT_EQ(got.table.size(), 1 + sizes.size() * 3 * 2);
+  for (size_t g = 0; g < sizes.size(); g++) {
+    const auto& win = got.table[1 + g * 6 + 3];
+    const auto& ros = got.table[1 + g * 6 + 4];
+    SCOPED_TRACE(Joined(ros));
+    const double scale = sizes[g] / 1000.0;
+    EXPECT_NEAR(std::stod(ros[kDx]) - std::stod(win[kDx]), 120 * scale,
+                kTolerance);
+    EXPECT_NEAR(std::stod(ros[kDy]) - std::stod(win[kDy]), 70 * scale,
+                kTolerance);
+    // Bet is drawn at the same place in both lines.
+    ASSERT_EQ(got.table[1 + g * 6][kX], got.table[1 + g * 6 + 1][kX]);
+    const int64_t drawn_x = Drawn(Units(ros[kX])) - Drawn(Units(win[kX]));
+    const int64_t drawn_y = Drawn(Units(ros[kY])) - Drawn(Units(win[kY]));
+    const int64_t ink_x = Hundredths(ros[kInkDx]) - Hundredths(win[kInkDx]);
+    const int64_t ink_y = Hundredths(ros[kInkDy]) - Hundredths(win[kInkDy]);
+    EXPECT_EQ(ink_x, 100 * drawn_x);
+    EXPECT_LT(std::fabs(ink_x / 100.0 - 120 * scale), 1.0);
+    // Below the letter in both, so that y is from its bottom edge in both.
+    EXPECT_GT(std::stod(win[kInkDy]), 0);
+    EXPECT_EQ(ink_y, 100 * drawn_y);
+    EXPECT_LT(std::fabs(ink_y / 100.0 - 70 * scale), 1.0);
+    const bool moved = std::abs(ink_x) > 50 || std::abs(ink_y) > 50;
+    EXPECT_EQ(ros[kStatus], moved ? "moved" : "same");
+  }
+}
+
+// The text summary's line per source: the marks moved by their ink, the
+// largest change of a moved mark's ink (two decimals, with its line and
+// character), the letters whose own advance differs; all worked out from
+// the table by the rule.
+TEST(SheetText, SummaryCountsWhatTheTableShows) {
+  TextFolder folder({"base", "moved", "wide"});
+  const std::vector<std::string> lines = {kBetQamats, kBetAlefBet, kBetPoints,
+                                          kBetDageshQamatsMeteg};
+  const TextRun got = RunText(folder, lines, "--weight regular --sizes 20");
+  ASSERT_EQ(got.run.exit_code, 0) << got.run.err;
+  for (int s : {1, 2}) {
+    int moved = 0, advances = 0;
+    int64_t largest = -1;
+    std::string where;
+    for (size_t i = 1; i < got.table.size(); i++) {
+      const auto& row = got.table[i];
+      if (row[kSource] != kSources[s]) continue;
+      if (row[kStatus] == "advance") advances++;
+      if (row[kStatus] != "moved") continue;
+      moved++;
+      const auto& ref = got.table[i - static_cast<size_t>(s)];
+      const int64_t change =
+          std::max(std::abs(Hundredths(row[kInkDx]) - Hundredths(ref[kInkDx])),
+                   std::abs(Hundredths(row[kInkDy]) - Hundredths(ref[kInkDy])));
+      if (change > largest) {
+        largest = change;
+        where = ", line " + row[kLine] + " char " + row[kChar] + ")";
+      }
+    }
+    char text[160];
+    std::snprintf(text, sizeof text, "text: marks moved %d", moved);
+    std::string want = text;
+    if (largest >= 0) {
+      std::snprintf(text, sizeof text, " (largest %.2f px", largest / 100.0);
+      want += text + where;
+    }
+    want +=
+        "  composed differently 0  advances differ " + std::to_string(advances);
+    std::snprintf(text, sizeof text, "%-4s vs Win   ", kSources[s]);
+    want = text + want;
+    SCOPED_TRACE(got.run.out);
+    EXPECT_NE(got.run.out.find(want), std::string::npos) << want;
+  }
+}
+
+// A text table written before the ink columns (tests/sheet/data, made by
+// that version on "base", "wide" and "moved", with one row edited to what
+// a version judging letters by their place wrote: alef after Ros's wider
+// bet "moved"), given as the baseline of the same run now. Its letters'
+// "moved" are read as "advance" where their advance differs (Ros's bets at
+// 20 px) and as "same" where it does not (that alef); its marks, which
+// have no ink, are compared by their offsets as drawn. So every row is
+// unchanged, and the gate passes.
+TEST(SheetText, ATableWrittenBeforeTheInkIsStillABaseline) {
+  TextFolder folder({"base", "wide", "moved"});
+  fs::copy_file(std::string(GLYPHMERE_SOURCE_DIR) +
+                    "/tests/sheet/data/text-table-before-ink.csv",
+                folder.fonts() / "old.csv");
+  const TextRun got = RunText(
+      folder, {kBetAlefBet, kBetDageshQamatsMeteg},
+      "--sizes 13,20 --weight regular --text-baseline old.csv --changes-csv "
+      "changes.csv --fail-on-regression");
+  ASSERT_TRUE(got.run.exited) << got.run.err;
+  EXPECT_EQ(got.run.exit_code, 0) << got.run.err;
+  const auto old = ReadCsv(folder.fonts() / "old.csv");
+  ASSERT_EQ(got.table.size(), old.size());
+  int advances = 0, letters_read_same = 0, marks_with_ink = 0;
+  for (size_t i = 1; i < old.size(); i++) {
+    const auto& now = got.table[i];
+    const auto& before = old[i];
+    ASSERT_EQ(before.size(), 13u);
+    for (int k = 0; k <= kDy; k++) ASSERT_EQ(now[k], before[k]) << Joined(now);
+    if (now[kStatus] == "advance") advances++;
+    if (before[12] == "moved" && now[kStatus] == "same") letters_read_same++;
+    if (!now[kInkDx].empty()) marks_with_ink++;
+  }
+  EXPECT_EQ(advances, 3);
+  EXPECT_EQ(letters_read_same, 1);
+  EXPECT_GT(marks_with_ink, 0);
+  const auto changes = ReadCsv(folder.fonts() / "changes.csv");
+  EXPECT_EQ(changes.size(), 1u) << "only the header";
+  EXPECT_NE(
+      got.run.out.find("changes in the text against old.csv:  unchanged " +
+                       std::to_string(old.size() - 1) +
+                       "  improved 0  regressed 0  new 0  gone 0"),
+      std::string::npos)
+      << got.run.out;
+}
+
 // Each status on the character that shows it, so that the rule above
 // cannot agree with the program by both saying nothing changed.
 struct StatusCase {
@@ -378,6 +635,15 @@ const StatusCase kStatusCases[] = {
     {"UnloadableLetterFailed",  {"base", "failed", "base"},           20,  kQofLast,              3,   "Ros",  "failed"},
     {"UnloadablePointFailed",   {"base", "failed", "base"},           20,  kHolam,                1,   "Ros",  "failed"},
     {"MarkOnFailedLetterSame",  {"base", "failed", "base"},           20,  kQofLast,              4,   "Ros",  "same"},
+    {"ZeroAdvancePointIsSame",  {"base", "drawn", "base"},            20,  kBetQamats,            1,   "Ros",  "same"},
+    {"ZeroAdvanceDageshIsSame", {"base", "drawn", "base"},            13,  kBetPoints,            10,  "Ros",  "same"},
+    {"WiderLetterIsAdvance",    {"base", "wide", "base"},             20,  kBetAlefBet,           0,   "Ros",  "advance"},
+    {"PointOnWiderLetterSame",  {"base", "wide", "base"},             20,  kBetAlefBet,           1,   "Ros",  "same"},
+    {"LetterAfterWiderIsSame",  {"base", "wide", "base"},             20,  kBetAlefBet,           2,   "Ros",  "same"},
+    {"NextWiderLetterAdvance",  {"base", "wide", "base"},             20,  kBetAlefBet,           3,   "Ros",  "advance"},
+    {"LackedAgainstComposed",   {"composed", "nodagesh", "composed"}, 20,  kBetDageshQamatsMeteg, 1,   "Ros",  "missing"},
+    {"ComposedAfterFailedPoint",{"base", "composedfailed", "base"},   20,  kBetHolamDagesh,       2,   "Ros",  "composed"},
+    {"FailedPointBeforeDagesh", {"base", "composedfailed", "base"},   20,  kBetHolamDagesh,       1,   "Ros",  "failed"},
 };
 // clang-format on
 
@@ -434,6 +700,8 @@ const GateCase kGateCases[] = {
     {"FailedMarkFails",           {"base", "failed", "base"},          kHolam,     "--fail-marks 1000",             1},
     {"FailedLetterIsNoMark",      {"base", "failed", "base"},          kQofLast,   "--fail-marks 1000",             0},
     {"MissingInReferenceOnly",    {"missing", "base", "base"},         kBetQamats, "--fail-marks 1000",             0},
+    {"DrawnPointsLandAlike",      {"base", "drawn", "drawn"},          kBetPoints, "--fail-marks 0.5",              0},
+    {"WiderLetterIsNoMark",       {"base", "wide", "wide"},            kBetAlefBet, "--fail-marks 0",               0},
 };
 // clang-format on
 

@@ -85,57 +85,86 @@ INSTANTIATE_TEST_SUITE_P(Baseline, GlyphChangeTest,
                          });
 
 // A text row of Ros and the reference's (Win) row of the same key; `dx`
-// empty for a row without an offset. x and dx in pixels, two decimals.
+// empty for a row without an offset. x, dx and dy in pixels, two decimals
+// (the mark's y is its dy: its base sits on the baseline); `ink` the
+// row's ink_dx and ink_dy, or null for a row of a table written before
+// the ink columns.
+struct TextSide {
+  const char* status;
+  const char* x;
+  const char* dx;
+  const char* dy;
+  const char* ink_dx;
+  const char* ink_dy;
+};
 struct TextCase {
   const char* name;
-  const char* before;
-  const char* x_before;
-  const char* dx_before;
-  const char* after;
-  const char* x_after;
-  const char* dx_after;
+  TextSide before, after;
   Change change;
 };
 
 void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 
 // The reference's mark: x 12.50, dx 5.50, drawn at 13 - 7 = 6 px from its
-// base. A mark at x 13.50, dx 6.50 is drawn 7 px from it: 1 px off.
+// base, its ink at (1.00, 2.00) on its base. A mark at x 13.50, dx 6.50 is
+// drawn 7 px from it: 1 px off.
 // clang-format off
 const TextCase kTextCases[] = {
-    // name                    before      x        dx      after       x        dx      change
-    {"SameToMoved",            "same",     "12.50", "5.50", "moved",    "13.50", "6.50", Change::kRegressed},
-    {"MovedToComposed",        "moved",    "13.50", "6.50", "composed", "",      "",     Change::kRegressed},
-    {"ComposedToMissing",      "composed", "",      "",     "missing",  "12.50", "5.50", Change::kRegressed},
-    {"MissingToFailed",        "missing",  "12.50", "5.50", "failed",   "",      "",     Change::kRegressed},
-    {"ComposedToMoved",        "composed", "",      "",     "moved",    "20.00", "13.00", Change::kImproved},
-    {"FailedToSame",           "failed",   "",      "",     "same",     "12.50", "5.50", Change::kImproved},
-    // One status: the offset from the reference's, in whole pixels as
-    // drawn.
-    {"MovedAPixelFurther",     "moved",    "13.50", "6.50", "moved",    "14.50", "7.50", Change::kRegressed},
-    {"MovedAPixelNearer",      "moved",    "14.50", "7.50", "moved",    "13.50", "6.50", Change::kImproved},
-    {"MovedToTheOtherSide",    "moved",    "13.50", "6.50", "moved",    "11.50", "4.50", Change::kUnchanged},
+    // name                    before: status x        dx      dy      ink_dx   ink_dy     after: status x        dx       dy      ink_dx  ink_dy    change
+    {"SameToMoved",            {"same",     "12.50", "5.50", "0.00", nullptr, nullptr}, {"moved",    "13.50", "6.50",  "0.00", nullptr, nullptr}, Change::kRegressed},
+    {"MovedToComposed",        {"moved",    "13.50", "6.50", "0.00", nullptr, nullptr}, {"composed", "",      "",      "",     nullptr, nullptr}, Change::kRegressed},
+    {"ComposedToMissing",      {"composed", "",      "",     "",     nullptr, nullptr}, {"missing",  "12.50", "5.50",  "0.00", nullptr, nullptr}, Change::kRegressed},
+    {"MissingToFailed",        {"missing",  "12.50", "5.50", "0.00", nullptr, nullptr}, {"failed",   "",      "",      "",     nullptr, nullptr}, Change::kRegressed},
+    {"ComposedToMoved",        {"composed", "",      "",     "",     nullptr, nullptr}, {"moved",    "20.00", "13.00", "0.00", nullptr, nullptr}, Change::kImproved},
+    {"FailedToSame",           {"failed",   "",      "",     "",     nullptr, nullptr}, {"same",     "12.50", "5.50",  "0.00", nullptr, nullptr}, Change::kImproved},
+    {"SameToAdvance",          {"same",     "12.50", "",     "",     nullptr, nullptr}, {"advance",  "12.50", "",      "",     nullptr, nullptr}, Change::kRegressed},
+    {"AdvanceToMoved",         {"advance",  "12.50", "",     "",     "",      ""},      {"moved",    "13.50", "6.50",  "0.00", "2.00",  "2.00"},  Change::kRegressed},
+    // One status, without ink on both sides: the offset from the
+    // reference's, in whole pixels as drawn.
+    {"MovedAPixelFurther",     {"moved",    "13.50", "6.50", "0.00", nullptr, nullptr}, {"moved",    "14.50", "7.50",  "0.00", nullptr, nullptr}, Change::kRegressed},
+    {"MovedAPixelNearer",      {"moved",    "14.50", "7.50", "0.00", nullptr, nullptr}, {"moved",    "13.50", "6.50",  "0.00", nullptr, nullptr}, Change::kImproved},
+    {"MovedAPixelLower",       {"moved",    "13.50", "6.50", "0.00", nullptr, nullptr}, {"moved",    "13.50", "6.50",  "2.00", nullptr, nullptr}, Change::kRegressed},
+    {"MovedToTheOtherSide",    {"moved",    "13.50", "6.50", "0.00", nullptr, nullptr}, {"moved",    "11.50", "4.50",  "0.00", nullptr, nullptr}, Change::kUnchanged},
     // 6.52 - 5.50 is over a pixel in the table, yet drawn 7 px from the
     // base like 6.50: not a pixel further.
-    {"MovedAFractionFurther",  "moved",    "13.50", "6.50", "moved",    "13.52", "6.52", Change::kUnchanged},
-    {"MovedNoOffsetNow",       "moved",    "13.50", "6.50", "moved",    "7.00",  "",     Change::kUnchanged},
+    {"MovedAFractionFurther",  {"moved",    "13.50", "6.50", "0.00", nullptr, nullptr}, {"moved",    "13.52", "6.52",  "0.00", nullptr, nullptr}, Change::kUnchanged},
+    // 13.25 - 6.50 is 6.75, drawn at 7 where 13.25 is drawn at 13: 6 px
+    // as drawn, the reference's, though 6.50 rounded alone is 7.
+    {"OffsetAsDrawnNotRounded",{"moved",    "13.50", "6.50", "0.00", nullptr, nullptr}, {"moved",    "13.25", "6.50",  "0.00", nullptr, nullptr}, Change::kImproved},
+    {"MovedNoOffsetNow",       {"moved",    "13.50", "6.50", "0.00", nullptr, nullptr}, {"moved",    "7.00",  "",      "",     nullptr, nullptr}, Change::kUnchanged},
+    // One status with ink on both sides: the ink's distance from the
+    // reference's, more than half a pixel further or nearer.
+    {"InkFurther",             {"moved",    "13.50", "6.50", "0.00", "1.60",  "2.00"},  {"moved",    "13.50", "6.50",  "0.00", "2.20",  "2.00"},  Change::kRegressed},
+    {"InkHalfAPixelFurther",   {"moved",    "13.50", "6.50", "0.00", "1.60",  "2.00"},  {"moved",    "13.50", "6.50",  "0.00", "2.10",  "2.00"},  Change::kUnchanged},
+    {"InkNearer",              {"moved",    "13.50", "6.50", "0.00", "2.20",  "2.00"},  {"moved",    "13.50", "6.50",  "0.00", "1.60",  "2.00"},  Change::kImproved},
+    {"InkFurtherDown",         {"moved",    "13.50", "6.50", "0.00", "1.00",  "2.60"},  {"moved",    "13.50", "6.50",  "0.00", "1.00",  "3.60"},  Change::kRegressed},
+    {"InkOverOriginsMoved",    {"moved",    "13.50", "6.50", "0.00", "1.60",  "2.00"},  {"moved",    "19.50", "12.50", "0.00", "1.60",  "2.00"},  Change::kUnchanged},
+    // Against a table written before the ink: the origins decide.
+    {"OldBaselineByOrigins",   {"moved",    "13.50", "6.50", "0.00", nullptr, nullptr}, {"moved",    "13.50", "6.50",  "0.00", "9.00",  "2.00"},  Change::kUnchanged},
 };
 // clang-format on
 
-std::vector<sheet::TextRow> TextTable(const std::string& status,
-                                      const std::string& x,
-                                      const std::string& dx) {
-  // size,weight,line,char,codepoint,source,glyph,x,y,advance,dx,dy,status
+std::vector<sheet::TextRow> TextTable(const TextSide& side) {
+  const bool old = side.ink_dx == nullptr;
+  // size,weight,line,char,codepoint,source,glyph,x,y,advance,dx,dy,
+  // [ink_dx,ink_dy,]status
+  const std::string reference_ink = old ? "" : "1.00,2.00,";
+  const std::string ink =
+      old ? "" : std::string(side.ink_dx) + "," + side.ink_dy + ",";
+  const std::string x = side.x, dx = side.dx;
   const std::string lines[] = {
-      "10,regular,1,1,U+05B8,Win,6,12.50,0.00,0.00,5.50,0.00,reference",
-      x.empty() ? "10,regular,1,1,U+05B8,Ros,,,,,,," + status
-                : "10,regular,1,1,U+05B8,Ros,6," + x + ",0.00,0.00," + dx +
-                      "," + (dx.empty() ? "" : "0.00") + "," + status,
+      "10,regular,1,1,U+05B8,Win,6,12.50,0.00,0.00,5.50,0.00," + reference_ink +
+          "reference",
+      x.empty() ? std::string("10,regular,1,1,U+05B8,Ros,,,,,,,") +
+                      (old ? "" : ",,") + side.status
+                : "10,regular,1,1,U+05B8,Ros,6," + x + "," +
+                      (dx.empty() ? "0.00" : side.dy) + ",0.00," + dx + "," +
+                      (dx.empty() ? "" : side.dy) + "," + ink + side.status,
   };
   std::vector<sheet::TextRow> rows(2);
   for (int i = 0; i < 2; i++) {
     std::string why;
-    EXPECT_TRUE(sheet::ParseTextRow(lines[i], &rows[i], &why))
+    EXPECT_TRUE(sheet::ParseTextRow(lines[i], &rows[i], &why, old))
         << lines[i] << ": " << why;
   }
   sheet::SetOffsetsFromReference(&rows, "Win");
@@ -147,8 +176,7 @@ class TextChangeTest : public ::testing::TestWithParam<TextCase> {};
 TEST_P(TextChangeTest, AgainstTheEarlierRow) {
   const TextCase& c = GetParam();
   EXPECT_EQ(
-      sheet::CompareTextRows(TextTable(c.before, c.x_before, c.dx_before)[1],
-                             TextTable(c.after, c.x_after, c.dx_after)[1]),
+      sheet::CompareTextRows(TextTable(c.before)[1], TextTable(c.after)[1]),
       c.change);
 }
 
@@ -191,7 +219,7 @@ TEST(BaselineFigures, HeldOrRefusedAtTheirBounds) {
       sheet::TextRow row;
       held =
           sheet::ParseTextRow("10,regular,1,1,U+05B8,Ros,6,12.50,0.00,0.00," +
-                                  c.value + ",0.00,moved",
+                                  c.value + ",0.00,,,moved",
                               &row, &why);
     } else {
       sheet::GlyphRow row;

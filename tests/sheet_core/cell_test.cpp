@@ -1,7 +1,8 @@
 // A sheet cell is the dialog's view: the program's dialog is brought to a
 // state through its own handlers and captured, and the sheet's cell for the
 // same source, weight, size and character must hold the same pixels around
-// the pen origin, each magnified `zoom` times. The view's pen origin is
+// the pen origin, each magnified `zoom` times (magnified, with the outline
+// on the advance box's edges instead of over them). The view's pen origin is
 // worked out here from the placement rule (a fifth of the client width on
 // the left, the 40-pixel control band, the baseline one size below it).
 #include <gtest/gtest.h>
@@ -51,11 +52,20 @@ Image DialogView(const ViewState& state) {
   return view;
 }
 
+constexpr uint32_t kOutline = 0x0000FF;
+
 // Compares the cell drawn at (x, y) of `strip` with the view around its pen
-// origin; "" when equal.
+// origin; "" when equal. At zoom 1 the two are the same. Magnified, the
+// view's outline (a glyph pixel wide) gives way to one a picture pixel
+// wide on the advance box's edges (`advance` x `size` above the pen
+// origin): the picture column where each of its left and right edges
+// begins and the row where each of its top and bottom edges begins are
+// blue, and what the view's outline covered shows what lies under it, not
+// blue; the rest is the view magnified.
 std::string FirstDifference(const sheet::Strip& strip, int x, int y,
                             const sheet::CellBox& box, int zoom,
-                            const Image& view, int origin_x, int origin_y) {
+                            const Image& view, int origin_x, int origin_y,
+                            int advance, int size) {
   for (int cy = 0; cy < box.Height() * zoom; cy++) {
     for (int cx = 0; cx < box.Width() * zoom; cx++) {
       int vx = origin_x + box.left + cx / zoom;
@@ -65,6 +75,20 @@ std::string FirstDifference(const sheet::Strip& strip, int x, int y,
                std::to_string(cy);
       uint32_t cell = strip.Row(y + cy)[x + cx] & 0xFFFFFF;
       uint32_t wanted = view.At(vx, vy);
+      if (zoom > 1) {
+        const int zx = cx + box.left * zoom, zy = cy + box.top * zoom;
+        const int right = advance * zoom, top = -size * zoom;
+        const bool on = ((zx == 0 || zx == right) && zy >= top && zy <= 0) ||
+                        ((zy == top || zy == 0) && zx >= 0 && zx <= right);
+        if (on) {
+          wanted = kOutline;
+        } else if (wanted == kOutline) {
+          if (cell == kOutline)
+            return "cell (" + std::to_string(cx) + ", " + std::to_string(cy) +
+                   ") is the outline off the box's edges";
+          continue;
+        }
+      }
       if (cell != wanted) {
         char text[128];
         std::snprintf(text, sizeof(text),
@@ -105,9 +129,10 @@ void ExpectCellsEqualView(const support::FontSet& fonts,
 
     int origin_x = kClientWidth / 5;
     int origin_y = 40 + c.size;
-    EXPECT_EQ(FirstDifference(strip, kMargin, kMargin, box, c.zoom, view,
-                              origin_x, origin_y),
-              "");
+    EXPECT_EQ(
+        FirstDifference(strip, kMargin, kMargin, box, c.zoom, view, origin_x,
+                        origin_y, glyph.extents.advance, c.size),
+        "");
     for (int y = 0; y < strip.height(); y++)
       for (int x = 0; x < strip.width(); x++) {
         bool inside = x >= kMargin && y >= kMargin &&

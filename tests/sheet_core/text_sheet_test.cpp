@@ -15,7 +15,9 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <map>
@@ -58,6 +60,14 @@ constexpr uint32_t kOnlyReference = 0xE69F00;
 constexpr uint32_t kOnlyOther = 0x0072B2;
 constexpr uint32_t kBoth = 0x404040;
 constexpr uint32_t kRed = 0xE00000;
+constexpr uint32_t kBaselineMark = 0xB8C8F0;  // under a line drawn as text
+// Coverage under 128 where neither line inks the pixel: the colour, 40 %
+// of it on white, each channel to the nearest.
+constexpr uint32_t Lighter(uint32_t colour) {
+  auto channel = [](uint32_t c) { return (4 * c + 6 * 255 + 5) / 10; };
+  return channel(colour >> 16) << 16 | channel((colour >> 8) & 0xFF) << 8 |
+         channel(colour & 0xFF);
+}
 
 struct Decoded {
   int width = 0, height = 0;
@@ -256,9 +266,7 @@ class Expected {
       for (int s = 0; s < 3; s++) {
         const sheet::ShapedLine& line = Line(l, s);
         for (const sheet::ShapedGlyph& g : line.glyphs)
-          if (g.drawn)
-            box_.Grow(
-                CellOf(Glyph(s, g), X(line, g), static_cast<int>(g.py), size_));
+          if (g.drawn) box_.Grow(CellOf(Glyph(s, g), X(line, g), Y(g), size_));
       }
     pane_ = std::max(kMinPane, box_.Width() * zoom_);
     ascent_ = -box_.top * zoom_;
@@ -343,10 +351,11 @@ class Expected {
         there = value;
     };
     const sheet::ShapedLine& line = Line(l, s);
+    if (!sheet_.options.text_boxes) return TextPixels(l, s);
     for (const sheet::ShapedGlyph& g : line.glyphs) {
       if (!g.drawn) continue;
       const Direct& d = Glyph(s, g);
-      const int ox = X(line, g), oy = static_cast<int>(g.py);
+      const int ox = X(line, g), oy = Y(g);
       for (int y = -size_; y < 0; y++)
         for (int x = 0; x < d.advance; x++) put(ox + x, oy + y, 255);
       for (int r = 0; r < d.rows; r++)
@@ -370,6 +379,52 @@ class Expected {
     return pixels;
   }
 
+  // The line as text: each glyph's advance box white and its gray (the
+  // darkest there) over the boxes, no outline, and the row under the
+  // baseline, across the boxes, pale blue where it is white or empty.
+  std::vector<uint32_t> TextPixels(int l, int s) const {
+    const int w = box_.Width(), h = box_.Height();
+    const int kNone = -1;
+    std::vector<int> level(static_cast<size_t>(w) * h, kNone);
+    auto at = [&](int x, int y) -> int* {
+      if (x < box_.left || x >= box_.right || y < box_.top || y >= box_.bottom)
+        return nullptr;
+      return &level[(y - box_.top) * w + (x - box_.left)];
+    };
+    const sheet::ShapedLine& line = Line(l, s);
+    int left = 0, right = 0;
+    bool any = false;
+    for (const sheet::ShapedGlyph& g : line.glyphs) {
+      if (!g.drawn) continue;
+      const Direct& d = Glyph(s, g);
+      const int ox = X(line, g), oy = Y(g);
+      for (int y = -size_; y < 0; y++)
+        for (int x = 0; x < d.advance; x++)
+          if (int* p = at(ox + x, oy + y))
+            if (*p == kNone) *p = 255;
+      for (int r = 0; r < d.rows; r++)
+        for (int c = 0; c < d.width; c++)
+          if (int* p = at(ox + d.left + c, oy - d.top + r))
+            if (*p == kNone || 255 - d.At(c, r) < *p) *p = 255 - d.At(c, r);
+      if (d.advance > 0) {
+        left = any ? std::min(left, ox) : ox;
+        right = any ? std::max(right, ox + d.advance) : ox + d.advance;
+        any = true;
+      }
+    }
+    const int kMark = 1000;
+    for (int x = left; x < right; x++)
+      if (int* p = at(x, 0))
+        if (*p == kNone || *p == 255) *p = kMark;
+    std::vector<uint32_t> pixels(level.size());
+    for (size_t i = 0; i < level.size(); i++)
+      pixels[i] = level[i] == kNone ? kBackground
+                  : level[i] == kMark
+                      ? kBaselineMark
+                      : static_cast<uint32_t>(level[i]) * 0x010101u;
+    return pixels;
+  }
+
   // The overlay of source s's line on the reference's.
   std::vector<uint32_t> OverlayPixels(int l, int s) const {
     const int w = box_.Width(), h = box_.Height();
@@ -382,9 +437,10 @@ class Expected {
         for (int r = 0; r < d.rows; r++)
           for (int c = 0; c < d.width; c++) {
             int x = X(line, g) + d.left + c - box_.left;
-            int y = static_cast<int>(g.py) - d.top + r - box_.top;
+            int y = Y(g) - d.top + r - box_.top;
             if (x < 0 || y < 0 || x >= w || y >= h) continue;
-            ink[y * w + x] |= 4 | (d.At(c, r) >= 128 ? bit : 0);
+            const int v = d.At(c, r);
+            ink[y * w + x] |= 4 | (v >= 128 ? bit : v > 0 ? bit << 3 : 0);
           }
       }
     };
@@ -392,11 +448,14 @@ class Expected {
     mark(s, 2);
     std::vector<uint32_t> pixels(ink.size());
     for (size_t i = 0; i < ink.size(); i++)
-      pixels[i] = (ink[i] & 3) == 3 ? kBoth
-                  : ink[i] & 1      ? kOnlyReference
-                  : ink[i] & 2      ? kOnlyOther
-                  : ink[i] & 4      ? kWhite
-                                    : kBackground;
+      pixels[i] = (ink[i] & 3) == 3     ? kBoth
+                  : ink[i] & 1          ? kOnlyReference
+                  : ink[i] & 2          ? kOnlyOther
+                  : (ink[i] & 24) == 24 ? Lighter(kBoth)
+                  : ink[i] & 8          ? Lighter(kOnlyReference)
+                  : ink[i] & 16         ? Lighter(kOnlyOther)
+                  : ink[i] & 4          ? kWhite
+                                        : kBackground;
     return pixels;
   }
 
@@ -445,7 +504,7 @@ class Expected {
       const sheet::ShapedGlyph& g = line.glyphs[row.own];
       if (!g.drawn) continue;
       const Direct& d = Glyph(s, g);
-      int x = X(line, g), y = static_cast<int>(g.py);
+      int x = X(line, g), y = Y(g);
       Box b = d.width > 0 && d.rows > 0
                   ? Box{x + d.left, y - d.top, x + d.left + d.width,
                         y - d.top + d.rows}
@@ -458,24 +517,34 @@ class Expected {
       // Filled in by the row's baseline later: kept relative here.
       m.top = b.top * zoom_ - t;
       m.bottom = b.bottom * zoom_ + t;
-      // The change of the offset as drawn: rounded origins.
+      // How far its ink lands from where the reference's lands on its
+      // letter (InkOn), in hundredths; where one has no ink, the change of
+      // the offset as drawn: rounded origins.
       const sheet::CharacterRow& r = ref.characters[c];
-      auto round = [](int64_t v) { return (v + 32) >> 6; };
       auto drawn_offset = [&](const sheet::ShapedLine& ln,
                               const sheet::CharacterRow& cr, int axis) {
         const sheet::ShapedGlyph& mg = ln.glyphs[cr.own];
         int64_t at = axis == 0 ? mg.x : mg.y;
         int64_t by = axis == 0 ? cr.dx : cr.dy;
-        return round(at) - round(at - by);
+        return Round(at) - Round(at - by);
       };
       if (row.has_offset && r.has_offset) {
-        char text[48];
-        std::snprintf(text, sizeof text, "%+lld,%+lld",
-                      static_cast<long long>(drawn_offset(line, row, 0) -
-                                             drawn_offset(ref, r, 0)),
-                      static_cast<long long>(drawn_offset(line, row, 1) -
-                                             drawn_offset(ref, r, 1)));
-        m.text = sheet::Widen(text);
+        int64_t a[2], b[2], dx, dy;
+        if (InkOn(l, s, c, a) && InkOn(l, sheet_.options.reference, c, b)) {
+          dx = a[0] - b[0];
+          dy = a[1] - b[1];
+        } else {
+          dx = 100 * (drawn_offset(line, row, 0) - drawn_offset(ref, r, 0));
+          dy = 100 * (drawn_offset(line, row, 1) - drawn_offset(ref, r, 1));
+        }
+        auto part = [](int64_t v) {
+          char text[32];
+          std::snprintf(text, sizeof text, "%c%lld.%02lld", v < 0 ? '-' : '+',
+                        static_cast<long long>(std::llabs(v) / 100),
+                        static_cast<long long>(std::llabs(v) % 100));
+          return std::string(text);
+        };
+        m.text = sheet::Widen(part(dx) + "," + part(dy));
       } else {
         m.text = u"moved";
       }
@@ -501,11 +570,90 @@ class Expected {
         g.glyph);
   }
   // A glyph's origin from the line's right end.
-  static int X(const sheet::ShapedLine& line, const sheet::ShapedGlyph& g) {
-    return static_cast<int>(g.px - line.drawn_width);
+  //
+  // Worked out from the shaped positions (the text table's x and y) by the
+  // placing rule: each origin rounded to whole pixels, halves up, less the
+  // pen rounded so, after the advances as drawn (the rounded pens'
+  // differences) of the glyphs before it that lie within the bound; the
+  // line's right end is where the last of those leaves the pen.
+  int X(const sheet::ShapedLine& line, const sheet::ShapedGlyph& g) const {
+    int64_t exact = 0, drawn = 0, at = 0;
+    for (const sheet::ShapedGlyph& other : line.glyphs) {
+      const int64_t offset = Round(other.x) - Round(exact);
+      const int64_t advance = Round(exact + other.advance) - Round(exact);
+      exact += other.advance;
+      const sheet::Extents& e = other.extents;
+      if (&other == &g) at = drawn + offset;
+      if (sheet::WithinBound(size_, static_cast<long>(e.left + offset),
+                             static_cast<long>(e.top - Round(other.y)), e.width,
+                             e.rows, static_cast<long>(advance)))
+        drawn += advance;
+    }
+    return static_cast<int>(at - drawn);
+  }
+  static int Y(const sheet::ShapedGlyph& g) {
+    return static_cast<int>(Round(g.y));
+  }
+  static int64_t Round(int64_t units) {
+    return static_cast<int64_t>(std::floor((units + 32) / 64.0));
   }
   // Inside a moved mark's frame line, which the pane checks leave to the
   // frame test.
+  // Where the ink of character c's mark of line l of source s lands on the
+  // ink of its base (the glyph drawing the nearest earlier character that
+  // is not a mark), by FreeType's bitmaps at the places worked out above,
+  // in hundredths of a pixel: its coverage-weighted centroid from the
+  // base's box of covered pixels, x from the centre, y from the bottom
+  // edge below it, the top edge above it, the centre within it. False when
+  // either has no ink.
+  bool InkOn(int l, int s, size_t c, int64_t place[2]) const {
+    const sheet::ShapedLine& line = Line(l, s);
+    const sheet::CharacterRow& row = line.characters[c];
+    size_t b = c;
+    while (b > 0 && line.characters[b].mark) b--;
+    if (row.own < 0 || line.characters[b].mark ||
+        line.characters[b].drawn_by < 0)
+      return false;
+    const sheet::ShapedGlyph& mg = line.glyphs[row.own];
+    const sheet::ShapedGlyph& bg = line.glyphs[line.characters[b].drawn_by];
+    if (!mg.drawn || !bg.drawn) return false;
+    struct Ink {
+      double weight = 0, cx = 0, cy = 0;
+      int left = 1 << 30, top = 1 << 30, right = -(1 << 30),
+          bottom = -(1 << 30);
+    };
+    auto ink = [&](const sheet::ShapedGlyph& g) {
+      Ink k;
+      const Direct& d = Glyph(s, g);
+      const int x0 = X(line, g) + d.left, y0 = Y(g) - d.top;
+      for (int r = 0; r < d.rows; r++)
+        for (int col = 0; col < d.width; col++) {
+          const int v = d.At(col, r);
+          if (v == 0) continue;
+          k.weight += v;
+          k.cx += v * (x0 + col + 0.5);
+          k.cy += v * (y0 + r + 0.5);
+          k.left = std::min(k.left, x0 + col);
+          k.right = std::max(k.right, x0 + col + 1);
+          k.top = std::min(k.top, y0 + r);
+          k.bottom = std::max(k.bottom, y0 + r + 1);
+        }
+      if (k.weight > 0) {
+        k.cx /= k.weight;
+        k.cy /= k.weight;
+      }
+      return k;
+    };
+    const Ink m = ink(mg), base = ink(bg);
+    if (m.weight == 0 || base.weight == 0) return false;
+    const double x = m.cx - (base.left + base.right) / 2.0;
+    const double y = m.cy > base.bottom ? m.cy - base.bottom
+                     : m.cy < base.top  ? m.cy - base.top
+                                        : m.cy - (base.top + base.bottom) / 2.0;
+    place[0] = std::llround(x * 100);
+    place[1] = std::llround(y * 100);
+    return true;
+  }
   bool Framed(int l, int s, int x, int y) const {
     for (const Moved& m : MovedMarks(l, s)) {
       int top = Baseline(l, s) + m.top, bottom = Baseline(l, s) + m.bottom;
@@ -556,8 +704,9 @@ class TextSheetTest : public ::testing::Test {
   // Shapes, lays out and draws `lines` at one size and weight.
   void Make(const std::vector<std::u32string>& lines, int size, int bold,
             int zoom, int reference, const std::string& name, Sheet* out,
-            bool with_cache = true) {
+            bool with_cache = true, bool boxes = false) {
     ASSERT_TRUE(pool_->Ready());
+    out->options.text_boxes = boxes;
     out->options.sizes = {size};
     out->options.weights = {bold};
     out->options.zoom = zoom;
@@ -597,19 +746,22 @@ struct RowsCase {
   int reference;
   bool cache;
   bool hide_a_mark;  // one mark of Ros's first line marked not drawn
+  bool boxes;        // --text-boxes: the glyphs as the view draws them
 };
 
 void PrintTo(const RowsCase& c, std::ostream* os) { *os << c.name; }
 
 // clang-format off
 const RowsCase kRowsCases[] = {
-    // name                                 lines                                              size bold zoom ref cache  hide
-    {"PointedWordAt16Zoom2",                {"בְּרֵאשִׁית"},                                   16,  0,   2,   0,  true,  false},
-    {"StackedMarksBoldAt20AgainstRos",      {"בָּֽ תִּֽ שָּֽׁ כֱֽ"},                            20,  1,   0,   1,  true,  false},
-    {"ShinDotsAt12AgainstWine",             {"שׁ שׂ שּׁ שּׂ", "וֹ וּ וֺ"},                       12,  0,   0,   2,  true,  false},
-    {"LinesOfUnequalWidthRightAligned",     {"שׁ", "וַיֹּאמֶר אֱלֹהִים יְהִי־אוֹר"},           14,  0,   1,   0,  true,  false},
-    {"GlyphsRenderedAgainWithoutACache",    {"בְּרֵאשִׁית"},                                   16,  0,   2,   0,  false, false},
-    {"AGlyphNotDrawnIsLeftOut",             {"קָ קֹ ךְ ןִ לֹ"},                                 18,  0,   3,   0,  true,  true},
+    // name                                 lines                                              size bold zoom ref cache  hide   boxes
+    {"PointedWordAt16Zoom2",                {"בְּרֵאשִׁית"},                                   16,  0,   2,   0,  true,  false, false},
+    {"PointedWordAt16Zoom2WithBoxes",       {"בְּרֵאשִׁית"},                                   16,  0,   2,   0,  true,  false, true},
+    {"StackedMarksBoldAt20AgainstRos",      {"בָּֽ תִּֽ שָּֽׁ כֱֽ"},                            20,  1,   0,   1,  true,  false, false},
+    {"ShinDotsAt12AgainstWine",             {"שׁ שׂ שּׁ שּׂ", "וֹ וּ וֺ"},                       12,  0,   0,   2,  true,  false, true},
+    {"LinesOfUnequalWidthRightAligned",     {"שׁ", "וַיֹּאמֶר אֱלֹהִים יְהִי־אוֹר"},           14,  0,   1,   0,  true,  false, false},
+    {"GlyphsRenderedAgainWithoutACache",    {"בְּרֵאשִׁית"},                                   16,  0,   2,   0,  false, false, false},
+    {"AGlyphNotDrawnIsLeftOut",             {"קָ קֹ ךְ ןִ לֹ"},                                 18,  0,   3,   0,  true,  true,  false},
+    {"AGlyphNotDrawnIsLeftOutWithBoxes",    {"קָ קֹ ךְ ןִ לֹ"},                                 18,  0,   3,   0,  true,  true,  true},
 };
 // clang-format on
 
@@ -624,6 +776,7 @@ class TextSheetRowsTest : public TextSheetTest,
     sheet_.options.weights = {c.bold};
     sheet_.options.zoom = c.zoom;
     sheet_.options.reference = c.reference;
+    sheet_.options.text_boxes = c.boxes;
     sheet::GlyphCache cache;
     Shape(pool_, &cache, lines, &sheet_);
     if (c.hide_a_mark) {
@@ -752,7 +905,7 @@ TEST_F(TextSheetTest, ALineOfOneLetterIsTheDialogsViewMagnified) {
     SCOPED_TRACE(c.name);
     Sheet out;
     Make({std::u32string(1, c.letter)}, c.size, c.bold, c.zoom, 0, "letter",
-         &out);
+         &out, true, true);
     DirectRenderer renderer;
     Expected expected(out, &renderer);
     ASSERT_EQ(out.picture.height, expected.height());
