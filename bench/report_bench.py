@@ -40,8 +40,11 @@ print("default run %.3f s, with --html %.3f s: the report adds %.3f s" % (plain,
 print("report folder: %d files, %.2f MB" % (len(os.listdir(folder)), size / 1e6))
 
 options = webdriver.ChromeOptions()
-for argument in ("--headless=new", "--no-sandbox", "--force-device-scale-factor=1", "--window-size=1400,1000"):
+for argument in ("--headless=new", "--force-device-scale-factor=1", "--window-size=1400,1000"):
     options.add_argument(argument)
+# Chromium will not start as root inside its sandbox; users are not root.
+if hasattr(os, "geteuid") and os.geteuid() == 0:
+    options.add_argument("--no-sandbox")
 driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
 page = "file://" + os.path.join(folder, "index.html")
 ready = []

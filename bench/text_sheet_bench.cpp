@@ -18,17 +18,10 @@
 #include "sheet/text.h"
 #include "sheet/text_sheet.h"
 #include "sheet/timing.h"
+#include "support/demo_sources.h"
 #include "support/support.h"
 
 namespace {
-
-sheet::Sources DemoPaths() {
-  sheet::Sources sources = sheet::FontSetSources();
-  for (int s = 0; s < 3; s++)
-    for (int b = 0; b < 2; b++)
-      sources.list[s].face[b].path = support::DemoFonts().files[s][b];
-  return sources;
-}
 
 struct Figures {
   double shape = 0, layout = 0, draw = 0, total = 0;
@@ -41,7 +34,7 @@ bool MakePicture(const sheet::Options& options,
                  const std::vector<std::u32string>& lines,
                  const std::string& path, Figures* figures) {
   auto start = sheet::Clock::now();
-  sheet::WorkerPool pool(options.jobs, DemoPaths());
+  sheet::WorkerPool pool(options.jobs, support::DemoSources());
   if (!pool.Ready()) return false;
   sheet::GlyphCache cache;
   sheet::RenderingMode mode = sheet::ModeOf(options.hinting);

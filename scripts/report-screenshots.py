@@ -23,9 +23,12 @@ subprocess.run(["bash", os.path.join(source, "scripts", "demo-fonts.sh"), fonts]
 subprocess.run([os.path.join(build, "glyphmere-sheet"), "--dir", ".", "--html", "report", "--only", "report"],
                cwd=fonts, check=True, stdout=subprocess.DEVNULL)
 options = webdriver.ChromeOptions()
-for argument in ("--headless=new", "--no-sandbox", "--force-device-scale-factor=1", "--window-size=1280,900",
+for argument in ("--headless=new", "--force-device-scale-factor=1", "--window-size=1280,900",
                  "--hide-scrollbars"):
     options.add_argument(argument)
+# Chromium will not start as root inside its sandbox; users are not root.
+if hasattr(os, "geteuid") and os.geteuid() == 0:
+    options.add_argument("--no-sandbox")
 driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
 page = "file://" + os.path.join(fonts, "report", "index.html")
 

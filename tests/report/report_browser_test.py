@@ -39,9 +39,12 @@ except ImportError as missing:
     sys.exit(SKIP)
 def start_browser():
     options = webdriver.ChromeOptions()
-    for argument in ("--headless=new", "--no-sandbox", "--force-device-scale-factor=1",
+    for argument in ("--headless=new", "--force-device-scale-factor=1",
                      "--window-size=1400,1000", "--disable-gpu"):
         options.add_argument(argument)
+    # Chromium will not start as root inside its sandbox; users are not root.
+    if hasattr(os, "geteuid") and os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
     options.binary_location = CHROMIUM
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     return webdriver.Chrome(service=Service(DRIVER), options=options)
@@ -53,6 +56,25 @@ def wait_ready(driver):
         if time.time() > deadline:
             raise AssertionError("the page never became ready")
         time.sleep(0.05)
+
+
+def cell_counts(driver):
+    """The page's cells counted by source and status, "Ros same": 12."""
+    return driver.execute_script("""
+        const n = {};
+        for (const c of document.querySelectorAll('.cell')) {
+          const k = c.dataset.source + ' ' + c.dataset.status; n[k] = (n[k] || 0) + 1;
+        }
+        return n;""")
+
+
+def row_counts(rows):
+    """The glyph table's rows counted as cell_counts counts the cells."""
+    counts = {}
+    for row in rows:
+        key = row["source"] + " " + row["status"]
+        counts[key] = counts.get(key, 0) + 1
+    return counts
 
 
 def report_data(folder):
@@ -255,19 +277,9 @@ class Report(unittest.TestCase):
 
     def test_cells_per_status_and_source_equal_the_csv(self):
         self.go("")
-        counts = self.driver.execute_script("""
-            const n = {};
-            for (const c of document.querySelectorAll('.cell')) {
-              const k = c.dataset.source + ' ' + c.dataset.status; n[k] = (n[k] || 0) + 1;
-            }
-            return n;""")
-        expected = {}
-        for row in self.rows:
-            k = row["source"] + " " + row["status"]
-            expected[k] = expected.get(k, 0) + 1
-        self.assertEqual(counts, expected)
+        self.assertEqual(cell_counts(self.driver), row_counts(self.rows))
         # The fixture set has every status the table can show but failed.
-        self.assertTrue({"Ros same", "Ros differs", "Wine shifted", "Wine missing"} <= set(counts))
+        self.assertTrue({"Ros same", "Ros differs", "Wine shifted", "Wine missing"} <= set(row_counts(self.rows)))
 
     def test_fragment_filters_show_exactly_the_matching_cells(self):
         # Each fragment and the CSV rows it keeps.
@@ -637,19 +649,9 @@ class FourSources(unittest.TestCase):
         with open(os.path.join(cls.root, "glyphs.csv")) as table:
             cls.rows = list(csv.DictReader(table))
         cls.page = "file://" + os.path.join(cls.root, "report", "index.html")
-        options = webdriver.ChromeOptions()
-        for argument in ("--headless=new", "--no-sandbox", "--force-device-scale-factor=1",
-                         "--window-size=1400,1000", "--disable-gpu"):
-            options.add_argument(argument)
-        options.binary_location = CHROMIUM
-        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-        cls.driver = webdriver.Chrome(service=Service(DRIVER), options=options)
+        cls.driver = start_browser()
         cls.driver.get(cls.page)
-        deadline = time.time() + 20
-        while cls.driver.execute_script("return document.body.dataset.ready || ''") != "1":
-            if time.time() > deadline:
-                raise AssertionError("the page never became ready")
-            time.sleep(0.05)
+        wait_ready(cls.driver)
 
     @classmethod
     def tearDownClass(cls):
@@ -682,17 +684,7 @@ class FourSources(unittest.TestCase):
     def test_cells_and_filters_follow_the_names(self):
         self.driver.get(self.page + "#")
         time.sleep(0.05)
-        counts = self.driver.execute_script("""
-            const n = {};
-            for (const c of document.querySelectorAll('.cell')) {
-              const k = c.dataset.source + ' ' + c.dataset.status; n[k] = (n[k] || 0) + 1;
-            }
-            return n;""")
-        expected = {}
-        for row in self.rows:
-            k = row["source"] + " " + row["status"]
-            expected[k] = expected.get(k, 0) + 1
-        self.assertEqual(counts, expected)
+        self.assertEqual(cell_counts(self.driver), row_counts(self.rows))
         self.assertEqual({row["source"] for row in self.rows}, {name for name, _ in self.SOURCES})
         for name, _ in self.SOURCES:
             with self.subTest(source=name):

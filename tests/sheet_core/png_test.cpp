@@ -22,6 +22,7 @@
 #include "sheet/png_writer.h"
 #include "sheet/pool.h"
 #include "sheet/sources.h"
+#include "support/demo_sources.h"
 #include "support/support.h"
 
 namespace {
@@ -41,14 +42,6 @@ std::vector<uint32_t> Picture() {
                            (static_cast<uint32_t>(x * y * 13) & 0xFF) << 8 |
                            (static_cast<uint32_t>(255 - x - y) & 0xFF);
   return pixels;
-}
-
-sheet::Sources DemoPaths() {
-  sheet::Sources sources = sheet::FontSetSources();
-  for (int s = 0; s < 3; s++)
-    for (int b = 0; b < 2; b++)
-      sources.list[s].face[b].path = support::DemoFonts().files[s][b];
-  return sources;
 }
 
 std::string TempFile(const char* name) {
@@ -263,7 +256,7 @@ TEST(SheetPng, ScanlinesLetGoOnceAndNeverReadAfter) {
       std::fill_n(&pixels[y * kWide], kWide, 0xFF00FFu);
     }
   };
-  sheet::WorkerPool pool(4, DemoPaths());
+  sheet::WorkerPool pool(4, support::DemoSources());
   ASSERT_TRUE(pool.Ready());
   std::string path = TempFile("encoded");
   std::FILE* file = std::fopen(path.c_str(), "wb");

@@ -30,6 +30,7 @@
 #include "sheet/options.h"
 #include "sheet/text.h"
 #include "sheet/text_sheet.h"
+#include "support/demo_sources.h"
 #include "support/support.h"
 
 namespace {
@@ -96,14 +97,6 @@ Decoded Decode(const std::string& path) {
     out.pixels[i] = static_cast<uint32_t>(rgb[3 * i]) << 16 |
                     static_cast<uint32_t>(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
   return out;
-}
-
-sheet::Sources DemoPaths() {
-  sheet::Sources sources = sheet::FontSetSources();
-  for (int s = 0; s < 3; s++)
-    for (int b = 0; b < 2; b++)
-      sources.list[s].face[b].path = support::DemoFonts().files[s][b];
-  return sources;
 }
 
 // A glyph by index from FreeType directly: default load flags, normal
@@ -695,7 +688,7 @@ std::u32string U32(const char* utf8) {
 class TextSheetTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    pool_ = new sheet::WorkerPool(4, DemoPaths());
+    pool_ = new sheet::WorkerPool(4, support::DemoSources());
   }
   static void TearDownTestSuite() {
     delete pool_;
