@@ -115,25 +115,32 @@ grep -q 'IN NO EVENT SHALL THE COPYRIGHT HOLDER BE LIABLE' "$root/$doc/THIRD-PAR
 empty=$work/empty
 windir=$work/windir
 mkdir -p "$empty" "$windir"
+# The dialog names the failed call; the sheet says in one line which file,
+# where and why, the dialog's message after it.
+missing=$(perl -MPOSIX -e 'print strerror(2)')
+sheet_message="glyphmere-sheet: cannot open win-tahoma.ttf in the current folder: $missing; nor tahoma.ttf in $windir/Fonts: $missing (FT_New_Face (Win))"
 # clang-format off
-#        program           arguments
-cases=("glyphmere"
-       "glyphmere-sheet  --sizes 12")
+#        program           expected message    arguments
+cases=("glyphmere          dialog              "
+       "glyphmere-sheet    sheet               --sizes 12")
 # clang-format on
 for entry in "${cases[@]}"; do
-  read -r program arguments <<<"$entry"
+  read -r program kind arguments <<<"$entry"
+  expected='FT_New_Face (Win)'
+  [ "$kind" = sheet ] && expected=$sheet_message
   (cd "$empty" && env WINDIR="$windir" QT_QPA_PLATFORM=offscreen \
     "$root/usr/bin/$program" $arguments >"$work/out" 2>"$work/err")
   code=$?
   [ "$code" -eq 2 ] || fail "$program in an empty folder: exit code $code, not 2 ($(cat "$work/err"))"
-  printf 'FT_New_Face (Win)\n' | cmp -s - "$work/err" ||
+  printf '%s\n' "$expected" | cmp -s - "$work/err" ||
     fail "$program in an empty folder: standard error $(od -c "$work/err" | head -n 3)"
 done
 "$root/usr/bin/glyphmere-sheet" --help >"$work/out" 2>"$work/err"
 code=$?
 [ "$code" -eq 0 ] || fail "glyphmere-sheet --help: exit code $code"
-head -n 1 "$work/out" | grep -qx 'Usage: glyphmere-sheet \[options\]' ||
-  fail "glyphmere-sheet --help: $(head -n 1 "$work/out")"
+first=$(head -n 1 "$work/out")
+[ "$first" = 'Usage: glyphmere-sheet [options] [FILE...]' ] ||
+  fail "glyphmere-sheet --help: $first"
 
 # ---- The Windows zip: exactly its four files, the texts with CR LF line
 # ends, the README with FreeType's credit, FreeType's licence as the notices
