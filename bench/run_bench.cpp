@@ -22,10 +22,18 @@
 //   Hebrew                  --chars hebrew on the six files, the default
 //                           sizes, both weights and both pictures, all
 //                           cores; 5 repetitions
+//   Words/glyphmere         1,000 lines of words from hunspell-he's word
+//                           list at 16 px, regular, on one job: the text
+//                           picture only (--only text --text-file)
+//   Words/hb-view           HarfBuzz's hb-view run once per source (the
+//                           three regular faces) on the same lines at 16 px,
+//                           one PNG each; skipped without hb-view or the
+//                           word list (packages libharfbuzz-bin, hunspell-he)
 //
 // J is 1, 8 and the machine's cores. After the runs it prints, from the
 // medians, how many times faster 8 jobs are than 1, and how the time of 8
-// sources compares with 3 sources' (the goal: at most 8/3 x 1.15).
+// sources compares with 3 sources' (the goal: at most 8/3 x 1.15), and the
+// word list's time against hb-view's (the goal: at most 1.5 times).
 #include <benchmark/benchmark.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -38,7 +46,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -172,6 +182,139 @@ std::string WordList(size_t count) {
     list += '\n';
   }
   return list;
+}
+
+// Hunspell's Hebrew word list, as Debian installs it.
+constexpr char kHunspellHebrew[] = "/usr/share/hunspell/he_IL.dic";
+
+// `count` lines of two to four words from hunspell-he's list (each entry's
+// word, before its flags), only those made wholly of the Hebrew letters the
+// demo set's "Win" regular face maps; a fixed sequence, so every run has the
+// same lines. Empty when the list cannot be read.
+std::string HunspellLines(size_t count) {
+  std::ifstream in(kHunspellHebrew, std::ios::binary);
+  if (!in) return "";
+  std::vector<bool> mapped(0x05EB - 0x05D0, false);
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  if (FT_Init_FreeType(&library) == 0 &&
+      FT_New_Face(library, support::DemoFonts().files[0][0].c_str(), 0,
+                  &face) == 0) {
+    for (char32_t c = 0x05D0; c <= 0x05EA; c++)
+      mapped[c - 0x05D0] = FT_Get_Char_Index(face, c) != 0;
+    FT_Done_Face(face);
+  }
+  if (library != nullptr) FT_Done_FreeType(library);
+  std::vector<std::string> words;
+  std::string entry;
+  // The first line is the entry count; the list is about 470,000 lines.
+  while (words.size() < 1000000 && std::getline(in, entry)) {
+    std::string word = entry.substr(0, entry.find('/'));
+    bool hebrew = word.size() >= 4 && word.size() % 2 == 0;
+    for (size_t i = 0; hebrew && i < word.size(); i += 2) {
+      // U+05D0 to U+05EA are D7 90 to D7 AA in UTF-8.
+      unsigned char lead = static_cast<unsigned char>(word[i]);
+      unsigned char trail = static_cast<unsigned char>(word[i + 1]);
+      hebrew = lead == 0xD7 && trail >= 0x90 && trail <= 0xAA &&
+               mapped[trail - 0x90];
+    }
+    if (hebrew) words.push_back(word);
+  }
+  if (words.empty()) return "";
+  uint32_t state = 4321;
+  auto next = [&](uint32_t n) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % n;
+  };
+  std::string lines;
+  for (size_t line = 0; line < count; line++) {
+    int per_line = 2 + static_cast<int>(next(3));
+    for (int w = 0; w < per_line; w++) {
+      if (w > 0) lines += ' ';
+      lines += words[next(static_cast<uint32_t>(words.size()))];
+    }
+    lines += '\n';
+  }
+  return lines;
+}
+
+// hb-view's path on PATH, or empty.
+std::string FindHbView() {
+  const char* path = std::getenv("PATH");
+  std::stringstream folders(path != nullptr ? path : "/usr/bin");
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    std::string candidate = folder + "/hb-view";
+    if (!folder.empty() && access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+  }
+  return "";
+}
+
+// The word list's file in the demo folder, written once.
+std::string WordsFile() {
+  static const std::string path = [] {
+    std::string lines = HunspellLines(1000);
+    if (lines.empty()) return std::string();
+    std::string file = DemoFolder() + "/hunspell-words.txt";
+    std::ofstream out(file, std::ios::binary);
+    out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
+    return out ? file : std::string();
+  }();
+  return path;
+}
+
+std::vector<double> words_ours, words_hb_view;
+
+void BM_WordsOurs(benchmark::State& state) {
+  std::string words = WordsFile();
+  if (words.empty()) {
+    state.SkipWithError("no word list (package hunspell-he)");
+    return;
+  }
+  for (auto _ : state) {
+    Outcome outcome = RunProgram(
+        DemoFolder(),
+        {"--only", "text", "--text-file", words, "--sizes", "16", "--weight",
+         "regular", "--jobs", "1", "--text-out", "hunspell-words.png"});
+    if (!outcome.ok) {
+      state.SkipWithError("glyphmere-sheet failed");
+      return;
+    }
+    state.SetIterationTime(outcome.seconds);
+    words_ours.push_back(outcome.seconds);
+  }
+}
+
+void BM_WordsHbView(benchmark::State& state) {
+  std::string words = WordsFile();
+  std::string hb_view = FindHbView();
+  if (words.empty() || hb_view.empty()) {
+    state.SkipWithError(
+        "no word list or no hb-view (packages hunspell-he, "
+        "libharfbuzz-bin)");
+    return;
+  }
+  const support::FontSet& demo = support::DemoFonts();
+  for (auto _ : state) {
+    double seconds = 0;
+    for (int s = 0; s < 3; s++) {
+      Outcome outcome =
+          RunProgram(DemoFolder(),
+                     {hb_view, "--font-size=16", "--text-file=" + words,
+                      "--output-format=png",
+                      "--output-file=hb-view-" + std::to_string(s) + ".png",
+                      demo.files[s][0]},
+                     false);
+      if (!outcome.ok) {
+        state.SkipWithError("hb-view failed");
+        return;
+      }
+      seconds += outcome.seconds;
+    }
+    state.SetIterationTime(seconds);
+    words_hb_view.push_back(seconds);
+  }
 }
 
 void BM_WordList(benchmark::State& state) {
@@ -339,6 +482,17 @@ int main(int argc, char** argv) {
       ->Iterations(1)
       ->Repetitions(5)
       ->Unit(benchmark::kMillisecond);
+  // In turn, so that both see the same load.
+  for (int round = 0; round < 5; round++) {
+    benchmark::RegisterBenchmark("Words/glyphmere", BM_WordsOurs)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Words/hb-view", BM_WordsHbView)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
@@ -357,6 +511,12 @@ int main(int argc, char** argv) {
   if (one != 0 && eight != 0)
     std::printf("%-14s %10.3f %10.3f %8.2f\n", "text pass", one, eight,
                 one / eight);
+  double ours = Median(words_ours), hb = Median(words_hb_view);
+  if (ours != 0 && hb != 0)
+    std::printf(
+        "\n1,000 hunspell lines at 16 px, one job: %.3f s, hb-view once per "
+        "source %.3f s: %.2f times (goal at most 1.50)\n",
+        ours, hb, ours / hb);
   double three = Median(source_times[3]), all = Median(source_times[8]);
   if (three != 0 && all != 0)
     std::printf(

@@ -17,6 +17,7 @@ case "${1:-demo}" in
            fonts-noto-core xvfb xauth openbox
            chromium chromium-driver python3-selenium python3-freetype
            xdotool x11-utils imagemagick clang libclang-rt-14-dev
+           libharfbuzz-bin hunspell-he
            wine wine32:i386 "${packaging[@]}") ;;
   package) want+=("${packaging[@]}") ;;
 esac

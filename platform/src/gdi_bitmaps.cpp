@@ -18,7 +18,7 @@ using glyphmere::GdiCreation;
 extern "C" {
 
 int WINAPI GetObjectW(HANDLE handle, int size, LPVOID buffer) {
-  auto lock = glyphmere::LockObjects();
+  auto lock = glyphmere::LockHandle(handle);
   // Only bitmaps describe themselves in this subset.
   Bitmap* bitmap = glyphmere::FindAs<Bitmap>(handle);
   if (bitmap == nullptr) return 0;
@@ -94,7 +94,6 @@ HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage,
       differ |= bitmap->palette[i] ^ (i * 0x010101u);
     bitmap->gray_identity = differ == 0;
   }
-  auto lock = glyphmere::LockObjects();
   HBITMAP handle = reinterpret_cast<HBITMAP>(glyphmere::Register(bitmap));
   if (bits != nullptr) *bits = memory;
   return handle;

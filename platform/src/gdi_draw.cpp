@@ -31,7 +31,7 @@ struct Snapshot {
 
 Snapshot SnapshotOf(HDC handle) {
   Snapshot snapshot;
-  auto lock = LockObjects();
+  auto lock = LockHandle(handle);
   DeviceContext* dc = FindAs<DeviceContext>(handle);
   if (dc == nullptr) return snapshot;
   snapshot.valid = true;
@@ -122,7 +122,8 @@ COLORREF GetSystemColor(int index) {
 using glyphmere::Brush;
 using glyphmere::DeviceContext;
 using glyphmere::FindAs;
-using glyphmere::LockObjects;
+using glyphmere::LockHandle;
+using glyphmere::ObjectLock;
 using glyphmere::PixelOf;
 using glyphmere::Snapshot;
 using glyphmere::StoredValue;
@@ -135,7 +136,8 @@ int WINAPI FillRect(HDC handle, const RECT* rect, HBRUSH brush_handle) {
   Target target;
   COLORREF color = 0;
   {
-    auto lock = LockObjects();
+    ObjectLock first, second;
+    glyphmere::LockHandles(handle, brush_handle, &first, &second);
     DeviceContext* dc = FindAs<DeviceContext>(handle);
     if (dc == nullptr) return 0;
     // A brush handle, or a system colour index plus one.
@@ -166,7 +168,7 @@ BOOL WINAPI Rectangle(HDC handle, int left, int top, int right, int bottom) {
   COLORREF pen_color = 0, brush_color = 0;
   bool brush_hollow = false;
   {
-    auto lock = LockObjects();
+    auto lock = LockHandle(handle);
     DeviceContext* dc = FindAs<DeviceContext>(handle);
     if (dc == nullptr) return FALSE;
     target = glyphmere::TargetOf(*dc);
@@ -200,7 +202,7 @@ int WINAPI GetClipBox(HDC handle, LPRECT rect) {
   if (rect == nullptr) return ERROR;
   Target target;
   {
-    auto lock = LockObjects();
+    auto lock = LockHandle(handle);
     DeviceContext* dc = FindAs<DeviceContext>(handle);
     if (dc == nullptr) return ERROR;
     target = glyphmere::TargetOf(*dc);
@@ -215,7 +217,8 @@ BOOL WINAPI BitBlt(HDC destination, int x, int y, int width, int height,
                    HDC source, int source_x, int source_y, DWORD rop) {
   Target to, from;
   {
-    auto lock = LockObjects();
+    ObjectLock first, second;
+    glyphmere::LockHandles(destination, source, &first, &second);
     DeviceContext* to_dc = FindAs<DeviceContext>(destination);
     DeviceContext* from_dc = FindAs<DeviceContext>(source);
     // Plain copies only.
@@ -229,7 +232,7 @@ BOOL WINAPI BitBlt(HDC destination, int x, int y, int width, int height,
 }
 
 int WINAPI SetBkMode(HDC handle, int mode) {
-  auto lock = LockObjects();
+  auto lock = LockHandle(handle);
   DeviceContext* dc = FindAs<DeviceContext>(handle);
   if (dc == nullptr || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
   int previous = dc->background_mode;
@@ -238,7 +241,7 @@ int WINAPI SetBkMode(HDC handle, int mode) {
 }
 
 COLORREF WINAPI SetTextColor(HDC handle, COLORREF color) {
-  auto lock = LockObjects();
+  auto lock = LockHandle(handle);
   DeviceContext* dc = FindAs<DeviceContext>(handle);
   if (dc == nullptr) return glyphmere::kInvalidColor;
   COLORREF previous = dc->text_color;

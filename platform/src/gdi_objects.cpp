@@ -26,15 +26,28 @@ static_assert(sizeof(uintptr_t) >= sizeof(uint64_t),
 constexpr uint64_t kHandleStep = 4;
 constexpr uint64_t kHandleOffset = 2;
 
-struct Registry {
-  Registry();
+// Consecutive handles fall in consecutive shards, so the objects one thread
+// makes spread over all of them and two threads meet in one only now and
+// then. Each shard has a cache line of its own.
+constexpr size_t kShards = 64;
+
+struct alignas(64) Shard {
   std::mutex mutex;
   std::unordered_map<uintptr_t, std::shared_ptr<Object>> objects;
+};
+
+size_t ShardOf(uintptr_t handle) {
+  return static_cast<size_t>(handle / kHandleStep) % kShards;
+}
+
+struct Registry {
+  Registry();
+  Shard shards[kShards];
   // By GetStockObject index; set up once, before any other thread can see
   // the registry, and never changed.
   std::unordered_map<int, std::shared_ptr<Object>> stock;
   std::shared_ptr<Bitmap> default_bitmap;
-  uint64_t created = 0;  // handles given out so far
+  std::atomic<uint64_t> created{0};  // handles given out so far
   int stock_count = 0;
   uint8_t default_bits[2] = {0, 0};
   std::atomic<bool> faults[kGdiCreationCalls] = {};
@@ -42,11 +55,14 @@ struct Registry {
 
 Registry& GetRegistry();
 
+// Takes the lock of the new handle's shard.
 uintptr_t Enter(Registry* registry, std::shared_ptr<Object> object) {
-  uintptr_t handle =
-      static_cast<uintptr_t>(++registry->created * kHandleStep + kHandleOffset);
+  uint64_t n = registry->created.fetch_add(1, std::memory_order_relaxed) + 1;
+  uintptr_t handle = static_cast<uintptr_t>(n * kHandleStep + kHandleOffset);
   object->handle = handle;
-  registry->objects.emplace(handle, std::move(object));
+  Shard& shard = registry->shards[ShardOf(handle)];
+  std::lock_guard<std::mutex> lock(shard.mutex);
+  shard.objects.emplace(handle, std::move(object));
   return handle;
 }
 
@@ -108,21 +124,31 @@ std::shared_ptr<T> Stock(int index) {
   return std::static_pointer_cast<T>(GetRegistry().stock.at(index));
 }
 
+Shard& ShardOfHandle(const void* handle) {
+  return GetRegistry().shards[ShardOf(reinterpret_cast<uintptr_t>(handle))];
+}
+
 // Selects `object` into `slot`, keeping the selection counts, and returns
-// the previous object's handle.
+// the previous object's handle. Under the locks of the DC's shard and the
+// object's. The previous object's count is lowered without its shard's
+// lock: a DeleteObject that reads it a moment early refuses, as it would
+// have a moment before.
 template <class T>
 HGDIOBJ Swap(std::shared_ptr<T>* slot, T* object) {
   std::shared_ptr<T> previous = std::move(*slot);
   previous->selections--;
   object->selections++;
-  *slot = std::static_pointer_cast<T>(GetRegistry().objects.at(object->handle));
+  *slot = std::static_pointer_cast<T>(
+      ShardOfHandle(reinterpret_cast<const void*>(object->handle))
+          .objects.at(object->handle));
   return reinterpret_cast<HGDIOBJ>(previous->handle);
 }
 
 // Removes an object from the registry and hands it over, so that the last
-// reference (and the memory it owns) can be dropped after the lock.
+// reference (and the memory it owns) can be dropped after the lock. Under
+// the lock of the handle's shard.
 std::shared_ptr<Object> TakeObject(uintptr_t handle) {
-  auto& objects = GetRegistry().objects;
+  auto& objects = ShardOfHandle(reinterpret_cast<const void*>(handle)).objects;
   auto it = objects.find(handle);
   if (it == objects.end()) return nullptr;
   std::shared_ptr<Object> object = std::move(it->second);
@@ -140,9 +166,10 @@ void Deselect(Object* object) {
   if (object != nullptr) object->selections--;
 }
 
-// Unselects everything from a DC being deleted and removes it. The caller
-// lets go of what is returned after the lock: the memory of the DC, and of a
-// bitmap deleted while selected into it, is freed outside.
+// Unselects everything from a DC being deleted and removes it, under the
+// lock of the DC's shard. The caller lets go of what is returned after the
+// lock: the memory of the DC, and of a bitmap deleted while selected into
+// it, is freed outside.
 std::shared_ptr<Object> DeleteContext(DeviceContext* dc) {
   Deselect(dc->pen.get());
   Deselect(dc->brush.get());
@@ -154,6 +181,8 @@ std::shared_ptr<Object> DeleteContext(DeviceContext* dc) {
   return TakeObject(dc->handle);
 }
 
+// The stock objects are never deleted, so their counts are raised without
+// their shards' locks. Takes the lock of the new handle's shard.
 HDC NewDC(bool memory, const PixelSurface& surface) {
   auto dc = std::make_shared<DeviceContext>();
   dc->memory = memory;
@@ -171,14 +200,29 @@ Bitmap::~Bitmap() {
   if (owns_bits) std::free(bits);
 }
 
-std::unique_lock<std::mutex> LockObjects() {
-  return std::unique_lock<std::mutex>(GetRegistry().mutex);
+ObjectLock LockHandle(const void* handle) {
+  return ObjectLock(ShardOfHandle(handle).mutex);
+}
+
+void LockHandles(const void* a, const void* b, ObjectLock* first,
+                 ObjectLock* second) {
+  size_t i = ShardOf(reinterpret_cast<uintptr_t>(a));
+  size_t j = ShardOf(reinterpret_cast<uintptr_t>(b));
+  Shard* shards = GetRegistry().shards;
+  if (i == j) {
+    *first = ObjectLock(shards[i].mutex);
+    return;
+  }
+  // Lower shard first.
+  if (j < i) std::swap(i, j);
+  *first = ObjectLock(shards[i].mutex);
+  *second = ObjectLock(shards[j].mutex);
 }
 
 Object* Find(const void* handle) {
-  Registry& registry = GetRegistry();
-  auto it = registry.objects.find(reinterpret_cast<uintptr_t>(handle));
-  return it == registry.objects.end() ? nullptr : it->second.get();
+  auto& objects = ShardOfHandle(handle).objects;
+  auto it = objects.find(reinterpret_cast<uintptr_t>(handle));
+  return it == objects.end() ? nullptr : it->second.get();
 }
 
 uintptr_t Register(std::shared_ptr<Object> object) {
@@ -226,13 +270,12 @@ Target TargetOf(const DeviceContext& dc) {
 // The layer's own entry points.
 
 HDC CreateSurfaceDC(const PixelSurface& surface) {
-  auto lock = LockObjects();
   return NewDC(false, surface);
 }
 
 void DeleteSurfaceDC(HDC handle) {
   std::shared_ptr<Object> removed;  // released after the lock
-  auto lock = LockObjects();
+  auto lock = LockHandle(handle);
   DeviceContext* dc = FindAs<DeviceContext>(handle);
   if (dc != nullptr && !dc->memory) removed = DeleteContext(dc);
 }
@@ -242,12 +285,11 @@ HFONT CreateFontObject(const char* family, int pixel_height, int weight) {
   font->family = family != nullptr ? family : "";
   font->pixel_height = pixel_height;
   font->weight = weight;
-  auto lock = LockObjects();
   return reinterpret_cast<HFONT>(Register(std::move(font)));
 }
 
 bool GetFontAttributes(HFONT handle, FontAttributes* attributes) {
-  auto lock = LockObjects();
+  auto lock = LockHandle(handle);
   Font* font = FindAs<Font>(handle);
   if (font == nullptr || attributes == nullptr) return false;
   attributes->family = font->family;
@@ -259,14 +301,20 @@ bool GetFontAttributes(HFONT handle, FontAttributes* attributes) {
 // ---------------------------------------------------------------------------
 // The counters.
 
+// The shards are counted one after another: a count taken while other
+// threads create and delete is a moment's, as it would be under one lock.
 int LiveGdiObjectCount() {
-  auto lock = LockObjects();
   Registry& registry = GetRegistry();
-  return static_cast<int>(registry.objects.size()) - registry.stock_count;
+  size_t objects = 0;
+  for (Shard& shard : registry.shards) {
+    std::lock_guard<std::mutex> lock(shard.mutex);
+    objects += shard.objects.size();
+  }
+  return static_cast<int>(objects) - registry.stock_count;
 }
 
-// The switches are atomic rather than under the lock: CreatePen and
-// CreateDIBSection read theirs before they take it.
+// The switches are atomic rather than under a lock: the creation calls read
+// theirs before they take one.
 void FailCreation(GdiCreation call) {
   GetRegistry().faults[static_cast<int>(call)] = true;
 }
@@ -291,16 +339,19 @@ using glyphmere::FindAs;
 using glyphmere::Font;
 using glyphmere::GdiCreation;
 using glyphmere::Kind;
-using glyphmere::LockObjects;
+using glyphmere::LockHandle;
 using glyphmere::Object;
+using glyphmere::ObjectLock;
 using glyphmere::Pen;
 
 extern "C" {
 
 HDC WINAPI CreateCompatibleDC(HDC dc) {
-  auto lock = LockObjects();
   // NULL means "compatible with the screen"; anything else must be a DC.
-  if (dc != nullptr && FindAs<DeviceContext>(dc) == nullptr) return nullptr;
+  if (dc != nullptr) {
+    auto lock = LockHandle(dc);
+    if (FindAs<DeviceContext>(dc) == nullptr) return nullptr;
+  }
   if (glyphmere::CreationFails(GdiCreation::kCreateCompatibleDC))
     return nullptr;
   return glyphmere::NewDC(true, glyphmere::PixelSurface());
@@ -308,7 +359,7 @@ HDC WINAPI CreateCompatibleDC(HDC dc) {
 
 BOOL WINAPI DeleteDC(HDC handle) {
   std::shared_ptr<Object> removed;  // released after the lock
-  auto lock = LockObjects();
+  auto lock = LockHandle(handle);
   // Window DCs belong to their window (DeleteSurfaceDC); the objects
   // selected into a memory DC survive it, unselected.
   DeviceContext* dc = FindAs<DeviceContext>(handle);
@@ -324,7 +375,6 @@ HPEN WINAPI CreatePen(int style, int width, COLORREF color) {
   auto pen = std::make_shared<Pen>();
   pen->color = color;
   pen->width = width < 1 ? 1 : width;
-  auto lock = LockObjects();
   return reinterpret_cast<HPEN>(glyphmere::Register(std::move(pen)));
 }
 
@@ -336,7 +386,8 @@ HGDIOBJ WINAPI GetStockObject(int index) {
 }
 
 HGDIOBJ WINAPI SelectObject(HDC handle, HGDIOBJ object_handle) {
-  auto lock = LockObjects();
+  ObjectLock first, second;
+  glyphmere::LockHandles(handle, object_handle, &first, &second);
   DeviceContext* dc = FindAs<DeviceContext>(handle);
   Object* object = glyphmere::Find(object_handle);
   if (dc == nullptr || object == nullptr) return nullptr;
@@ -365,7 +416,7 @@ HGDIOBJ WINAPI SelectObject(HDC handle, HGDIOBJ object_handle) {
 
 BOOL WINAPI DeleteObject(HGDIOBJ handle) {
   std::shared_ptr<Object> removed;  // released after the lock
-  auto lock = LockObjects();
+  auto lock = LockHandle(handle);
   Object* object = glyphmere::Find(handle);
   if (object == nullptr || object->kind == Kind::kDC) return FALSE;
   if (object->stock) return TRUE;

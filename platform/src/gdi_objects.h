@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -29,7 +30,10 @@ struct Object {
   const Kind kind;
   bool stock = false;
   uintptr_t handle = 0;
-  int selections = 0;  // device contexts this object is selected into
+  // Device contexts this object is selected into. Raised only under the
+  // lock of the object's own shard, so that DeleteObject, under the same
+  // lock, never removes an object being selected; lowered from any shard.
+  std::atomic<int> selections{0};
 };
 
 struct Pen : Object {
@@ -71,7 +75,9 @@ struct Bitmap : Object {
   int colors = 0;
   uint32_t palette[256] = {};
   bool gray_identity = false;  // palette[i] == (i, i, i) for all 256
-  DeviceContext* selected_into = nullptr;
+  // The memory DC this bitmap is selected into. Set under the lock of the
+  // bitmap's shard; cleared under the lock of that DC's.
+  std::atomic<DeviceContext*> selected_into{nullptr};
 };
 
 struct DeviceContext : Object {
@@ -90,14 +96,29 @@ struct DeviceContext : Object {
   int background_mode = OPAQUE;
 };
 
-// Every object and handle is reached while holding this lock:
+// The registry is split into shards by handle, each with its own lock, so
+// that threads working on objects of their own (a worker's memory DCs and
+// DIB sections) seldom wait for one another. An object's handle, and the
+// state of a device context (what is selected, its colours), are reached
+// under the lock of that handle's shard; the immutable parts of a pen,
+// brush, font or bitmap may be read by whoever holds a reference to it.
 // GDI objects may be created, selected, used and deleted from any thread.
 // A drawing call takes what it needs under the lock (a Target that keeps
 // the pixels alive, the colours) and draws after releasing it.
-std::unique_lock<std::mutex> LockObjects();
+using ObjectLock = std::unique_lock<std::mutex>;
+
+// The lock of the shard that `handle` belongs to (any value will do: one
+// that is not a handle of ours still maps to a shard).
+ObjectLock LockHandle(const void* handle);
+
+// The locks of the shards of two handles, taken in one order so that two
+// threads never wait for each other; `second` stays empty when both handles
+// fall in one shard.
+void LockHandles(const void* a, const void* b, ObjectLock* first,
+                 ObjectLock* second);
 
 // The object of a handle, or null for a handle that is not (or no longer)
-// one of ours, or is one of another kind. Under the lock.
+// one of ours, or is one of another kind. Under the lock of its shard.
 Object* Find(const void* handle);
 template <class T>
 T* FindAs(const void* handle) {
@@ -106,11 +127,11 @@ T* FindAs(const void* handle) {
                                                        : nullptr;
 }
 
-// Gives `object` a new handle and enters it; returns the handle. Under the
-// lock.
+// Gives `object` a new handle and enters it; returns the handle. Takes the
+// lock of the new handle's shard itself: call it without that lock.
 uintptr_t Register(std::shared_ptr<Object> object);
 
-// What a device context draws on. Under the lock.
+// What a device context draws on. Under the lock of the DC's shard.
 Target TargetOf(const DeviceContext& dc);
 
 // The colour of a system colour index; false for one this subset does not

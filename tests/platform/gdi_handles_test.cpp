@@ -168,5 +168,62 @@ TEST_F(GdiHandles, ThreadsCreateSelectDrawAndDeleteAtOnce) {
   EXPECT_TRUE(DeleteObject(shared)) << "selected nowhere any more";
 }
 
+// One DIB section contended by threads that each own a DC: a bitmap is in
+// one DC at a time, so while a thread has it selected no other thread's
+// SelectObject of it succeeds, and the colour the holder draws is the one it
+// copies out. Every thread's own DIB meanwhile takes its boxes undisturbed.
+TEST_F(GdiHandles, ABitmapIsInOneDeviceContextAtATimeAcrossThreads) {
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 2000;
+  HBITMAP shared = CreateGrayDib(2, 2);
+  ASSERT_NE(shared, nullptr);
+  std::atomic<int> holders{0};
+  std::atomic<int> overlaps{0}, wrong{0}, held{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; t++) {
+    threads.emplace_back([&, t] {
+      HDC dc = CreateCompatibleDC(nullptr);
+      HDC own_dc = CreateCompatibleDC(nullptr);
+      void* own_bits = nullptr;
+      HBITMAP own = CreateGrayDib(2, 2, &own_bits);
+      HGDIOBJ own_default = SelectObject(own_dc, own);
+      // Gray levels 1..8, entries of their own in the gray DIB: the holder's
+      // colour names it. A 2 x 2 box is all outline.
+      const BYTE level = static_cast<BYTE>(t + 1);
+      HPEN pen = CreatePen(PS_SOLID, 1, RGB(level, level, level));
+      HGDIOBJ stock_pen = SelectObject(dc, pen);
+      HGDIOBJ own_stock_pen = SelectObject(own_dc, pen);
+      for (int round = 0; round < kRounds; round++) {
+        HGDIOBJ previous = SelectObject(dc, shared);
+        if (previous != nullptr) {
+          if (holders.fetch_add(1) != 0) overlaps++;
+          held++;
+          Rectangle(dc, 0, 0, 2, 2);
+          Canvas canvas(2, 2, 0);
+          BitBlt(canvas.dc(), 0, 0, 2, 2, dc, 0, 0, SRCCOPY);
+          if (canvas.at(1, 1) != Gray(level)) wrong++;
+          holders.fetch_sub(1);
+          if (SelectObject(dc, previous) != shared) wrong++;
+        }
+        static_cast<BYTE*>(own_bits)[0] = 0;
+        Rectangle(own_dc, 0, 0, 2, 2);
+        if (static_cast<const BYTE*>(own_bits)[0] != level) wrong++;
+      }
+      SelectObject(own_dc, own_default);
+      SelectObject(dc, stock_pen);
+      SelectObject(own_dc, own_stock_pen);
+      if (!DeleteObject(pen) || !DeleteDC(own_dc) || !DeleteObject(own) ||
+          !DeleteDC(dc))
+        wrong++;
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(overlaps.load(), 0);
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_GT(held.load(), 0);
+  EXPECT_TRUE(DeleteObject(shared)) << "selected nowhere any more";
+  EXPECT_EQ(LiveGdiObjects(), 0);
+}
+
 }  // namespace
 }  // namespace glyphmere_test
