@@ -58,7 +58,6 @@ bool ParseSourceArgument(const std::string& text, Source* source,
 // `error` when that name is not a valid one.
 bool SourceOfFile(const std::string& text, Source* source, std::string* error);
 
-
 }  // namespace sheet
 
 #endif  // GLYPHMERE_SHEET_SOURCES_H
