@@ -137,6 +137,20 @@ Outcome RunProgram(const std::string& folder,
   return outcome;
 }
 
+// Numbers below n in a fixed order, the same on every run, so that a
+// generated word list is the same list each time it is measured.
+class Sequence {
+ public:
+  explicit Sequence(uint32_t seed) : state_(seed) {}
+  uint32_t operator()(uint32_t n) {
+    state_ = state_ * 1664525u + 1013904223u;
+    return (state_ >> 8) % n;
+  }
+
+ private:
+  uint32_t state_;
+};
+
 // A word list of `count` lines, two to four words of two to six letters
 // each, from the Hebrew letters (U+05D0 to U+05EA) that the demo set's
 // "Win" regular face maps, every other letter given one of the points
@@ -162,11 +176,7 @@ std::string WordList(size_t count) {
     out->push_back(static_cast<char>(0xC0 | (c >> 6)));
     out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
   };
-  uint32_t state = 12345;
-  auto next = [&](uint32_t n) {
-    state = state * 1664525u + 1013904223u;
-    return (state >> 8) % n;
-  };
+  Sequence next(12345);
   std::string list;
   for (size_t line = 0; line < count; line++) {
     int words = 2 + static_cast<int>(next(3));
@@ -221,11 +231,7 @@ std::string HunspellLines(size_t count) {
     if (hebrew) words.push_back(word);
   }
   if (words.empty()) return "";
-  uint32_t state = 4321;
-  auto next = [&](uint32_t n) {
-    state = state * 1664525u + 1013904223u;
-    return (state >> 8) % n;
-  };
+  Sequence next(4321);
   std::string lines;
   for (size_t line = 0; line < count; line++) {
     int per_line = 2 + static_cast<int>(next(3));
