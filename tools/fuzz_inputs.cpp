@@ -6,7 +6,7 @@
 // only what its reader promises (lines of at most 256 characters of valid
 // code points and no NUL; rows of known keys with figures within what the
 // tables hold); a baseline compared with itself changes no row; a refusal
-// is one line of an exit code of its own, printable once escaped. A broken
+// is one line of a reason of its own kind, printable once escaped. A broken
 // check aborts the run.
 #include <stddef.h>
 #include <stdint.h>
@@ -19,8 +19,9 @@
 #include <vector>
 
 #include "sheet/baseline.h"
-#include "sheet/exit_codes.h"
+#include "sheet/input_error.h"
 #include "sheet/inputs.h"
+#include "sheet/sources.h"
 #include "sheet/text.h"
 
 namespace {
@@ -48,10 +49,12 @@ void WriteInput(const uint8_t* data, size_t size) {
   fclose(file);
 }
 
-// A refusal: its own exit code, and one line of printable text once the
-// user's bytes in it are escaped.
-void CheckRefusal(int code, const std::string& error, int bad, int none) {
-  Check(code == bad || code == none, "a refusal of another exit code");
+// A refusal: a reason of its own kind, and one line of printable text once
+// the user's bytes in it are escaped.
+void CheckRefusal(sheet::InputError read, const std::string& error) {
+  Check(read == sheet::InputError::kInvalid ||
+            read == sheet::InputError::kUnreadable,
+        "a refusal of another kind");
   Check(!error.empty(), "a refusal without a reason");
   for (unsigned char c : sheet::Escaped(error))
     Check(c >= 0x20 && c != 0x7F, "a control character in a message");
@@ -60,9 +63,9 @@ void CheckRefusal(int code, const std::string& error, int bad, int none) {
 void TextFile(const std::string& bytes) {
   std::vector<std::u32string> lines;
   std::string error;
-  int code = sheet::ReadLineFile(InputPath(), &lines, &error);
-  if (code != 0) {
-    CheckRefusal(code, error, sheet::kExitBadText, sheet::kExitNoText);
+  sheet::InputError read = sheet::ReadLineFile(InputPath(), &lines, &error);
+  if (read != sheet::InputError::kNone) {
+    CheckRefusal(read, error);
     return;
   }
   size_t ends = 0;
@@ -83,17 +86,17 @@ template <typename Row>
 void CheckKey(const Row& row) {
   Check(row.size >= 1 && row.size <= 256, "a size out of range");
   Check(row.weight == 0 || row.weight == 1, "a weight out of range");
-  Check(row.source >= 0 && row.source < 3, "a source out of range");
+  Check(sheet::ValidSourceName(row.source), "a source of no valid name");
   Check(row.codepoint <= 0x10FFFF, "a code point out of range");
 }
 
-void GlyphBaseline(int reference) {
+void GlyphBaseline(const std::string& reference) {
   sheet::TableChanges<sheet::GlyphRow> table;
   std::string error;
-  int code =
+  sheet::InputError read =
       sheet::ReadGlyphBaseline(InputPath(), reference, &table.baseline, &error);
-  if (code != 0) {
-    CheckRefusal(code, error, sheet::kExitBadBaseline, sheet::kExitNoBaseline);
+  if (read != sheet::InputError::kNone) {
+    CheckRefusal(read, error);
     return;
   }
   // 3600 x 2064 px at most, each a whole 1.000 apart, in thousandths.
@@ -116,13 +119,13 @@ void GlyphBaseline(int reference) {
   fclose(null);
 }
 
-void TextBaseline(int reference) {
+void TextBaseline(const std::string& reference) {
   sheet::TableChanges<sheet::TextRow> table;
   std::string error;
-  int code =
+  sheet::InputError read =
       sheet::ReadTextBaseline(InputPath(), reference, &table.baseline, &error);
-  if (code != 0) {
-    CheckRefusal(code, error, sheet::kExitBadBaseline, sheet::kExitNoBaseline);
+  if (read != sheet::InputError::kNone) {
+    CheckRefusal(read, error);
     return;
   }
   // A million pixels, in 64ths.
@@ -145,7 +148,9 @@ void TextBaseline(int reference) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   int reader = (data[0] & 3) % 3;
-  int reference = (data[0] >> 2) % 3;
+  // The six files' sources by the names their tables give them.
+  static const char* const kReferences[] = {"Win", "Ros", "Wine"};
+  const std::string reference = kReferences[(data[0] >> 2) % 3];
   WriteInput(data + 1, size - 1);
   std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
   if (reader == 0)
