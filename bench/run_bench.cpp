@@ -381,6 +381,26 @@ void BM_TextPass(benchmark::State& state) {
   }
 }
 
+// Runs the sheet on the demo folder once an iteration, each process's time
+// the iteration's (and kept in `times` when given), its peak memory the
+// benchmark's peak_MB.
+void TimeRuns(benchmark::State& state,
+              const std::vector<std::string>& arguments,
+              std::vector<double>* times = nullptr) {
+  double peak = 0;
+  for (auto _ : state) {
+    Outcome outcome = RunProgram(DemoFolder(), arguments);
+    if (!outcome.ok) {
+      state.SkipWithError("glyphmere-sheet failed");
+      return;
+    }
+    state.SetIterationTime(outcome.seconds);
+    peak = std::max(peak, outcome.peak_mb);
+    if (times != nullptr) times->push_back(outcome.seconds);
+  }
+  state.counters["peak_MB"] = peak;
+}
+
 // Each Sources/N run's times, by N.
 std::map<int, std::vector<double>> source_times;
 
@@ -393,32 +413,11 @@ void BM_Sources(benchmark::State& state) {
         arguments.end(),
         {"--source", "s" + std::to_string(s + 1) + "=" + demo.files[s % 3][0] +
                          "," + demo.files[s % 3][1]});
-  double peak = 0;
-  for (auto _ : state) {
-    Outcome outcome = RunProgram(DemoFolder(), arguments);
-    if (!outcome.ok) {
-      state.SkipWithError("glyphmere-sheet failed");
-      return;
-    }
-    state.SetIterationTime(outcome.seconds);
-    peak = std::max(peak, outcome.peak_mb);
-    source_times[count].push_back(outcome.seconds);
-  }
-  state.counters["peak_MB"] = peak;
+  TimeRuns(state, arguments, &source_times[count]);
 }
 
 void BM_Hebrew(benchmark::State& state) {
-  double peak = 0;
-  for (auto _ : state) {
-    Outcome outcome = RunProgram(DemoFolder(), {"--chars", "hebrew"});
-    if (!outcome.ok) {
-      state.SkipWithError("glyphmere-sheet failed");
-      return;
-    }
-    state.SetIterationTime(outcome.seconds);
-    peak = std::max(peak, outcome.peak_mb);
-  }
-  state.counters["peak_MB"] = peak;
+  TimeRuns(state, {"--chars", "hebrew"});
 }
 
 // Every process's time, by run and jobs, for the ratios at the end.
@@ -428,18 +427,7 @@ void BM_Run(benchmark::State& state, int run, int jobs) {
   std::vector<std::string> arguments = kRuns[run].arguments;
   arguments.push_back("--jobs");
   arguments.push_back(std::to_string(jobs));
-  double peak = 0;
-  for (auto _ : state) {
-    Outcome outcome = RunProgram(DemoFolder(), arguments);
-    if (!outcome.ok) {
-      state.SkipWithError("glyphmere-sheet failed");
-      return;
-    }
-    state.SetIterationTime(outcome.seconds);
-    peak = std::max(peak, outcome.peak_mb);
-    times[{run, jobs}].push_back(outcome.seconds);
-  }
-  state.counters["peak_MB"] = peak;
+  TimeRuns(state, arguments, &times[{run, jobs}]);
 }
 
 double Median(std::vector<double> values) {
