@@ -54,11 +54,11 @@
 #include <utility>
 #include <vector>
 
-#include "sheet/compose.h"
-#include "sheet/options.h"
+#include "sheet/cli/options.h"
+#include "sheet/draw/compose.h"
 #include "sheet/run.h"
-#include "sheet/text.h"
-#include "sheet/text_sheet.h"
+#include "sheet/text/picture.h"
+#include "sheet/text/shape.h"
 #include "support/support.h"
 
 namespace {

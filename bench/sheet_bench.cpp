@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "sheet/options.h"
+#include "sheet/cli/options.h"
 #include "sheet/run.h"
 #include "support/support.h"
 

@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "sheet/options.h"
-#include "sheet/text.h"
-#include "sheet/text_sheet.h"
-#include "sheet/timing.h"
+#include "sheet/cli/options.h"
+#include "sheet/io/timing.h"
+#include "sheet/text/picture.h"
+#include "sheet/text/shape.h"
 #include "support/demo_sources.h"
 #include "support/support.h"
 

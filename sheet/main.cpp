@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "sheet/exit_codes.h"
-#include "sheet/inputs.h"
-#include "sheet/options.h"
+#include "sheet/cli/exit_codes.h"
+#include "sheet/cli/options.h"
+#include "sheet/io/inputs.h"
 #include "sheet/run.h"
 
 int main(int argc, char** argv) {

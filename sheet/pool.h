@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "sheet/fonts.h"
+#include "sheet/fonts/fonts.h"
 
 namespace sheet {
 

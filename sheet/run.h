@@ -4,7 +4,7 @@
 #ifndef GLYPHMERE_SHEET_RUN_H
 #define GLYPHMERE_SHEET_RUN_H
 
-#include "sheet/options.h"
+#include "sheet/cli/options.h"
 
 namespace sheet {
 

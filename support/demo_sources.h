@@ -4,7 +4,7 @@
 #ifndef GLYPHMERE_SUPPORT_DEMO_SOURCES_H
 #define GLYPHMERE_SUPPORT_DEMO_SOURCES_H
 
-#include "sheet/sources.h"
+#include "sheet/fonts/sources.h"
 #include "support/support.h"
 
 namespace support {

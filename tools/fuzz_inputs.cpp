@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "sheet/baseline.h"
-#include "sheet/input_error.h"
-#include "sheet/inputs.h"
-#include "sheet/sources.h"
-#include "sheet/text.h"
+#include "sheet/baseline/baseline.h"
+#include "sheet/fonts/sources.h"
+#include "sheet/io/input_error.h"
+#include "sheet/io/inputs.h"
+#include "sheet/text/shape.h"
 
 namespace {
 

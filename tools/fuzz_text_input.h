@@ -26,7 +26,7 @@ constexpr size_t kMaxTextBytes = 64;
 // Font files past this are not what the sheet is for, and each run would
 // spend its time reading them.
 constexpr size_t kMaxFontBytes = 2u << 20;
-// The sheet's largest size (sheet/options.h).
+// The sheet's largest size (sheet/cli/options.h).
 constexpr int kLargestSize = 256;
 
 struct TextChoice {

@@ -13,8 +13,8 @@
 
 #include "engine/draw.h"
 #include "layer_testing.h"
-#include "sheet/fonts.h"
-#include "sheet/options.h"
+#include "sheet/cli/options.h"
+#include "sheet/fonts/fonts.h"
 #include "surface_dc.h"
 
 namespace glyphmere_fuzz {
@@ -84,9 +84,9 @@ std::string CheckRows(const sheet::ShapedLine& line, size_t characters,
 }
 
 // Every drawn glyph's ink within 4 em and 8 px of the baseline, above and
-// below (sheet/render.h), and the whole line within what that many glyphs,
-// each within 4 em to the left and 10 em to the right of its pen, and each
-// moving the pen by no more than that, can reach.
+// below (sheet/glyphs/render.h), and the whole line within what that many
+// glyphs, each within 4 em to the left and 10 em to the right of its pen, and
+// each moving the pen by no more than that, can reach.
 std::string CheckBound(const sheet::ShapedLine& line, int size) {
   int64_t up_down = int64_t{sheet::kBoundEmsUpDown} * size + sheet::kBoundSlack;
   int64_t reach = int64_t{sheet::kBoundEmsLeft + sheet::kBoundEmsRight} * size +

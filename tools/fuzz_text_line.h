@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sheet/text.h"
+#include "sheet/text/shape.h"
 #include "tools/fuzz_text_input.h"
 
 namespace glyphmere_fuzz {

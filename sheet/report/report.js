@@ -11,7 +11,7 @@
   const B = D.weights.length;
   const C = D.characters ? D.characters.length : 0;
   const REF = D.reference;
-  // The sheet's overlay colours (sheet/compose.h).
+  // The sheet's overlay colours (sheet/draw/compose.h).
   const ONLY_REFERENCE = [0xe6, 0x9f, 0x00];
   const ONLY_OTHER = [0x00, 0x72, 0xb2];
   const BOTH = [0x40, 0x40, 0x40];

@@ -866,13 +866,14 @@ INSTANTIATE_TEST_SUITE_P(Sheet, SheetGoodTextTest,
                            return std::string(i.param.name);
                          });
 
-// The built-in lines (sheet/lines.txt) on the demo fonts, each source in
+// The built-in lines (sheet/text/lines.txt) on the demo fonts, each source in
 // turn the reference: every line and character has its rows, none failed,
 // and the reference's own rows are all measured.
 TEST(SheetText, BuiltInLinesOnDemoFonts) {
   std::vector<std::u32string> lines;
   {
-    std::ifstream in(std::string(GLYPHMERE_SOURCE_DIR) + "/sheet/lines.txt");
+    std::ifstream in(std::string(GLYPHMERE_SOURCE_DIR) +
+                     "/sheet/text/lines.txt");
     for (std::string text; std::getline(in, text);)
       if (!text.empty()) lines.push_back(CodePoints(text));
   }

@@ -5,7 +5,7 @@
 // changes are the orders of the README written out in the table.
 #include <gtest/gtest.h>
 
-#include "sheet/baseline.h"
+#include "sheet/baseline/baseline.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "Glyphmere.h"
-#include "sheet/compose.h"
-#include "sheet/fonts.h"
-#include "sheet/layout.h"
-#include "sheet/render.h"
+#include "sheet/draw/compose.h"
+#include "sheet/fonts/fonts.h"
+#include "sheet/glyphs/layout.h"
+#include "sheet/glyphs/render.h"
 #include "support/support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "sheet/fonts.h"
+#include "sheet/fonts/fonts.h"
 
 namespace {
 

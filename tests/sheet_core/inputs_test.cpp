@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "sheet/inputs.h"
-#include "sheet/report.h"
-#include "sheet/text.h"
+#include "sheet/io/inputs.h"
+#include "sheet/report/report.h"
+#include "sheet/text/shape.h"
 
 namespace {
 

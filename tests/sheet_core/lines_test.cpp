@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "sheet/text.h"
+#include "sheet/text/shape.h"
 
 namespace {
 
@@ -133,7 +133,8 @@ TEST(SheetLines, TextOptionsNamedByPlace) {
 // The built-in lines are the data file's lines, all of them, made of the
 // program's 52 characters and spaces.
 TEST(SheetLines, BuiltInLinesAreTheDataFile) {
-  std::ifstream file(GLYPHMERE_SOURCE_DIR "/sheet/lines.txt", std::ios::binary);
+  std::ifstream file(GLYPHMERE_SOURCE_DIR "/sheet/text/lines.txt",
+                     std::ios::binary);
   ASSERT_TRUE(file.good());
   std::stringstream text;
   text << file.rdbuf();

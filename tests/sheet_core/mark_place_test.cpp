@@ -4,7 +4,7 @@
 // the two a mark's change against the reference is measured by.
 #include <gtest/gtest.h>
 
-#include "sheet/text.h"
+#include "sheet/text/shape.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "sheet/encode.h"
-#include "sheet/png_writer.h"
+#include "sheet/draw/encode.h"
+#include "sheet/draw/png_writer.h"
+#include "sheet/fonts/sources.h"
 #include "sheet/pool.h"
-#include "sheet/sources.h"
 #include "support/demo_sources.h"
 #include "support/support.h"
 

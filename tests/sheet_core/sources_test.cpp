@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "sheet/charset.h"
-#include "sheet/options.h"
-#include "sheet/sources.h"
+#include "sheet/cli/options.h"
+#include "sheet/fonts/charset.h"
+#include "sheet/fonts/sources.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "sheet/options.h"
+#include "sheet/cli/options.h"
 #include "tools/fuzz_text_line.h"
 
 namespace {

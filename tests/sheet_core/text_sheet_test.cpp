@@ -26,10 +26,10 @@
 #include <vector>
 
 #include "Glyphmere.h"
-#include "sheet/compose.h"
-#include "sheet/options.h"
-#include "sheet/text.h"
-#include "sheet/text_sheet.h"
+#include "sheet/cli/options.h"
+#include "sheet/draw/compose.h"
+#include "sheet/text/picture.h"
+#include "sheet/text/shape.h"
 #include "support/demo_sources.h"
 #include "support/support.h"
 

@@ -1,0 +1,119 @@
+// The report to read in a browser (--html DIR): index.html, the page's
+// script and style (compiled in from sheet/report/), a data file with every
+// glyph's row, extents and coverage and the text's shaped lines, and for
+// each size and weight a picture of its cells and overlays drawn by the
+// sheet's own painter at one pixel a pixel, which the page magnifies.
+//
+// The folder's files go as the run's other outputs do: each to a temporary
+// file in DIR, renamed over its target only when the whole run succeeded.
+// DIR is made when it does not exist (and removed again, if still empty,
+// when the run fails); files in it that the report does not write are left
+// alone.
+#ifndef GLYPHMERE_SHEET_REPORT_H
+#define GLYPHMERE_SHEET_REPORT_H
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sheet/cli/options.h"
+#include "sheet/draw/compose.h"
+#include "sheet/fonts/fonts.h"
+#include "sheet/glyphs/layout.h"
+#include "sheet/glyphs/measure.h"
+#include "sheet/io/outputs.h"
+#include "sheet/text/shape.h"
+
+namespace sheet {
+
+// The coverage of a rendered glyph and where its bitmap lies, for the
+// page's pixel views.
+struct ReportImage {
+  int left = 0, top = 0, width = 0, rows = 0;  // as Extents
+  std::vector<uint8_t> coverage;
+};
+
+// A text line's glyphs as the report draws them: for each glyph of
+// ShapedLine::glyphs, the index of its image in ReportText::images (-1 for
+// a glyph not drawn).
+struct ReportText {
+  std::vector<ReportImage> images;
+  std::vector<std::vector<int>> glyph_images;  // in TextResults' line order
+};
+
+// What a baseline found for the rows of this run (sheet/baseline/baseline.h
+// fills it): one change name ("unchanged", "improved", "regressed", "new") per
+// row, in the order of Results::rows and of the text table's rows
+// (TextResults' lines, then characters, then sources as WriteTextTable
+// writes them), and the rows of the baseline that are gone. Empty when
+// there is no baseline: the page then shows no badges and no change filter.
+struct ReportChanges {
+  std::vector<std::string> glyphs;
+  std::vector<std::string> text;
+  // "size,weight,codepoint,source" of each glyph row gone.
+  std::vector<std::string> glyphs_gone;
+  std::vector<std::string> text_gone;
+};
+
+// Everything the page shows, held by the run.
+struct ReportInput {
+  const Options* options = nullptr;
+  const Results* results = nullptr;
+  const SheetLayout* layout = nullptr;
+  const std::u16string* characters = nullptr;
+  // Per Results row, the glyph's coverage (empty for one not drawn).
+  const std::vector<std::vector<uint8_t>>* coverage = nullptr;
+  const TextResults* text = nullptr;  // null: no text
+  const std::vector<std::u32string>* lines = nullptr;
+  const ReportText* text_images = nullptr;
+  // The sources with their files as opened, and their faces' names,
+  // [source][bold].
+  const Sources* sources = nullptr;
+  FontNames names;
+  const ReportChanges* changes = nullptr;
+};
+
+// The picture of a size group's cells in one band: a row per character,
+// the sources' cells then the overlays, each box.Width() x box.Height().
+// Named by the group's place too, as a size may be given twice.
+std::string AtlasName(int group, int size, int weight);
+
+class ReportFolder {
+ public:
+  explicit ReportFolder(std::string dir) : dir_(std::move(dir)) {}
+  // Removes DIR when the run made it and nothing was committed.
+  ~ReportFolder();
+  ReportFolder(const ReportFolder&) = delete;
+  ReportFolder& operator=(const ReportFolder&) = delete;
+
+  // Makes DIR when it is missing and opens the page's fixed files; false
+  // with the reason in `error`.
+  bool Open(std::string* error);
+  // Opens one more file of the folder (main thread): the stream to write it
+  // to, null with the reason in `error`.
+  std::FILE* Add(const std::string& name, std::string* error);
+  // Writes the page, its script and style and the data file.
+  bool WritePage(const ReportInput& input, std::string* error);
+  // Closes every file; false with the first reason.
+  bool Close(std::string* error);
+  bool Commit(std::string* error);
+  const std::string& dir() const { return dir_; }
+
+ private:
+  std::string dir_;
+  bool made_ = false;
+  bool committed_ = false;
+  std::vector<std::unique_ptr<OutputFile>> files_;
+};
+
+// The data file's text: `window.GLYPHMERE_REPORT = {...};`.
+std::string ReportData(const ReportInput& input);
+
+// A string as a JavaScript string literal in double quotes, with every
+// character outside printable ASCII escaped.
+std::string JsString(const std::string& utf8);
+
+}  // namespace sheet
+
+#endif  // GLYPHMERE_SHEET_REPORT_H
