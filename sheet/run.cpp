@@ -23,6 +23,7 @@
 #include "sheet/cli/exit_codes.h"
 #include "sheet/draw/compose.h"
 #include "sheet/draw/encode.h"
+#include "sheet/draw/pages.h"
 #include "sheet/draw/png_writer.h"
 #include "sheet/fonts/charset.h"
 #include "sheet/fonts/fonts.h"
@@ -51,28 +52,15 @@ void Fail(const std::string& message) {
   std::fprintf(stderr, "glyphmere-sheet: %s\n", Escaped(message).c_str());
 }
 
-// The largest picture the sheet makes: libpng's own default limit on a
-// side, where common readers stop too; and a row's strip must fit in one
-// DIB section (under 2 GiB).
-constexpr int64_t kMaxPictureSide = 1000000;
+// A row's strip must fit in one DIB section (under 2 GiB).
 constexpr int64_t kMaxStripBytes = INT32_MAX;
 
 std::string Size(int64_t width, int64_t height) {
   return std::to_string(width) + " x " + std::to_string(height) + " px";
 }
 
-// Why a picture of this size cannot be made; empty when it can.
-std::string TooLarge(int64_t width, int64_t height) {
-  if (width > kMaxPictureSide || height > kMaxPictureSide)
-    return "a picture of " + Size(width, height) + " is too large (at most " +
-           std::to_string(kMaxPictureSide) + " px a side)";
-  return "";
-}
-
-// Why the picture of `layout` cannot be made; empty when it can.
-std::string PictureTooLarge(const SheetLayout& layout) {
-  std::string too_large = TooLarge(layout.width, layout.height);
-  if (!too_large.empty()) return too_large;
+// Why the page `layout` cannot be drawn; empty when it can.
+std::string PageTooLarge(const SheetLayout& layout) {
   for (const BandLayout& band : layout.bands)
     if (4 * static_cast<int64_t>(layout.width) * band.row_height >
         kMaxStripBytes)
@@ -98,7 +86,10 @@ struct Run {
   std::unique_ptr<WorkerPool> pool;
   GlyphGrid grid;
   std::vector<int> zooms;
+  // The sheet in one piece (the report's cells follow it), and the pages
+  // the picture is drawn in: the sheet itself when it fits in one.
   SheetLayout layout;
+  std::vector<SheetLayout> pages;
   Results results;
   // Glyphs of pass 1 kept for pass 2 while they fit in kKeptBytes, in the
   // grid's order; the rest are rendered again. A glyph's load can cost far
@@ -157,7 +148,7 @@ struct Run {
       }
     };
     return EncodeScanlines(
-        rows, layout.width, options.png, png, pool.get(),
+        rows, strips.front()->width(), options.png, png, pool.get(),
         clear ? std::function<void(size_t, size_t)>(encoded) : nullptr, also,
         other);
   }
@@ -247,20 +238,29 @@ struct Run {
               });
     layout = ComputeLayout(options.weights, options.sizes, zooms, boxes, labels,
                            Characters(), source_count);
+    pages_possible =
+        GlyphPages(options.weights, options.sizes, zooms, boxes, labels,
+                   Characters(), source_count, &pages, &pages_error);
   }
+  // Whether the picture can be drawn in pages; why not.
+  bool pages_possible = false;
+  std::string pages_error;
 
-  // Pass 2 for rows [first, first + count) of band `b`, a block: its
-  // glyphs, glyphs[(row * groups + group) * source_count + source], taken from
-  // pass 1 or rendered by task(faces, i) for i up to glyphs.size() /
+  // Pass 2 for rows [first, first + count) of the page's band `band`, a
+  // block (`first` a character of the run's): its glyphs, glyphs[(row *
+  // groups + group) * source_count + source] for the page's groups, taken
+  // from pass 1 or rendered by task(faces, i) for i up to glyphs.size() /
   // source_count.
-  Task RenderBlock(int b, int first, std::vector<Glyph>* glyphs) {
-    return [this, b, first, glyphs](const ThreadFaces& faces, size_t task) {
-      size_t groups = static_cast<size_t>(Groups());
+  Task RenderBlock(const BandLayout* band, int first,
+                   std::vector<Glyph>* glyphs) {
+    return [this, band, first, glyphs](const ThreadFaces& faces, size_t task) {
+      size_t groups = band->groups.size();
+      int b = band->band;
       int weight = options.weights[b];
       // The last row's largest size first and its smallest last, so that
       // the batch ends on small tasks.
       size_t cell = glyphs->size() / source_count - 1 - task;
-      int g = static_cast<int>(cell % groups);
+      int g = band->groups[cell % groups].group;
       int c = first + static_cast<int>(cell / groups);
       for (int s = 0; s < source_count; s++) {
         size_t index = grid.Index({g, b, c, s});
@@ -273,11 +273,12 @@ struct Run {
   }
 
   // The block's cells, overlays and text drawn on its cleared strips.
-  void DrawBlock(int b, int first, int count, const std::vector<Glyph>& glyphs,
+  void DrawBlock(const BandLayout& band, int first, int count,
+                 const std::vector<Glyph>& glyphs,
                  const std::vector<Strip*>& strips) {
     Stopwatch watch(&timings->compose);
-    const BandLayout& band = layout.bands[b];
-    size_t groups = static_cast<size_t>(Groups());
+    const int b = band.band;
+    size_t groups = band.groups.size();
     // Each group's three cells and its overlays, for every row, then each
     // row's text in its parts; they all draw on pixels of their own.
     const size_t columns = 2 * source_count - 1;
@@ -309,19 +310,19 @@ struct Run {
     });
   }
 
-  // Band `b`'s rows, a block at a time on strips made once for the band:
-  // each block drawn, then its scanlines encoded and its strips cleared
-  // while the next block's glyphs are rendered, so that the batch's tail
-  // is never idle.
-  bool Rows(int b, PngWriter* png, Progress* progress, std::string* error) {
-    const BandLayout& band = layout.bands[b];
-    int block = BlockRows(band);
+  // The rows of the page's band `band`, a block at a time on strips made
+  // once for the band: each block drawn, then its scanlines encoded and its
+  // strips cleared while the next block's glyphs are rendered, so that the
+  // batch's tail is never idle.
+  bool Rows(const SheetLayout& page, const BandLayout& band, PngWriter* png,
+            Progress* progress, std::string* error) {
+    int block = BlockRows(page.width, band);
     std::vector<std::unique_ptr<Strip>> made;
     std::vector<Strip*> strips;
     for (int r = 0; r < block; r++) {
       // Filled here on the workers, which also spreads the first touch of
       // the new memory over them.
-      made.push_back(MakeStrip(band.row_height, error, false));
+      made.push_back(MakeStrip(page.width, band.row_height, error, false));
       if (made.back() == nullptr) return false;
       strips.push_back(made.back().get());
     }
@@ -329,26 +330,27 @@ struct Run {
       Stopwatch watch(&timings->compose);
       ClearStrips(strips);
     }
-    size_t groups = static_cast<size_t>(Groups());
+    size_t groups = band.groups.size();
+    const int end = page.first_character + page.characters;
     auto cells_of = [&](int first) {
-      return std::min(block, Characters() - first) * groups;
+      return std::min(block, end - first) * groups;
     };
-    std::vector<Glyph> glyphs(cells_of(0) * source_count);
+    const int start = page.first_character;
+    std::vector<Glyph> glyphs(cells_of(start) * source_count);
     {
       Stopwatch watch(&timings->render);
-      pool->Run(glyphs.size() / source_count, RenderBlock(b, 0, &glyphs));
+      pool->Run(glyphs.size() / source_count,
+                RenderBlock(&band, start, &glyphs));
     }
-    for (int c = 0; c < Characters(); c += block) {
-      int count = std::min(block, Characters() - c);
-      DrawBlock(b, c, count, glyphs, strips);
+    for (int c = start; c < end; c += block) {
+      int count = std::min(block, end - c);
+      DrawBlock(band, c, count, glyphs, strips);
       int next = c + block;
-      std::vector<Glyph> later(
-          next < Characters() ? cells_of(next) * source_count : 0);
+      std::vector<Glyph> later(next < end ? cells_of(next) * source_count : 0);
       glyphs = std::vector<Glyph>();
       std::vector<Strip*> drawn(strips.begin(), strips.begin() + count);
-      if (!WriteStrips(drawn, png, next < Characters(),
-                       later.size() / source_count,
-                       RenderBlock(b, next, &later)))
+      if (!WriteStrips(drawn, png, next < end, later.size() / source_count,
+                       RenderBlock(&band, next, &later)))
         return false;
       glyphs = std::move(later);
       progress->Advance(count);
@@ -489,27 +491,28 @@ struct Run {
 
   // Rows drawn at once: as many as fit in about 64 MB of strips, up to 26
   // (half the characters).
-  int BlockRows(const BandLayout& band) const {
-    double strip = 4.0 * layout.width * band.row_height;
+  int BlockRows(int width, const BandLayout& band) const {
+    double strip = 4.0 * width * band.row_height;
     double rows = 64.0 * 1024 * 1024 / strip;
     return rows < 1 ? 1 : rows > 26 ? 26 : static_cast<int>(rows);
   }
 
   // A strip, or why it cannot be made.
-  std::unique_ptr<Strip> MakeStrip(int height, std::string* error,
+  std::unique_ptr<Strip> MakeStrip(int width, int height, std::string* error,
                                    bool filled = true) {
-    auto strip = std::make_unique<Strip>(layout.width, height, filled);
+    auto strip = std::make_unique<Strip>(width, height, filled);
     if (strip->Valid()) return strip;
-    *error = "cannot make a drawing surface of " + Size(layout.width, height);
+    *error = "cannot make a drawing surface of " + Size(width, height);
     return nullptr;
   }
 
-  // The whole picture; false with the reason in `error` when a surface
-  // could not be made (the writer holds its own errors).
-  bool Picture(PngWriter* png, Progress* progress, std::string* error) {
+  // A whole page; false with the reason in `error` when a surface could not
+  // be made (the writer holds its own errors).
+  bool Picture(const SheetLayout& page, PngWriter* png, Progress* progress,
+               std::string* error) {
     FontNames names = ReadFontNames(source_count);
     {
-      auto header = MakeStrip(HeaderHeight(source_count), error);
+      auto header = MakeStrip(page.width, HeaderHeight(source_count), error);
       if (header == nullptr) return false;
       {
         Stopwatch watch(&timings->compose);
@@ -518,21 +521,20 @@ struct Run {
       }
       if (!WriteStrips({header.get()}, png)) return false;
     }
-    for (int b = 0; b < Bands(); b++) {
+    for (const BandLayout& band : page.bands) {
       {
-        auto header = MakeStrip(kBandHeaderHeight, error);
+        auto header = MakeStrip(page.width, kBandHeaderHeight, error);
         if (header == nullptr) return false;
         {
           Stopwatch watch(&timings->compose);
-          DrawBandHeader(header.get(), layout.bands[b], results.names,
-                         options.reference);
+          DrawBandHeader(header.get(), band, results.names, options.reference);
         }
         if (!WriteStrips({header.get()}, png)) return false;
       }
-      if (!Rows(b, png, progress, error)) return false;
+      if (!Rows(page, band, png, progress, error)) return false;
     }
     // The margin under the last band.
-    auto bottom = MakeStrip(kMargin, error);
+    auto bottom = MakeStrip(page.width, kMargin, error);
     return bottom != nullptr && WriteStrips({bottom.get()}, png);
   }
 };
@@ -545,6 +547,35 @@ int ExitCode(InputError error, int unreadable, int invalid) {
 int CannotWrite(const std::string& path, const std::string& reason) {
   Fail("cannot write " + path + ": " + reason);
   return kExitCannotWrite;
+}
+
+// Why a page past the first of a picture cannot be written (its name is
+// another output's, an input's, a font's the run reads, or another
+// picture's page); empty when every one can.
+std::string PageConflict(const Run& run, const std::vector<PageEntry>& glyphs,
+                         const std::vector<PageEntry>& text) {
+  const struct {
+    const char* option;
+    const std::vector<PageEntry>& pages;
+  } pictures[] = {{"--out", glyphs}, {"--text-out", text}};
+  for (const auto& picture : pictures)
+    for (size_t p = 1; p < picture.pages.size(); p++) {
+      const std::string& page = picture.pages[p].path;
+      std::string conflict =
+          PageNameConflict(run.options, picture.option, page);
+      if (!conflict.empty()) return conflict;
+      for (int s = 0; s < run.sources.Count(); s++)
+        for (const FaceFile& face : run.sources.list[s].face)
+          if (face.Given() && SameFile(page, face.path))
+            return std::string("the page '") + page + "' of " + picture.option +
+                   " names the font file '" + face.path + "'";
+    }
+  for (size_t p = 1; p < glyphs.size(); p++)
+    for (size_t q = 1; q < text.size(); q++)
+      if (SameFile(glyphs[p].path, text[q].path))
+        return "the pages '" + glyphs[p].path + "' of --out and '" +
+               text[q].path + "' of --text-out name the same file";
+  return "";
 }
 
 // What the report badges: each row's change by name, and the rows gone, as
@@ -661,18 +692,23 @@ int Make(Run* run, bool quiet) {
   }
 
   Output picture, table, text_picture, text_table, changes_table;
+  // The pictures' pages after the first, opened once they are known.
+  std::vector<Output> picture_pages, text_pages;
   const struct {
     const char* name;
     const std::string& path;
     bool made;
     Output* output;
+    std::vector<Output>* pages;
   } outputs[] = {
-      {"--out", options.out, MakesGlyphs(options), &picture},
-      {"--csv", options.csv, !options.csv.empty(), &table},
-      {"--text-out", options.text_out, MakesText(options), &text_picture},
-      {"--text-csv", options.text_csv, !options.text_csv.empty(), &text_table},
+      {"--out", options.out, MakesGlyphs(options), &picture, &picture_pages},
+      {"--csv", options.csv, !options.csv.empty(), &table, nullptr},
+      {"--text-out", options.text_out, MakesText(options), &text_picture,
+       &text_pages},
+      {"--text-csv", options.text_csv, !options.text_csv.empty(), &text_table,
+       nullptr},
       {"--changes-csv", options.changes_csv, !options.changes_csv.empty(),
-       &changes_table},
+       &changes_table, nullptr},
   };
   // A font the run reads is never written, whatever name, link or hard
   // link the output reaches it by (the options have checked the others).
@@ -727,7 +763,9 @@ int Make(Run* run, bool quiet) {
     // A picture that cannot be made stops the run before anything is
     // drawn: no output then replaces a file.
     if (picture.Made()) {
-      std::string too_large = PictureTooLarge(run->layout);
+      std::string too_large = run->pages_possible ? "" : run->pages_error;
+      for (const SheetLayout& page : run->pages)
+        if (too_large.empty()) too_large = PageTooLarge(page);
       if (!too_large.empty()) {
         Fail("cannot make the picture " + options.out + ": " + too_large);
         return kExitCannotWrite;
@@ -737,15 +775,41 @@ int Make(Run* run, bool quiet) {
   // The text's pass too goes before any picture is drawn, so that a text
   // picture too large to make stops the run before work is spent on the
   // others.
-  TextSheetLayout text_layout;
+  std::vector<TextSheetLayout> text_layouts;
   if (text) run->ShapeLines();
   if (text_picture.Made()) {
-    text_layout = ComputeTextLayout(run->text, options);
-    std::string too_large = TooLarge(text_layout.width, text_layout.height);
-    if (!too_large.empty()) {
+    std::string too_large;
+    if (!TextPages(ComputeTextLayout(run->text, options), run->text, options,
+                   &text_layouts, &too_large)) {
       Fail("cannot make the picture " + options.text_out + ": " + too_large);
       return kExitCannotWrite;
     }
+  }
+  // The pages past the first, at names checked as the outputs' are.
+  std::vector<PageEntry> picture_list, text_list;
+  if (picture.Made())
+    for (size_t p = 0; p < run->pages.size(); p++)
+      picture_list.push_back(
+          {PageName(options.out, static_cast<int>(p)), run->pages[p].width,
+           run->pages[p].height,
+           GlyphPageHolds(run->pages[p], run->Characters())});
+  if (text_picture.Made())
+    for (size_t p = 0; p < text_layouts.size(); p++)
+      text_list.push_back(
+          {PageName(options.text_out, static_cast<int>(p)),
+           text_layouts[p].width, text_layouts[p].height,
+           TextPageHolds(text_layouts[p], run->text.grid.lines)});
+  std::string conflict = PageConflict(*run, picture_list, text_list);
+  if (!conflict.empty()) {
+    Fail(conflict);
+    return kExitUsage;
+  }
+  for (auto [list, pages] : {std::make_pair(&picture_list, &picture_pages),
+                             std::make_pair(&text_list, &text_pages)}) {
+    pages->resize(list->size() > 1 ? list->size() - 1 : 0);
+    for (size_t p = 1; p < list->size(); p++)
+      if (!OpenOutput((*list)[p].path, true, &(*pages)[p - 1]))
+        return CannotWrite((*list)[p].path, (*pages)[p - 1].error);
   }
   if (html) {
     std::vector<std::FILE*> files;
@@ -759,33 +823,40 @@ int Make(Run* run, bool quiet) {
       return CannotWrite(options.html, error);
   }
   if (picture.Made()) {
-    Progress progress(static_cast<size_t>(run->Bands()) * run->Characters());
-    PngWriter png;
-    bool drawn = png.Start(picture.file->stream(), run->layout.width,
-                           run->layout.height, options.png) &&
-                 run->Picture(&png, &progress, &picture.error);
-    Stopwatch watch(&timings->png);
-    drawn = png.Finish() && drawn;
-    if (!drawn && picture.error.empty()) picture.error = png.error();
-    // Kept glyphs go before the text's are made.
-    run->kept.clear();
-    CloseOutput(drawn, &picture);
-  }
-  if (text_picture.Made()) {
-    {
-      FontNames names = ReadFontNames(run->source_count);
+    size_t rows = 0;
+    for (const SheetLayout& page : run->pages)
+      rows += page.bands.size() * page.characters;
+    Progress progress(rows);
+    for (size_t p = 0; p < run->pages.size(); p++) {
+      Output* output = p == 0 ? &picture : &picture_pages[p - 1];
+      const SheetLayout& page = run->pages[p];
       PngWriter png;
-      bool drawn =
-          png.Start(text_picture.file->stream(), text_layout.width,
-                    text_layout.height, options.png) &&
-          DrawTextSheet(text_layout, run->text, &run->cache, run->mode, names,
-                        Widen(ModeName(options)), options.png, &png,
-                        run->pool.get(), timings, &text_picture.error);
+      bool drawn = png.Start(output->file->stream(), page.width, page.height,
+                             options.png) &&
+                   run->Picture(page, &png, &progress, &output->error);
       Stopwatch watch(&timings->png);
       drawn = png.Finish() && drawn;
-      if (!drawn && text_picture.error.empty())
-        text_picture.error = png.error();
-      CloseOutput(drawn, &text_picture);
+      if (!drawn && output->error.empty()) output->error = png.error();
+      if (!CloseOutput(drawn, output)) break;
+    }
+    // Kept glyphs go before the text's are made.
+    run->kept.clear();
+  }
+  if (text_picture.Made()) {
+    FontNames names = ReadFontNames(run->source_count);
+    for (size_t p = 0; p < text_layouts.size(); p++) {
+      Output* output = p == 0 ? &text_picture : &text_pages[p - 1];
+      const TextSheetLayout& page = text_layouts[p];
+      PngWriter png;
+      bool drawn = png.Start(output->file->stream(), page.width, page.height,
+                             options.png) &&
+                   DrawTextSheet(page, run->text, &run->cache, run->mode, names,
+                                 Widen(ModeName(options)), options.png, &png,
+                                 run->pool.get(), timings, &output->error);
+      Stopwatch watch(&timings->png);
+      drawn = png.Finish() && drawn;
+      if (!drawn && output->error.empty()) output->error = png.error();
+      if (!CloseOutput(drawn, output)) break;
     }
   }
   if (html) run->ReportTextImages();
@@ -845,18 +916,28 @@ int Make(Run* run, bool quiet) {
     if (!written) return CannotWrite(options.html, error);
   }
   // The first output that failed is the one reported, and nothing is put in
-  // place.
-  for (const auto& o : outputs)
+  // place; a picture's pages after one that failed were not written.
+  for (const auto& o : outputs) {
     if (o.made && !o.output->written)
       return CannotWrite(o.path, o.output->error);
+    for (size_t p = 0; o.pages != nullptr && p < o.pages->size(); p++)
+      if (!(*o.pages)[p].written)
+        return CannotWrite(PageName(o.path, static_cast<int>(p) + 1),
+                           (*o.pages)[p].error);
+  }
   for (const auto& o : outputs) {
     if (!o.output->written) continue;
     if (!o.output->file->Commit(&error)) return CannotWrite(o.path, error);
+    for (size_t p = 0; o.pages != nullptr && p < o.pages->size(); p++)
+      if (!(*o.pages)[p].file->Commit(&error))
+        return CannotWrite(PageName(o.path, static_cast<int>(p) + 1), error);
   }
   if (html && !run->report->Commit(&error))
     return CannotWrite(options.html, error);
 
   if (!quiet) {
+    PrintPages(stdout, "glyph sheet", picture_list);
+    PrintPages(stdout, "text sheet", text_list);
     PrintSummary(stdout, ModeName(options), run->results, options.sizes,
                  options.weights, run->characters, options.reference);
     if (text)

@@ -385,6 +385,61 @@ bool ParseSizes(const std::string& text, std::vector<int>* sizes,
   }
 }
 
+namespace {
+
+// A file the run writes or reads, by the option that names it.
+struct Output {
+  const char* name;
+  const std::string* path;
+  bool written;  // the run makes (or reads) it
+};
+
+std::vector<Output> OutputsOf(const Options& options) {
+  return {
+      {"--out", &options.out, MakesGlyphs(options)},
+      {"--csv", &options.csv, !options.csv.empty()},
+      {"--text-out", &options.text_out, MakesText(options)},
+      {"--text-csv", &options.text_csv, !options.text_csv.empty()},
+      {"--html", &options.html, !options.html.empty()},
+      {"--changes-csv", &options.changes_csv, !options.changes_csv.empty()},
+  };
+}
+
+std::vector<Output> InputsOf(const Options& options) {
+  std::vector<Output> inputs = {
+      {"--text-file", &options.text_file, !options.text_file.empty()},
+      {"--baseline", &options.baseline, !options.baseline.empty()},
+      {"--text-baseline", &options.text_baseline,
+       !options.text_baseline.empty()},
+  };
+  // And every source's font file.
+  for (const Source& source : options.sources.list)
+    for (const FaceFile& face : source.face)
+      if (face.Given()) inputs.push_back({"a source", &face.path, true});
+  return inputs;
+}
+
+}  // namespace
+
+std::string PageNameConflict(const Options& options, const char* option,
+                             const std::string& page) {
+  const std::string what =
+      std::string("page '") + page + "' of " + option + " '" +
+      (std::string(option) == "--out" ? options.out : options.text_out) + "'";
+  for (const Output& output : OutputsOf(options))
+    if (output.written && SameFile(page, *output.path))
+      return "the " + what + " and " + output.name + " name the same file";
+  for (const Output& input : InputsOf(options))
+    if (input.written && SameFile(page, *input.path))
+      return "the " + what + " names the file of " + input.name + ", '" +
+             *input.path + "'";
+  if (!options.html.empty() &&
+      (IsReportFile(page, options.html) || IsWithin(options.html, page)))
+    return "the " + what + " is a file the report in the --html folder '" +
+           options.html + "' writes";
+  return "";
+}
+
 bool ParseOptions(int argc, const char* const* argv, Options* options,
                   std::string* error) {
   std::string unused;
@@ -462,19 +517,7 @@ bool ParseOptions(int argc, const char* const* argv, Options* options,
     return false;
   }
   // Two outputs in one file would be written over each other.
-  struct Output {
-    const char* name;
-    const std::string* path;
-    bool written;
-  };
-  const Output outputs[] = {
-      {"--out", &options->out, MakesGlyphs(*options)},
-      {"--csv", &options->csv, !options->csv.empty()},
-      {"--text-out", &options->text_out, MakesText(*options)},
-      {"--text-csv", &options->text_csv, !options->text_csv.empty()},
-      {"--html", &options->html, !options->html.empty()},
-      {"--changes-csv", &options->changes_csv, !options->changes_csv.empty()},
-  };
+  const std::vector<Output> outputs = OutputsOf(*options);
   for (size_t i = 0; i < std::size(outputs); i++)
     for (size_t j = i + 1; j < std::size(outputs); j++)
       if (outputs[i].written && outputs[j].written &&
@@ -485,16 +528,7 @@ bool ParseOptions(int argc, const char* const* argv, Options* options,
       }
   // An input is read, never written: accepting a run as the next baseline
   // is a step of its own (a copy), not a side effect of the gate.
-  std::vector<Output> inputs = {
-      {"--text-file", &options->text_file, !options->text_file.empty()},
-      {"--baseline", &options->baseline, !options->baseline.empty()},
-      {"--text-baseline", &options->text_baseline,
-       !options->text_baseline.empty()},
-  };
-  // Nor is a source's font file.
-  for (const Source& source : options->sources.list)
-    for (const FaceFile& face : source.face)
-      if (face.Given()) inputs.push_back({"a source", &face.path, true});
+  const std::vector<Output> inputs = InputsOf(*options);
   for (const Output& input : inputs)
     for (const Output& output : outputs)
       if (input.written && output.written &&
@@ -605,6 +639,11 @@ void PrintUsage(std::FILE* stream) {
       "not name an input (a font, the --text-file, a baseline) or a file the\n"
       "report writes, nor be a link to nothing. The --text-file and the\n"
       "baselines are read to at most 64 MiB (67108864 bytes).\n"
+      "A picture over 32767 px a side is made in pages of at most that,\n"
+      "FILE-2.png, FILE-3.png, ... beside FILE.png (before the extension),\n"
+      "each with its header and legend and whole size groups, bands or\n"
+      "rows (line columns in the text's), listed on standard output; a\n"
+      "page of an earlier run past those made is left as it was.\n"
       "\n"
       "Exit codes: 0 the sheets were made; 1 the --fail-over or --fail-marks\n"
       "gate failed, or with --fail-on-regression a row regressed; 2 to 7 a\n"
@@ -616,8 +655,10 @@ void PrintUsage(std::FILE* stream) {
       "--chars names no character; 66 the --text-file, a baseline or a\n"
       "source's font file cannot be read or opened, or has no face of the\n"
       "index asked for; 70 FreeType cannot\n"
-      "start; 73 an output file cannot be written, or a picture would be\n"
-      "over 1000000 px a side (no output then replaces a file).\n",
+      "start; 73 an output file cannot be written, or one size group or\n"
+      "row of a picture is larger than a page on its own (no output then\n"
+      "replaces a file); a page named as another output or an input is\n"
+      "refused with 64.\n",
       stream);
 }
 

@@ -94,6 +94,13 @@ bool ParseOptions(int argc, const char* const* argv, Options* options,
 bool ParseSizes(const std::string& text, std::vector<int>* sizes,
                 std::string* error);
 
+// Why page `page` of the picture of `option` ("--out" or "--text-out")
+// cannot be written, as ParseOptions checks the outputs: it names a file
+// another output or an input of the run names, or one the report writes;
+// empty when it can be.
+std::string PageNameConflict(const Options& options, const char* option,
+                             const std::string& page);
+
 void PrintUsage(std::FILE* stream);
 // Every option's name, in the order of the usage.
 std::vector<std::string> OptionNames();

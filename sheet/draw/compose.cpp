@@ -520,8 +520,8 @@ void DrawRowText(Strip* strip, const BandLayout& band, int band_index,
     return;
   }
   // A group's labels lie within its columns, on the line under its cells.
-  int g = part - 1;
-  const GroupLayout& group = band.groups[g];
+  const GroupLayout& group = band.groups[part - 1];
+  const int g = group.group;
   int text_top = band.row_height - kRowPadding - kLineHeight;
   int column = 0;
   for (int s = 0; s < results.grid.sources; s++, column++) {

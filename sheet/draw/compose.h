@@ -142,7 +142,8 @@ int GroupLabelWidth(const Results& results, int group, int band, int reference,
 // A row's text, in parts over pixels of their own, so that each may be
 // drawn by another thread at once: part 0 is the rule above the row and the
 // character's code point and name, part 1 + g the labels under the cells
-// and overlays of group g.
+// and overlays of the band's group g. `band_index` and `character` are the
+// results', as are the groups' own.
 int RowTextParts(const BandLayout& band);
 void DrawRowText(Strip* strip, const BandLayout& band, int band_index,
                  int character, char16_t ch, const Results& results,

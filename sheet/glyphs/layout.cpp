@@ -38,16 +38,19 @@ SheetLayout ComputeLayout(const std::vector<int>& weights,
                           const std::vector<std::vector<int>>& labels,
                           int characters, int sources) {
   SheetLayout sheet;
+  sheet.characters = characters;
   sheet.width = 900;  // room for the header and legend
   int y = HeaderHeight(sources);
   for (size_t b = 0; b < weights.size(); b++) {
     BandLayout band;
+    band.band = static_cast<int>(b);
     band.weight = weights[b];
     band.y = y;
     int x = kMargin + kLabelWidth;
     int ascent = 0, descent = 0;
     for (size_t g = 0; g < sizes.size(); g++) {
       GroupLayout group;
+      group.group = static_cast<int>(g);
       group.size = sizes[g];
       group.zoom = zooms[g];
       group.box = boxes[b][g];

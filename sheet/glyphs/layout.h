@@ -35,6 +35,7 @@ struct CellBox {
 };
 
 struct GroupLayout {
+  int group = 0;  // the size group of the results it draws
   int size = 0;
   int zoom = 1;
   CellBox box;
@@ -49,6 +50,7 @@ struct GroupLayout {
 };
 
 struct BandLayout {
+  int band = 0;  // the band of the results it draws
   int weight = 0;
   int y = 0;  // top of the band header
   std::vector<GroupLayout> groups;
@@ -63,9 +65,14 @@ struct BandLayout {
   }
 };
 
+// A picture, or one page of a picture in pages (sheet/draw/pages.h): its
+// bands draw the rows of characters [first_character, first_character +
+// characters).
 struct SheetLayout {
   int width = 0;
   int height = 0;
+  int first_character = 0;
+  int characters = 0;
   std::vector<BandLayout> bands;
 };
 

@@ -10,16 +10,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <utility>
 
 #include "sheet/draw/compose.h"
+#include "sheet/draw/pages.h"
 #include "sheet/glyphs/measure.h"
 #include "sheet/io/timing.h"
 
@@ -145,8 +148,19 @@ Prepared Prepare(const TextResults& results, const Options& options) {
   return p;
 }
 
+// A range of the results' groups and bands.
+struct Part {
+  int g0 = 0, g1 = 0, b0 = 0, b1 = 0;
+};
+
+Part All(const TextResults& results) {
+  return {0, results.grid.groups, 0, results.grid.bands};
+}
+
+// The sheet of the part's groups and bands, in one column.
 TextSheetLayout Place(const Prepared& p, const TextResults& results,
-                      const Options& options, const std::vector<int>& zooms) {
+                      const Options& options, const std::vector<int>& zooms,
+                      const Part& part) {
   const TextGrid& grid = results.grid;
   TextSheetLayout sheet;
   sheet.reference = options.reference;
@@ -157,15 +171,16 @@ TextSheetLayout Place(const Prepared& p, const TextResults& results,
   sheet.zooms = zooms;
   sheet.width = kTextMinWidth;
   int y = HeaderHeight(grid.sources);
-  for (int b = 0; b < grid.bands; b++) {
+  for (int b = part.b0; b < part.b1; b++) {
     TextBandLayout band;
     band.band = b;
     band.weight = options.weights[b];
     band.y = y;
     int x = kMargin + kTextLabelWidth;
     int ascent = 0, descent = 0;
-    for (int g = 0; g < grid.groups; g++) {
+    for (int g = part.g0; g < part.g1; g++) {
       TextGroupLayout group;
+      group.index = g;
       group.size = options.sizes[g];
       group.zoom = zooms[g];
       group.box = p.boxes[b][g];
@@ -187,7 +202,8 @@ TextSheetLayout Place(const Prepared& p, const TextResults& results,
       TextRowLayout& row = band.rows[r];
       row.top = y;
       for (const MovedMark& mark : p.marks[b][r]) {
-        const TextGroupLayout& group = band.groups[mark.group];
+        if (mark.group < part.g0 || mark.group >= part.g1) continue;
+        const TextGroupLayout& group = band.groups[mark.group - part.g0];
         int centre = group.BoxX(0) +
                      (mark.rect.left - group.box.left) * group.zoom +
                      (mark.rect.right - mark.rect.left) * group.zoom / 2;
@@ -240,25 +256,74 @@ int ColumnWidth(const TextBandLayout& band) {
 // Sets the bands of a one-column layout taller than `side` in columns, as
 // ComputeTextLayout says. Rows keep their heights and labels; only their
 // places change, and the bands' and the picture's sizes.
+// The heights of the lines before each line, a band's lines in turn:
+// before[band][line], up to before[band][lines].
+std::vector<std::vector<int64_t>> LinesBefore(const TextSheetLayout& sheet) {
+  const int sources = static_cast<int>(sheet.names.size());
+  std::vector<std::vector<int64_t>> before;
+  for (const TextBandLayout& band : sheet.bands) {
+    const int lines = static_cast<int>(band.rows.size()) / sources;
+    std::vector<int64_t> heights(lines + 1, 0);
+    for (int l = 0; l < lines; l++) {
+      int64_t height = 0;
+      for (int s = 0; s < sources; s++)
+        height += band.rows[l * sources + s].height;
+      heights[l + 1] = heights[l] + height;
+    }
+    before.push_back(std::move(heights));
+  }
+  return before;
+}
+
+// Places the bands' line columns [c0, c1) of k lines each (of a one-column
+// layout) side by side, the first at x 0, and sizes the bands and the
+// picture to them; the other columns' rows are left where they were, and
+// are not drawn. One column is as wide as the picture, as in one column.
+void Arrange(TextSheetLayout* sheet,
+             const std::vector<std::vector<int64_t>>& before, int k, int c0,
+             int c1) {
+  const int sources = static_cast<int>(sheet->names.size());
+  const int n = c1 - c0;
+  sheet->width = kTextMinWidth;
+  int y = HeaderHeight(sources);
+  for (size_t b = 0; b < sheet->bands.size(); b++) {
+    TextBandLayout& band = sheet->bands[b];
+    const int lines = static_cast<int>(band.rows.size()) / sources;
+    band.y = y;
+    band.columns = n;
+    band.first_column = c0;
+    band.lines_per_column = k;
+    band.column_width = ColumnWidth(band);
+    sheet->width = std::max(sheet->width, n * band.column_width);
+    const int top = y + kTextBandHeaderHeight;
+    int bottom = top;
+    for (int l = c0 * k; l < std::min(lines, c1 * k); l++) {
+      int c = l / k;
+      int row_top = top + static_cast<int>(before[b][l] - before[b][c * k]);
+      for (int s = 0; s < sources; s++) {
+        TextRowLayout& row = band.rows[l * sources + s];
+        row.top = row_top;
+        row.x = (c - c0) * band.column_width;
+        row_top += row.height;
+      }
+      bottom = std::max(bottom, row_top);
+    }
+    y = bottom;
+  }
+  sheet->height = y + kMargin;
+  if (n == 1)
+    for (TextBandLayout& band : sheet->bands) band.column_width = sheet->width;
+}
+
 void SetInColumns(TextSheetLayout* sheet, int side) {
   if (sheet->height <= side || sheet->bands.empty()) return;
   const int bands = static_cast<int>(sheet->bands.size());
   const int sources = static_cast<int>(sheet->names.size());
   const int lines = static_cast<int>(sheet->bands[0].rows.size() / sources);
   if (lines < 2) return;
-  // The heights of the lines before each line, a band's lines in turn.
-  std::vector<std::vector<int64_t>> before(bands);
+  const std::vector<std::vector<int64_t>> before = LinesBefore(*sheet);
   int64_t total = 0;
-  for (int b = 0; b < bands; b++) {
-    const std::vector<TextRowLayout>& rows = sheet->bands[b].rows;
-    before[b].assign(lines + 1, 0);
-    for (int l = 0; l < lines; l++) {
-      int64_t height = 0;
-      for (int s = 0; s < sources; s++) height += rows[l * sources + s].height;
-      before[b][l + 1] = before[b][l] + height;
-    }
-    total += before[b][lines];
-  }
+  for (int b = 0; b < bands; b++) total += before[b][lines];
   const int64_t fixed = HeaderHeight(sources) + kMargin +
                         static_cast<int64_t>(bands) * kTextBandHeaderHeight;
   const int64_t room = side - fixed;
@@ -287,31 +352,7 @@ void SetInColumns(TextSheetLayout* sheet, int side) {
     if (height(k) <= room) break;
   }
   n = (lines + k - 1) / k;
-  sheet->width = kTextMinWidth;
-  int y = HeaderHeight(sources);
-  for (int b = 0; b < bands; b++) {
-    TextBandLayout& band = sheet->bands[b];
-    band.y = y;
-    band.columns = n;
-    band.lines_per_column = k;
-    band.column_width = ColumnWidth(band);
-    sheet->width = std::max(sheet->width, n * band.column_width);
-    const int top = y + kTextBandHeaderHeight;
-    int bottom = top;
-    for (int l = 0; l < lines; l++) {
-      int c = l / k;
-      int row_top = top + static_cast<int>(before[b][l] - before[b][c * k]);
-      for (int s = 0; s < sources; s++) {
-        TextRowLayout& row = band.rows[l * sources + s];
-        row.top = row_top;
-        row.x = c * band.column_width;
-        row_top += row.height;
-      }
-      bottom = std::max(bottom, row_top);
-    }
-    y = bottom;
-  }
-  sheet->height = y + kMargin;
+  Arrange(sheet, before, k, 0, n);
 }
 
 bool Fits(const TextSheetLayout& layout, int side) {
@@ -332,7 +373,7 @@ TextSheetLayout ComputeTextLayoutAt(const TextResults& results,
                                     const Options& options,
                                     const std::vector<int>& zooms, int side) {
   TextSheetLayout layout =
-      Place(Prepare(results, options), results, options, zooms);
+      Place(Prepare(results, options), results, options, zooms, All(results));
   SetInColumns(&layout, side);
   return layout;
 }
@@ -342,7 +383,8 @@ TextSheetLayout ComputeTextLayout(const TextResults& results,
   Prepared prepared = Prepare(results, options);
   std::vector<int> zooms;
   for (int size : options.sizes) zooms.push_back(ZoomFor(options, size));
-  TextSheetLayout layout = Place(prepared, results, options, zooms);
+  TextSheetLayout layout =
+      Place(prepared, results, options, zooms, All(results));
   if (options.zoom != 0 || Fits(layout, side)) {
     SetInColumns(&layout, side);
     return layout;
@@ -357,13 +399,125 @@ TextSheetLayout ComputeTextLayout(const TextResults& results,
     }
     if (lower == tried) continue;
     tried = lower;
-    layout = Place(prepared, results, options, lower);
+    layout = Place(prepared, results, options, lower, All(results));
     if (Fits(layout, side)) return layout;
   }
   // Zoom 1 everywhere is the smallest picture there is; too tall still, it
   // goes in columns.
   SetInColumns(&layout, side);
   return layout;
+}
+
+namespace {
+
+std::string Px(int64_t length) { return std::to_string(length) + " px"; }
+
+// The pages of bands [b0, b1), or false with why not (`tall`: a page of
+// them would be taller than `side`, which one band a page may mend).
+bool BandPages(const TextSheetLayout& layout, const Prepared& prepared,
+               const TextResults& results, const Options& options, int b0,
+               int b1, int side, std::vector<TextSheetLayout>* pages,
+               std::string* why, bool* tall) {
+  const TextGrid& grid = results.grid;
+  const int k = layout.bands[0].lines_per_column;
+  const int n = (grid.lines + k - 1) / k;
+  // A page of groups [g0, g1), as wide as Place makes a column of them.
+  auto width = [&](int g0, int g1) {
+    int widest = kTextMinWidth;
+    for (int b = b0; b < b1; b++) {
+      int x = kMargin + kTextLabelWidth;
+      for (int g = g0; g < g1; g++) {
+        int pane =
+            std::max(kMinPane, prepared.boxes[b][g].Width() * layout.zooms[g]);
+        x += 2 * pane + kPaneGap + kGroupGap;
+      }
+      widest = std::max(widest, x - kGroupGap + kMargin);
+    }
+    return widest;
+  };
+  // Across: whole line columns of every group where one fits, else each
+  // line column's groups, as many as fit.
+  std::vector<std::pair<Part, std::pair<int, int>>> parts;  // part, columns
+  const int column = width(0, grid.groups);
+  if (column <= side) {
+    const int per_page = std::max(1, side / column);
+    for (int c0 = 0; c0 < n; c0 += per_page)
+      parts.push_back(
+          {{0, grid.groups, b0, b1}, {c0, std::min(n, c0 + per_page)}});
+  } else {
+    std::vector<std::pair<int, int>> across;
+    for (int g0 = 0; g0 < grid.groups;) {
+      int g1 = g0 + 1;
+      if (width(g0, g1) > side) {
+        *why = "the lines at " + Px(options.sizes[g0]) + " make a page " +
+               Px(width(g0, g1)) + " wide, too large for a page (at most " +
+               Px(side) + " a side)";
+        return false;
+      }
+      while (g1 < grid.groups && width(g0, g1 + 1) <= side) g1++;
+      across.emplace_back(g0, g1);
+      g0 = g1;
+    }
+    for (int c = 0; c < n; c++)
+      for (const auto& [g0, g1] : across)
+        parts.push_back({{g0, g1, b0, b1}, {c, c + 1}});
+  }
+  for (const auto& [part, columns] : parts) {
+    TextSheetLayout page =
+        Place(prepared, results, options, layout.zooms, part);
+    Arrange(&page, LinesBefore(page), k, columns.first, columns.second);
+    if (page.height > side) {
+      *tall = true;
+      *why = "a column of the lines at " + Px(options.sizes[part.g0]) + " is " +
+             Px(page.height) + " tall, too large for a page (at most " +
+             Px(side) + " a side)";
+      return false;
+    }
+    pages->push_back(std::move(page));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TextPages(const TextSheetLayout& layout, const TextResults& results,
+               const Options& options, std::vector<TextSheetLayout>* pages,
+               std::string* why, int side) {
+  pages->clear();
+  if (Fits(layout, side) || layout.bands.empty()) {
+    pages->push_back(layout);
+    return true;
+  }
+  const Prepared prepared = Prepare(results, options);
+  const int bands = results.grid.bands;
+  bool tall = false;
+  if (BandPages(layout, prepared, results, options, 0, bands, side, pages, why,
+                &tall))
+    return true;
+  if (!tall || bands == 1) return false;
+  // Each band on pages of its own.
+  pages->clear();
+  for (int b = 0; b < bands; b++)
+    if (!BandPages(layout, prepared, results, options, b, b + 1, side, pages,
+                   why, &tall))
+      return false;
+  return true;
+}
+
+std::string TextPageHolds(const TextSheetLayout& page, int lines) {
+  std::vector<int> sizes, weights;
+  for (const TextGroupLayout& group : page.bands[0].groups)
+    sizes.push_back(group.size);
+  for (const TextBandLayout& band : page.bands) weights.push_back(band.weight);
+  std::string holds = "sizes " + SizesText(sizes) + ", " + WeightsText(weights);
+  const TextBandLayout& band = page.bands[0];
+  const int first = band.first_column * band.lines_per_column;
+  const int end = std::min(
+      lines, (band.first_column + band.columns) * band.lines_per_column);
+  if (end - first < lines)
+    holds += ", lines " + std::to_string(first + 1) + "-" +
+             std::to_string(end) + " of " + std::to_string(lines);
+  return holds;
 }
 
 // ---- Drawing
@@ -648,6 +802,43 @@ void DrawFrame(Strip* strip, int left, int top, int right, int bottom,
   strip->Fill(right - thickness, top, right, bottom, pixel);
 }
 
+// What drawing one row's panes of a group holds at once, for a group of
+// `box`: the line's and the overlay's canvases, 4 bytes a pixel each, with
+// 2 bytes a pixel of levels or ink maps beside one of them.
+size_t PaneBytes(const LineBox& box) {
+  return 16 * static_cast<size_t>(box.Width()) * box.Height();
+}
+
+// The panes drawn at once share this: a line at 256 px is a few thousand
+// pixels long unzoomed, and its canvases alone some 40 MB, so that every
+// worker at once on the largest sizes would hold the better part of a
+// gigabyte. A worker whose panes do not fit waits for others to finish;
+// one alone always goes ahead.
+constexpr size_t kPanesBytes = 64u << 20;
+
+class MemoryBudget {
+ public:
+  explicit MemoryBudget(size_t bytes) : bytes_(bytes) {}
+  void Take(size_t bytes) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    freed_.wait(lock, [&] { return used_ == 0 || used_ + bytes <= bytes_; });
+    used_ += bytes;
+  }
+  void Give(size_t bytes) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      used_ -= bytes;
+    }
+    freed_.notify_all();
+  }
+
+ private:
+  const size_t bytes_;
+  size_t used_ = 0;
+  std::mutex mutex_;
+  std::condition_variable freed_;
+};
+
 // One row's panes of one group, on a worker.
 bool DrawRowGroup(const TextSheetLayout& layout, const TextBandLayout& band,
                   int group_index, int row_index, const TextResults& results,
@@ -659,9 +850,9 @@ bool DrawRowGroup(const TextSheetLayout& layout, const TextBandLayout& band,
   int line_index = row_index / sources, source = row_index % sources;
   int reference = layout.reference;
   const ShapedLine& line =
-      results.At(group_index, band.band, line_index, source);
+      results.At(group.index, band.band, line_index, source);
   const ShapedLine& reference_line =
-      results.At(group_index, band.band, line_index, reference);
+      results.At(group.index, band.band, line_index, reference);
   GlyphSource glyphs(faces, cache, rendering, band.weight, group.size);
   int y = band.baseline + group.box.top * group.zoom;
 
@@ -770,9 +961,10 @@ void DrawTextBandHeader(Strip* strip, const TextBandLayout& band,
     DrawLabel(strip, band.weight == 0 ? u"Regular" : u"Bold", x + kMargin, top,
               x + kMargin + kTextLabelWidth, top + kLineHeight,
               DT_LEFT | DT_SINGLELINE);
-    if (band.columns > 1) {
-      int first = c * band.lines_per_column + 1;
-      int last = std::min(lines, (c + 1) * band.lines_per_column);
+    if (band.lines_per_column < lines) {
+      const int column = band.first_column + c;
+      int first = column * band.lines_per_column + 1;
+      int last = std::min(lines, (column + 1) * band.lines_per_column);
       DrawLabel(strip,
                 u"lines " + Widen(std::to_string(first)) + u"\u2013" +
                     Widen(std::to_string(last)),
@@ -844,6 +1036,7 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
   Timings unused;
   if (timings == nullptr) timings = &unused;
   const uint64_t call = ++drawing_calls;
+  MemoryBudget panes(kPanesBytes);
   auto make = [&](int width, int height) {
     auto strip = std::make_unique<Strip>(width, height);
     if (!strip->Valid()) {
@@ -891,8 +1084,13 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
     const int per_column =
         static_cast<int>(layout.names.size()) * band.lines_per_column;
     const int top = band.y + kTextBandHeaderHeight;
+    // The rows of the columns drawn here.
+    const int first_row = std::min(rows, band.first_column * per_column);
+    const int end_row =
+        std::min(rows, (band.first_column + columns) * per_column);
     int tallest = band.row_height, bottom = top;
-    for (const TextRowLayout& row : band.rows) {
+    for (int r = first_row; r < end_row; r++) {
+      const TextRowLayout& row = band.rows[r];
       tallest = std::max(tallest, row.height);
       bottom = std::max(bottom, row.top + row.height);
     }
@@ -910,8 +1108,8 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
     std::vector<std::deque<Drawn>> live(columns);
     std::vector<int> next(columns), end(columns);
     for (int c = 0; c < columns; c++) {
-      next[c] = std::min(rows, c * per_column);
-      end[c] = std::min(rows, (c + 1) * per_column);
+      next[c] = std::min(rows, (band.first_column + c) * per_column);
+      end[c] = std::min(rows, (band.first_column + c + 1) * per_column);
     }
     std::vector<std::unique_ptr<Strip>> spare;
     std::vector<uint32_t> joined;
@@ -950,10 +1148,13 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
         pool->Run(tasks, [&](const ThreadFaces& faces, size_t task) {
           size_t i = tasks - 1 - task;
           const std::pair<int, Strip*>& row = fresh[i / groups];
-          if (!DrawRowGroup(layout, band, static_cast<int>(i % groups),
-                            row.first, results, faces, cache, rendering, call,
-                            row.second))
+          const int g = static_cast<int>(i % groups);
+          const size_t bytes = PaneBytes(band.groups[g].box);
+          panes.Take(bytes);
+          if (!DrawRowGroup(layout, band, g, row.first, results, faces, cache,
+                            rendering, call, row.second))
             ok = false;
+          panes.Give(bytes);
         });
         if (!ok) {
           *error = "cannot make a drawing surface for a glyph";

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "sheet/cli/options.h"
+#include "sheet/draw/pages.h"
 #include "sheet/draw/png_writer.h"
 #include "sheet/fonts/fonts.h"
 #include "sheet/glyphs/layout.h"
@@ -59,6 +60,7 @@ struct LineBox {
 };
 
 struct TextGroupLayout {
+  int index = 0;  // the results' group it draws
   int size = 0;
   int zoom = 1;
   LineBox box;         // every line of the band at this size
@@ -102,8 +104,11 @@ struct TextBandLayout {
   int baseline = 0;
   int row_height = 0;
   // Column c holds lines [c * lines_per_column, (c + 1) * lines_per_column),
-  // at picture x c * column_width; one column is as wide as the picture.
+  // at picture x (c - first_column) * column_width; one column is as wide
+  // as the picture. A page of a picture in pages holds columns
+  // [first_column, first_column + columns) of the picture's.
   int columns = 1;
+  int first_column = 0;
   int lines_per_column = 0;
   int column_width = 0;
   std::vector<TextRowLayout> rows;  // line * sources + source
@@ -140,6 +145,20 @@ TextSheetLayout ComputeTextLayoutAt(const TextResults& results,
                                     const Options& options,
                                     const std::vector<int>& zooms,
                                     int side = kTextPictureSide);
+
+// The pages of the text picture `layout` (ComputeTextLayout's), within
+// `side` a side: the picture itself when it fits. Each page is the sheet of
+// its sizes and weights at the picture's zooms, holding whole line columns
+// of the picture: across, as many whole columns as fit, else each column's
+// size groups, as many as fit; down, every band, else each band on pages
+// of its own. False with the reason in `why` when one size group of one
+// column, or one band's column, is larger than a page on its own.
+bool TextPages(const TextSheetLayout& layout, const TextResults& results,
+               const Options& options, std::vector<TextSheetLayout>* pages,
+               std::string* why, int side = kMaxPageSide);
+// What of the picture a page holds, as the run lists it: "sizes 1-40,
+// regular and bold, lines 1-13 of 25".
+std::string TextPageHolds(const TextSheetLayout& page, int lines);
 
 // The text picture, streamed to `png` (started at the layout's size by the
 // caller, and finished by it). Glyph images come from `cache` (null for

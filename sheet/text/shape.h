@@ -152,7 +152,7 @@ struct ShapedLine {
 // returns nothing for glyphs not kept and they are rendered again.
 class GlyphCache {
  public:
-  static constexpr size_t kKeptBytes = 256u << 20;
+  static constexpr size_t kKeptBytes = 48u << 20;
   // The glyph, rendered with `mode` from `face` at `size` when not kept.
   // Null when it could not be kept (the caller renders it itself).
   std::shared_ptr<const Glyph> Get(int source, int bold, int size,

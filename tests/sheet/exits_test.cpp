@@ -381,23 +381,25 @@ TEST(SheetOutput, ZoomEnlargesThePicture) {
   EXPECT_GT(png[1].height, png[0].height);
 }
 
-// A picture past the largest the sheet makes (a million pixels a side) is
-// refused with its size before anything is drawn; the table is still made,
-// whole.
-// A picture too large to make is found before anything is drawn, and the
-// run then replaces none of the user's files: neither the picture nor the
-// table, which alone could have been made.
+// A picture too large to make (one size group's columns wider than a page
+// on their own: 8 sources' 15 columns at 200 px, 16 times) is found before
+// anything is drawn, and the run then replaces none of the user's files:
+// neither the picture nor the table, which alone could have been made.
 TEST(SheetOutput, PictureTooLargeReplacesNothing) {
-  SheetFolder folder(FindFontSet("Identical").fixtures);
+  SheetFolder folder;
   for (const char* name : {"sheet.png", "table.csv"})
     std::ofstream(folder.fonts() / name) << "the user's own file\n";
   std::set<std::string> before;
   for (const auto& entry : std::filesystem::directory_iterator(folder.fonts()))
     before.insert(entry.path().filename().string());
-  const ProgramRun run =
-      RunSheet({"--sizes", "200-256", "--zoom", "16", "--weight", "regular",
-                "--out", "sheet.png", "--csv", "table.csv", "--only", "glyphs"},
-               folder.fonts(), folder.windows());
+  std::vector<std::string> arguments = {
+      "--sizes", "200-256",   "--zoom", "16",        "--weight", "regular",
+      "--out",   "sheet.png", "--csv",  "table.csv", "--only",   "glyphs"};
+  for (const char* name : {"a", "b", "c", "d", "e", "f", "g", "h"}) {
+    arguments.push_back("--source");
+    arguments.push_back(std::string(name) + "=" + FixturePath("base"));
+  }
+  const ProgramRun run = RunSheet(arguments, folder.fonts(), folder.windows());
   ASSERT_TRUE(run.exited) << run.err;
   EXPECT_EQ(run.exit_code, 73) << run.err;
   EXPECT_TRUE(IsOneLine(run.err)) << run.err;
