@@ -15,6 +15,7 @@
 
 #include "glyphmere_version.h"
 #include "sheet/io/inputs.h"
+#include "sheet/io/row_key.h"
 #include "sheet/io/summary.h"
 
 namespace sheet {

@@ -23,7 +23,7 @@
 #include "sheet/glyphs/layout.h"
 #include "sheet/glyphs/measure.h"
 #include "sheet/io/outputs.h"
-#include "sheet/text/shape.h"
+#include "sheet/text/measure.h"
 
 namespace sheet {
 
@@ -106,6 +106,11 @@ class ReportFolder {
   bool committed_ = false;
   std::vector<std::unique_ptr<OutputFile>> files_;
 };
+
+class Product;  // sheet/product.h
+// The report as an output of the run, written to the folder `dir`
+// (sheet/report/product.cpp).
+std::unique_ptr<Product> MakeReport(const std::string& dir);
 
 // The data file's text: `window.GLYPHMERE_REPORT = {...};`.
 std::string ReportData(const ReportInput& input);

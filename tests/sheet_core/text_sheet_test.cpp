@@ -28,6 +28,8 @@
 #include "Glyphmere.h"
 #include "sheet/cli/options.h"
 #include "sheet/draw/compose.h"
+#include "sheet/text/lines.h"
+#include "sheet/text/measure.h"
 #include "sheet/text/picture.h"
 #include "sheet/text/shape.h"
 #include "support/demo_sources.h"
