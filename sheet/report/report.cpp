@@ -261,6 +261,34 @@ void AppendCloseness(std::string* out, const ReportInput& in) {
   *out += "]";
 }
 
+// The picture's overlay colours and ink threshold (sheet/draw/compose.h,
+// sheet/glyphs/measure.h), so that the page's pixel views draw as the sheet
+// does from one definition.
+void AppendPalette(std::string* out) {
+  // clang-format off
+  const struct {
+    const char* name;
+    uint32_t pixel;
+  } colours[] = {
+      {"background", kBackground},
+      {"only_reference", kOnlyReference},
+      {"only_other", kOnlyOther},
+      {"both", kBoth},
+      {"neither", kNeither},
+      {"faint_reference", kFaintReference},
+      {"faint_other", kFaintOther},
+      {"faint_both", kFaintBoth},
+  };
+  // clang-format on
+  *out += ",\n\"palette\":{\"ink\":" + std::to_string(kInk);
+  for (const auto& c : colours)
+    *out += std::string(",\"") + c.name + "\":[" +
+            std::to_string(c.pixel >> 16 & 0xFF) + "," +
+            std::to_string(c.pixel >> 8 & 0xFF) + "," +
+            std::to_string(c.pixel & 0xFF) + "]";
+  *out += "}";
+}
+
 }  // namespace
 
 std::string JsString(const std::string& utf8) {
@@ -309,6 +337,7 @@ std::string ReportData(const ReportInput& in) {
   AppendStrings(&out, options.command);
   out += ",\n\"mode\":" + JsString(ModeName(options));
   out += ",\n\"reference\":" + std::to_string(options.reference);
+  AppendPalette(&out);
   const Sources& sources = *in.sources;
   out += ",\n\"sources\":";
   AppendStrings(&out, sources.Names());

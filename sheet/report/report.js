@@ -11,19 +11,21 @@
   const B = D.weights.length;
   const C = D.characters ? D.characters.length : 0;
   const REF = D.reference;
-  // The sheet's overlay colours (sheet/draw/compose.h).
-  const ONLY_REFERENCE = [0xe6, 0x9f, 0x00];
-  const ONLY_OTHER = [0x00, 0x72, 0xb2];
-  const BOTH = [0x40, 0x40, 0x40];
-  const NEITHER = [0xff, 0xff, 0xff];
+  // The sheet's overlay colours and ink threshold, as the run passes them
+  // (sheet/draw/compose.h).
+  const P = D.palette;
+  const ONLY_REFERENCE = P.only_reference;
+  const ONLY_OTHER = P.only_other;
+  const BOTH = P.both;
+  const NEITHER = P.neither;
   // Coverage under INK where neither inks the pixel: the same, lighter.
-  const FAINT_REFERENCE = [0xf5, 0xd9, 0x99];
-  const FAINT_OTHER = [0x99, 0xc7, 0xe0];
-  const FAINT_BOTH = [0xb3, 0xb3, 0xb3];
+  const FAINT_REFERENCE = P.faint_reference;
+  const FAINT_OTHER = P.faint_other;
+  const FAINT_BOTH = P.faint_both;
   const overlayColour = (r, o) => r >= INK && o >= INK ? BOTH : r >= INK ? ONLY_REFERENCE : o >= INK ? ONLY_OTHER
     : r > 0 && o > 0 ? FAINT_BOTH : r > 0 ? FAINT_REFERENCE : o > 0 ? FAINT_OTHER : NEITHER;
-  const BACKGROUND = [0xf0, 0xf0, 0xf0];
-  const INK = 128;
+  const BACKGROUND = P.background;
+  const INK = P.ink;
   const GLYPH_STATUSES = ["same", "shifted", "differs", "missing", "failed", "oversized", "reference"];
   const TEXT_STATUSES = ["moved", "advance", "composed"];
 
@@ -132,9 +134,9 @@
     document.title = "Glyphmere report: " + D.sources.map((n, s) => n + " " + D.fonts[s][0][0]).join(", ");
     const legend = $("legend");
     legend.append("Cells as the dialog draws them (white advance box, gray glyph, blue outline); overlays (\u2206) against " +
-                  D.sources[REF] + ", ink is coverage of 128 or more: ");
+                  D.sources[REF] + ", ink is coverage of " + INK + " or more: ");
     for (const [colour, text] of [[ONLY_REFERENCE, "only " + D.sources[REF]], [ONLY_OTHER, "only the other"],
-                                  [BOTH, "both"], [NEITHER, "neither"], [FAINT_OTHER, "lighter: coverage under 128"]])
+                                  [BOTH, "both"], [NEITHER, "neither"], [FAINT_OTHER, "lighter: coverage under " + INK]])
       legend.append(el("span", {class: "swatch", style: "background: rgb(" + colour.join(",") + ")"}), " " + text + " ");
   }
 
