@@ -286,6 +286,15 @@
         const w = (box[2] - box[0]) * zoom, h = (box[3] - box[1]) * zoom;
         style.push(".p" + g + "-" + b + "{width:" + w + "px;height:" + h + "px;background-image:url('" +
                    atlas + "');background-size:" + (w * (2 * S - 1)) + "px " + (h * C) + "px}");
+        // Above zoom 1 the picture's cells have no outline: the page draws
+        // it one screen pixel wide on the advance box's edges, as the glyph
+        // sheet does, where each of the box's left and top edges begins and
+        // just past its right and bottom edges, so that it hides no glyph
+        // pixel. The box spans the size above the pen origin and the
+        // glyph's advance (a cell's own --w) right of it.
+        if (zoom > 1)
+          style.push(".p" + g + "-" + b + ".o::after{left:" + (-box[0] * zoom) + "px;top:" + (-(box[1] + size) * zoom) +
+                     "px;height:" + (size * zoom + 1) + "px}");
       }
     document.head.append(el("style", {text: style.join("\n")}));
     // The rows as one piece of markup, parsed at once: far faster than
@@ -300,8 +309,11 @@
         for (let c = 0; c < C; c++) {
           const [cp, name] = D.characters[c];
           rows.push({g, b, c, cp, name, cells: [], overlays: []});
-          const picture = (column, alt) => '<span class="pic p' + g + "-" + b + '" role="img" aria-label="' + escape(alt) +
-            '" style="background-position:' + (-column * w) + "px " + (-c * h) + 'px"></span>';
+          // A drawn glyph's advance box, outlined by the page above zoom 1.
+          const picture = (column, alt, advance) => '<span class="pic p' + g + "-" + b +
+            (advance !== undefined ? ' o" ' : '" ') + 'role="img" aria-label="' + escape(alt) +
+            '" style="background-position:' + (-column * w) + "px " + (-c * h) + "px" +
+            (advance !== undefined ? ";--w:" + Math.max(1, advance * zoom + 1) + "px" : "") + '"></span>';
           html.push('<div class="row" role="listitem" data-size="' + size + '" data-weight="' + D.weights[b] +
                     '" data-codepoint="' + hex(cp) + '"><div class="label"><span class="where">' + where +
                     '</span><span class="cp">' + hex(cp) + '</span><span class="name">' + escape(name) + "</span></div>");
@@ -316,7 +328,8 @@
                       (r[9] !== null ? ' data-diff-sum="' + r[9].toFixed(3) + '"' : "") +
                       (r[10] !== null ? ' data-iou="' + r[10].toFixed(3) + '"' : "") +
                       (change ? ' data-change="' + change + '"' : "") +
-                      ' aria-label="Inspect ' + escape(alt) + '">' + picture(s, alt) +
+                      ' aria-label="Inspect ' + escape(alt) + '">' +
+                      picture(s, alt, zoom > 1 && r[0] !== "failed" && r[0] !== "oversized" ? r[2] : undefined) +
                       '<span class="caption"><span class="src">' + D.sources[s] + '</span><span class="status st-' + r[0] +
                       '">' + r[0] + "</span>" +
                       (s !== REF && r[9] !== null ? '<span class="figure">' + r[9].toFixed(3) + "</span>" : "") +
