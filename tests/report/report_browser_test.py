@@ -551,7 +551,10 @@ class Report(unittest.TestCase):
         self.assertEqual(current(), "12,regular,%s,Wine" % order[-1])
         self.driver.find_element(By.ID, "i-pixels").send_keys(Keys.ESCAPE)
         self.assertFalse(self.driver.execute_script("return document.getElementById('inspector').open"))
-        self.assertNotIn("cell=", self.driver.execute_script("return location.hash"))
+        # The dialog's close event, which takes the cell out of the
+        # fragment, comes as a task of its own.
+        WebDriverWait(self.driver, 5).until(
+            lambda d: "cell=" not in d.execute_script("return location.hash"))
 
     def test_toggle_animate_and_overlay_change_what_is_shown(self):
         size, codepoint = 20, 0x05D4
