@@ -341,7 +341,7 @@
             if (s === REF) continue;
             const alt = "Overlay of " + D.sources[s] + " on " + D.sources[REF] + ", " + hex(cp) + " at " + where;
             html.push('<div class="overlay" data-source="' + D.sources[s] + '">' + picture(column++, alt) +
-                      '<span class="caption">\u2206 ' + D.sources[s] + "</span></div>");
+                      '<span class="caption">' + D.sources[s] + " \u2206 " + D.sources[REF] + "</span></div>");
           }
           html.push("</div>");
         }
@@ -603,9 +603,12 @@
     const ra = D.glyphs[index(g, b, c, s)], rr = D.glyphs[index(g, b, c, REF)];
     facts.append(el("tr", {}, [el("th", {text: ""}), el("th", {scope: "col", text: D.sources[s]}),
                                el("th", {scope: "col", text: D.sources[REF] + " (reference)"})]));
+    // ink, diff_sum and iou with three decimals, as the table and the
+    // cells' captions write them.
+    const shown = (row, k) => row[k] === null ? "" : k === 7 || k === 9 || k === 10 ? row[k].toFixed(3) : String(row[k]);
     for (const [n, k] of fields)
-      facts.append(el("tr", {}, [el("th", {scope: "row", text: n}), el("td", {text: ra[k] === null ? "" : String(ra[k])}),
-                                 el("td", {text: rr[k] === null ? "" : String(rr[k])})]));
+      facts.append(el("tr", {}, [el("th", {scope: "row", text: n}), el("td", {text: shown(ra, k)}),
+                                 el("td", {text: shown(rr, k)})]));
     if (view.cursor) readout(view.cursor.x, view.cursor.y);
   }
   function readout(x, y) {
@@ -762,12 +765,13 @@
     block.drawn = true;
   }
   // A moved mark's change, as the text picture's label gives it: its ink
-  // against the reference's in hundredths, else its offset as drawn.
+  // against the reference's in hundredths, else its offset as drawn; with
+  // neither, nothing past "moved", which is all the picture says.
   function moveText(ch, r) {
     const part = (v) => (v < 0 ? "-" : "+") + (Math.abs(v) / 100).toFixed(2);
-    if (ch[7] !== null && r[7] !== null) return part(ch[7] - r[7]) + "," + part(ch[8] - r[8]);
-    if (ch[5] !== null && r[5] !== null) return part(100 * (ch[5] - r[5])) + "," + part(100 * (ch[6] - r[6]));
-    return "(no offset to compare)";
+    if (ch[7] !== null && r[7] !== null) return " " + part(ch[7] - r[7]) + "," + part(ch[8] - r[8]);
+    if (ch[5] !== null && r[5] !== null) return " " + part(100 * (ch[5] - r[5])) + "," + part(100 * (ch[6] - r[6]));
+    return "";
   }
   function buildText() {
     if (!D.text) {
@@ -805,7 +809,7 @@
                 // As the text picture labels it: where the ink lands on its
                 // letter against the reference's, pixels right and down.
                 const r = shaped(g, b, l, REF)[2][c];
-                notes.push(hex(ch[0]) + " (character " + c + ") moved " + moveText(ch, r));
+                notes.push(hex(ch[0]) + " (character " + c + ") moved" + moveText(ch, r));
               } else if (ch[2] === "composed" || ch[2] === "missing" || ch[2] === "failed" || ch[2] === "advance") {
                 notes.push(hex(ch[0]) + " (character " + c + ") " + ch[2]);
               }

@@ -441,6 +441,15 @@ class Report(unittest.TestCase):
         for size, weight, codepoint, font, differs in cases:
             with self.subTest(size=size, weight=weight, codepoint=codepoint):
                 self.open_cell(size, weight, "U+%04X" % codepoint, "Ros")
+                # The figures as the table writes them, decimals and all.
+                row = [r for r in self.rows if self.key(r) == (str(size), weight, "U+%04X" % codepoint, "Ros")][0]
+                facts = self.driver.execute_script("""
+                    const f = {};
+                    for (const tr of document.querySelectorAll('#i-facts tr'))
+                      f[tr.cells[0].textContent] = tr.cells[1].textContent;
+                    return f;""")
+                self.assertEqual([facts[k] for k in ("ink", "diff_sum", "iou")],
+                                 [row[k] for k in ("ink", "diff_sum", "iou")])
                 source = freetype_coverage(fixture(font), size, codepoint)
                 reference = freetype_coverage(fixture("win-tahoma%s.ttf" % ("bd" if weight == "bold" else "")),
                                               size, codepoint)
