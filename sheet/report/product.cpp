@@ -85,7 +85,8 @@ struct Images {
   int Characters() const { return grid.characters; }
 
   // The report's pictures of the cells, a size group and band each, drawn
-  // by the sheet's painter at one pixel a pixel (the page magnifies them),
+  // by the sheet's painter at one pixel a pixel (the page magnifies them;
+  // above zoom 1 without the outline, which the page draws),
   // and every glyph's coverage; a picture a task, largest size first, with
   // the glyphs of pass 1 where they were kept. False with the first reason
   // in `error`.
@@ -126,8 +127,16 @@ struct Images {
             row[s] = &rendered[s];
           }
           coverage[index] = row[s]->coverage;
-          DrawCell(*row[s], group.size, group.box, 1, &atlas, s * width,
-                   c * height);
+          // Above zoom 1 the page draws the outline itself, one screen
+          // pixel wide on the advance box's edges, over the cell drawn
+          // without it, as the glyph sheet does: magnified with the cell,
+          // it would hide the glyph pixels under it.
+          if (group.zoom > 1)
+            DrawCellUnderOutline(*row[s], group.size, group.box, &atlas,
+                                 s * width, c * height);
+          else
+            DrawCell(*row[s], group.size, group.box, 1, &atlas, s * width,
+                     c * height);
         }
         int column = source_count;
         for (int s = 0; s < source_count; s++) {

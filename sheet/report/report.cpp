@@ -103,6 +103,14 @@ void AppendFixed(std::string* out, double value) {
   *out += text;
 }
 
+// A mean diff_sum as the summary writes it: two decimals, so that the
+// chart shows the summary's figure, not a rounding of a rounding.
+void AppendMean(std::string* out, double value) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.2f", value);
+  *out += text;
+}
+
 void AppendImage(std::string* out, int left, int top, int width, int rows,
                  const std::vector<uint8_t>& coverage) {
   *out += std::to_string(left) + "," + std::to_string(top) + "," +
@@ -246,7 +254,7 @@ void AppendCloseness(std::string* out, const ReportInput& in) {
           if (c.source != s) continue;
           *out += g > 0 ? ",[" : "[";
           if (results != nullptr && c.glyphs > 0)
-            AppendFixed(out, c.mean_diff_sum);
+            AppendMean(out, c.mean_diff_sum);
           else
             *out += "null";
           *out += ",";

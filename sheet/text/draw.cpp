@@ -352,17 +352,19 @@ void DrawRowLabels(Strip* strip, const TextSheetLayout& layout,
   const int sources = static_cast<int>(layout.names.size());
   int line = row_index / sources, source = row_index % sources;
   int top = std::max(kTextRowPadding, band.baseline - 12);
-  if (source == 0) {
+  if (source == 0)
     strip->Fill(kMargin, 0, band.column_width - kMargin, 1, kLineRule);
-    DrawLabel(strip, Widen(std::to_string(line + 1)), kMargin, top,
-              kMargin + kLineNumberWidth, top + kLineHeight,
-              DT_LEFT | DT_SINGLELINE);
-  }
   std::u16string name = Widen(layout.names[source]);
   if (source == layout.reference) name += u" (ref)";
-  DrawLabel(strip, name, kMargin + kLineNumberWidth, top,
-            kMargin + kTextLabelWidth - 4, top + kLineHeight,
-            DT_LEFT | DT_SINGLELINE);
+  // At both ends of the row, so that it is named where the eye is.
+  for (int x : {kMargin, band.label_x}) {
+    if (source == 0)
+      DrawLabel(strip, Widen(std::to_string(line + 1)), x, top,
+                x + kLineNumberWidth, top + kLineHeight,
+                DT_LEFT | DT_SINGLELINE);
+    DrawLabel(strip, name, x + kLineNumberWidth, top, x + kTextLabelWidth - 4,
+              top + kLineHeight, DT_LEFT | DT_SINGLELINE);
+  }
   for (const MarkLabel& label : row.labels) {
     int y = band.row_height + label.line * kMarkLabelHeight - kTextRowPadding;
     DrawLabel(strip, label.text, label.left, y, label.left + label.width + 2,
@@ -412,16 +414,39 @@ void DrawTextHeader(Strip* strip, const std::vector<std::string>& sources,
             x + 18, y, right, y + kLineHeight, DT_LEFT | DT_SINGLELINE);
 }
 
-// A band's header over each of its columns: the weight (and in columns,
-// the column's lines), and each group's size, zoom and panes' captions.
+// A band's captions over one of its columns at x: the weight, each
+// group's size, zoom and panes' captions.
+void DrawTextCaptions(Strip* strip, const TextBandLayout& band,
+                      const std::string& reference, int x) {
+  int top = kLineHeight / 2;
+  DrawLabel(strip, band.weight == 0 ? u"Regular" : u"Bold", x + kMargin, top,
+            x + kMargin + kTextLabelWidth, top + kLineHeight,
+            DT_LEFT | DT_SINGLELINE);
+  for (const TextGroupLayout& group : band.groups) {
+    const int left = x + group.x, right = left + group.Width();
+    const int line = x + group.PaneX(0), on = x + group.PaneX(1);
+    DrawLabel(strip,
+              Widen(std::to_string(group.size)) + u" px \u00D7" +
+                  Widen(std::to_string(group.zoom)),
+              left, top, right, top + kLineHeight, DT_CENTER | DT_SINGLELINE);
+    DrawLabel(strip, u"line", line, top + kLineHeight, line + group.pane_width,
+              top + 2 * kLineHeight, DT_CENTER | DT_SINGLELINE);
+    DrawLabel(strip, u"on " + Widen(reference), on, top + kLineHeight,
+              on + group.pane_width, top + 2 * kLineHeight,
+              DT_CENTER | DT_SINGLELINE);
+    strip->Fill(left, top + 2 * kLineHeight + 4, right,
+                top + 2 * kLineHeight + 5, 0xA0A0A0);
+  }
+}
+
+// A band's header over each of its columns: its captions, and in columns
+// the column's lines.
 void DrawTextBandHeader(Strip* strip, const TextBandLayout& band,
                         const std::string& reference, int lines) {
   int top = kLineHeight / 2;
   for (int c = 0; c < band.columns; c++) {
     const int x = c * band.column_width;
-    DrawLabel(strip, band.weight == 0 ? u"Regular" : u"Bold", x + kMargin, top,
-              x + kMargin + kTextLabelWidth, top + kLineHeight,
-              DT_LEFT | DT_SINGLELINE);
+    DrawTextCaptions(strip, band, reference, x);
     if (band.columns > 1) {
       int first = c * band.lines_per_column + 1;
       int last = std::min(lines, (c + 1) * band.lines_per_column);
@@ -430,22 +455,6 @@ void DrawTextBandHeader(Strip* strip, const TextBandLayout& band,
                     Widen(std::to_string(last)),
                 x + kMargin, top + kLineHeight, x + kMargin + kTextLabelWidth,
                 top + 2 * kLineHeight, DT_LEFT | DT_SINGLELINE);
-    }
-    for (const TextGroupLayout& group : band.groups) {
-      const int left = x + group.x, right = left + group.Width();
-      const int line = x + group.PaneX(0), on = x + group.PaneX(1);
-      DrawLabel(strip,
-                Widen(std::to_string(group.size)) + u" px \u00D7" +
-                    Widen(std::to_string(group.zoom)),
-                left, top, right, top + kLineHeight, DT_CENTER | DT_SINGLELINE);
-      DrawLabel(strip, u"line", line, top + kLineHeight,
-                line + group.pane_width, top + 2 * kLineHeight,
-                DT_CENTER | DT_SINGLELINE);
-      DrawLabel(strip, u"on " + Widen(reference), on, top + kLineHeight,
-                on + group.pane_width, top + 2 * kLineHeight,
-                DT_CENTER | DT_SINGLELINE);
-      strip->Fill(left, top + 2 * kLineHeight + 4, right,
-                  top + 2 * kLineHeight + 5, 0xA0A0A0);
     }
   }
 }

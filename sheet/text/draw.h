@@ -43,8 +43,12 @@ void DrawRowLabels(Strip* strip, const TextSheetLayout& layout,
 void DrawTextHeader(Strip* strip, const std::vector<std::string>& sources,
                     const FontNames& names, int reference,
                     const std::u16string& mode, bool boxes);
-// A band's header over each of its columns: the weight (and in columns,
-// the column's lines), and each group's size, zoom and panes' captions.
+// A band's captions over one of its columns at x: the weight, each
+// group's size, zoom and panes' captions.
+void DrawTextCaptions(Strip* strip, const TextBandLayout& band,
+                      const std::string& reference, int x);
+// A band's header over each of its columns: its captions, and in columns
+// the column's lines.
 void DrawTextBandHeader(Strip* strip, const TextBandLayout& band,
                         const std::string& reference, int lines);
 

@@ -165,11 +165,16 @@ TextSheetLayout Place(const Prepared& p, const TextResults& results,
     descent = std::max(descent, kLineHeight - ascent);
     band.baseline = kTextRowPadding + ascent;
     band.row_height = 2 * kTextRowPadding + ascent + descent;
-    sheet.width = std::max(sheet.width, x - kGroupGap + kMargin);
+    band.label_x = x;
+    sheet.width = std::max(sheet.width, x + kTextLabelWidth + kMargin);
     y += kTextBandHeaderHeight;
     band.rows.resize(static_cast<size_t>(grid.lines) * grid.sources);
     for (size_t r = 0; r < band.rows.size(); r++) {
       TextRowLayout& row = band.rows[r];
+      const int line = static_cast<int>(r) / grid.sources;
+      row.captions =
+          r % grid.sources == 0 && line > 0 && line % kCaptionsEvery == 0;
+      if (row.captions) y += kTextBandHeaderHeight;
       row.top = y;
       for (const MovedMark& mark : p.marks[b][r]) {
         const TextGroupLayout& group = band.groups[mark.group];
@@ -215,11 +220,10 @@ TextSheetLayout Place(const Prepared& p, const TextResults& results,
   return sheet;
 }
 
-// The width of a column of a band: its label column and groups in margins.
+// The width of a column of a band: its label columns and groups in
+// margins.
 int ColumnWidth(const TextBandLayout& band) {
-  if (band.groups.empty()) return 2 * kMargin + kTextLabelWidth;
-  const TextGroupLayout& last = band.groups.back();
-  return last.x + last.Width() + kMargin;
+  return band.label_x + kTextLabelWidth + kMargin;
 }
 
 // Sets the bands of a one-column layout taller than `side` in columns, as
@@ -247,14 +251,19 @@ void SetInColumns(TextSheetLayout* sheet, int side) {
   const int64_t fixed = HeaderHeight(sources) + kMargin +
                         static_cast<int64_t>(bands) * kTextBandHeaderHeight;
   const int64_t room = side - fixed;
-  // The bands' heights with k lines a column: their tallest columns'.
+  // The bands' heights with k lines a column: their tallest columns',
+  // captions repeated in them included.
   auto height = [&](int k) {
     int64_t sum = 0;
     for (int b = 0; b < bands; b++) {
       int64_t tallest = 0;
-      for (int first = 0; first < lines; first += k)
+      for (int first = 0; first < lines; first += k) {
+        const int last = std::min(lines, first + k);
         tallest = std::max(
-            tallest, before[b][std::min(lines, first + k)] - before[b][first]);
+            tallest, before[b][last] - before[b][first] +
+                         static_cast<int64_t>(CaptionRepeats(last - first)) *
+                             kTextBandHeaderHeight);
+      }
       sum += tallest;
     }
     return sum;
@@ -284,10 +293,12 @@ void SetInColumns(TextSheetLayout* sheet, int side) {
     const int top = y + kTextBandHeaderHeight;
     int bottom = top;
     for (int l = 0; l < lines; l++) {
-      int c = l / k;
-      int row_top = top + static_cast<int>(before[b][l] - before[b][c * k]);
+      int c = l / k, j = l - c * k;
+      int row_top = top + static_cast<int>(before[b][l] - before[b][c * k]) +
+                    (j / kCaptionsEvery) * kTextBandHeaderHeight;
       for (int s = 0; s < sources; s++) {
         TextRowLayout& row = band.rows[l * sources + s];
+        row.captions = s == 0 && j > 0 && j % kCaptionsEvery == 0;
         row.top = row_top;
         row.x = c * band.column_width;
         row_top += row.height;

@@ -19,6 +19,15 @@
 
 namespace sheet {
 
+namespace {
+
+// Where a row's scanlines begin: at the captions above it, if any.
+int StartOf(const TextRowLayout& row) {
+  return row.top - (row.captions ? kTextBandHeaderHeight : 0);
+}
+
+}  // namespace
+
 bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
                    GlyphCache* cache, const RenderingMode& rendering,
                    const FontNames& names, const std::u16string& mode,
@@ -64,13 +73,25 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
       }
       if (!write(*header, kTextBandHeaderHeight)) return false;
     }
+    // The captions repeated among the rows, one strip for every column.
+    std::unique_ptr<Strip> captions;
+    for (const TextRowLayout& row : band.rows)
+      if (row.captions) {
+        captions = make(band.column_width, kTextBandHeaderHeight);
+        if (captions == nullptr) return false;
+        Stopwatch watch(&timings->compose);
+        DrawTextCaptions(captions.get(), band, layout.names[layout.reference],
+                         0);
+        break;
+      }
     // Each row is drawn in a strip of its own, as wide as its column, and
     // the picture's scanlines are cut from the strips a window of them at
     // a time: the window draws every row that starts above its bottom and
     // is not drawn yet, puts its scanlines together column by column from
     // the rows they cross, and lets go of the rows that end in it. A row
     // across two windows is drawn once and kept for the next. With one
-    // column the scanlines are the strips' own.
+    // column the scanlines are the strips' own. The captions above a row
+    // are the captions strip's scanlines.
     const int columns = band.columns;
     const int rows = static_cast<int>(band.rows.size());
     const int per_column =
@@ -99,6 +120,7 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
       end[c] = std::min(rows, (c + 1) * per_column);
     }
     std::vector<std::unique_ptr<Strip>> spare;
+    const std::vector<uint32_t> blank(layout.width, kBackground);
     std::vector<uint32_t> joined;
     if (columns > 1)
       joined.assign(static_cast<size_t>(layout.width) * window, kBackground);
@@ -107,7 +129,8 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
       const int y1 = std::min(bottom, y0 + window);
       std::vector<std::pair<int, Strip*>> fresh;  // row, its strip
       for (int c = 0; c < columns; c++)
-        for (; next[c] < end[c] && band.rows[next[c]].top < y1; next[c]++) {
+        for (; next[c] < end[c] && StartOf(band.rows[next[c]]) < y1;
+             next[c]++) {
           std::unique_ptr<Strip> strip;
           if (!spare.empty()) {
             strip = std::move(spare.back());
@@ -148,12 +171,29 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
         pool->Run(fresh.size(), [&](const ThreadFaces&, size_t i) {
           DrawRowLabels(fresh[i].second, layout, band, fresh[i].first);
         });
+        // Column c's scanline y: of the row that holds it or of the
+        // captions above that row, or null for the background. Rows are
+        // visited in order, `found` from one scanline to the next.
+        auto scanline =
+            [&](int c, int y,
+                std::deque<Drawn>::iterator* found) -> const uint32_t* {
+          while (*found != live[c].end()) {
+            const TextRowLayout& row = band.rows[(*found)->row];
+            if (row.top + row.height > y) break;
+            ++*found;
+          }
+          if (*found == live[c].end()) return nullptr;
+          const TextRowLayout& row = band.rows[(*found)->row];
+          if (y >= row.top) return (*found)->strip->Row(y - row.top);
+          if (row.captions && y >= row.top - kTextBandHeaderHeight)
+            return captions->Row(y - (row.top - kTextBandHeaderHeight));
+          return nullptr;
+        };
         if (columns == 1) {
-          for (const Drawn& d : live[0]) {
-            const TextRowLayout& row = band.rows[d.row];
-            for (int y = std::max(y0, row.top);
-                 y < std::min(y1, row.top + row.height); y++)
-              scanlines.push_back(d.strip->Row(y - row.top));
+          auto found = live[0].begin();
+          for (int y = y0; y < y1; y++) {
+            const uint32_t* from = scanline(0, y, &found);
+            scanlines.push_back(from != nullptr ? from : blank.data());
           }
         } else {
           // Each column into its own x range of the joined scanlines; the
@@ -166,16 +206,11 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
             for (int y = y0; y < y1; y++) {
               uint32_t* to =
                   &joined[static_cast<size_t>(y - y0) * layout.width + x];
-              while (found != live[c].end() &&
-                     band.rows[found->row].top + band.rows[found->row].height <=
-                         y)
-                ++found;
-              if (found == live[c].end() || band.rows[found->row].top > y) {
+              const uint32_t* from = scanline(static_cast<int>(c), y, &found);
+              if (from == nullptr)
                 std::fill(to, to + band.column_width, kBackground);
-                continue;
-              }
-              std::memcpy(to, found->strip->Row(y - band.rows[found->row].top),
-                          bytes_wide);
+              else
+                std::memcpy(to, from, bytes_wide);
             }
           });
           for (int y = y0; y < y1; y++)
