@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -37,6 +38,7 @@
 #include "sheet/io/summary.h"
 #include "sheet/io/timing.h"
 #include "sheet/pool.h"
+#include "sheet/report/parts.h"
 #include "sheet/report/report.h"
 #include "sheet/text/picture.h"
 #include "sheet/text/shape.h"
@@ -86,7 +88,8 @@ struct Run {
       : options(o),
         source_count(o.sources.Count()),
         timings(t),
-        mode(ModeOf(o.hinting)) {}
+        mode(ModeOf(o.hinting)),
+        cache(MakesText(o) ? GlyphCache::kKeptBytes : kReportTextBytes) {}
 
   const Options& options;
   const int source_count;
@@ -113,12 +116,13 @@ struct Run {
   // weight, and the glyphs they use.
   std::vector<std::u32string> lines;
   TextResults text;
+  // Without the text's picture, the glyphs kept serve only the text's own
+  // pass and the report's parts, which render the others again: a smaller
+  // budget keeps a report of many sizes in bounded memory.
+  static constexpr size_t kReportTextBytes = 64u << 20;
   GlyphCache cache;
-  // The report (--html): its folder, every glyph's coverage in the grid's
-  // order, the text's glyph images, and the changes a baseline found.
+  // The report (--html): its folder, and the changes a baseline found.
   std::unique_ptr<ReportFolder> report;
-  std::vector<std::vector<uint8_t>> coverage;
-  ReportText text_images;
   ReportChanges report_changes;
   // Each row against the baselines' (empty tables without them).
   Changes changes;
@@ -356,135 +360,123 @@ struct Run {
     return true;
   }
 
-  // The report's pictures of the cells, a size group and band each, drawn
-  // by the sheet's painter at one pixel a pixel (the page magnifies them),
-  // and every glyph's coverage; a picture a task, largest size first, with
-  // the glyphs of pass 1 where they were kept. False with the first reason
-  // in `error`.
-  bool ReportCells(const std::vector<std::FILE*>& files, std::string* error) {
-    Stopwatch watch(&timings->report);
-    coverage.assign(results.rows.size(), {});
-    size_t pictures = static_cast<size_t>(Groups()) * Bands();
-    std::vector<std::string> errors(pictures);
-    const int columns = 2 * source_count - 1;
-    pool->Run(pictures, [&](const ThreadFaces& faces, size_t task) {
-      size_t picture = pictures - 1 - task;
-      int g = static_cast<int>(picture / Bands());
-      int b = static_cast<int>(picture % Bands());
-      const GroupLayout& group = layout.bands[b].groups[g];
-      int width = group.box.Width(), height = group.box.Height();
-      if (4.0 * width * columns * height * Characters() > kMaxStripBytes) {
-        errors[picture] = "the cells of " + std::to_string(group.size) +
-                          " px are too large for one picture";
-        return;
-      }
-      Strip atlas(width * columns, height * Characters());
-      if (!atlas.Valid()) {
-        errors[picture] = "cannot make a drawing surface of " +
-                          Size(atlas.width(), atlas.height());
-        return;
-      }
-      int weight = options.weights[b];
-      for (int c = 0; c < Characters(); c++) {
-        std::vector<Glyph> rendered(source_count);
-        std::vector<const Glyph*> row(source_count);
-        for (int s = 0; s < source_count; s++) {
-          size_t index = grid.Index({g, b, c, s});
-          if (is_kept[index]) {
-            row[s] = &kept[index];
-          } else {
-            rendered[s] = RenderGlyph(faces.face[s][weight], group.size,
-                                      characters[c], mode);
-            row[s] = &rendered[s];
-          }
-          coverage[index] = row[s]->coverage;
-          DrawCell(*row[s], group.size, group.box, 1, &atlas, s * width,
-                   c * height);
-        }
-        int column = source_count;
-        for (int s = 0; s < source_count; s++) {
-          if (s == options.reference) continue;
-          DrawOverlay(*row[options.reference], *row[s], group.box, 1, &atlas,
-                      column++ * width, c * height);
+  // What the report reads of the run (its index also the fonts' names and
+  // the changes, added at the end).
+  ReportInput Report() const {
+    ReportInput input;
+    input.options = &options;
+    input.results = &results;
+    input.layout = &layout;
+    input.characters = &characters;
+    input.text = &text;
+    input.lines = &lines;
+    input.sources = &sources;
+    return input;
+  }
+
+  // The report's parts that go beside each size group and band, `kind`'s
+  // files a part, made a part a task by `write(faces, group, band, files,
+  // error)`, the largest size first; a batch of parts at a time, each
+  // batch's files closed before the next is opened, so that a run of many
+  // sizes holds few files open. False with the first reason in `error`.
+  using PartTask = std::function<bool(const ThreadFaces&, int, int,
+                                      std::FILE* const*, std::string*)>;
+  bool ReportParts(const std::vector<std::string>& kinds, const PartTask& write,
+                   std::string* error) {
+    constexpr size_t kBatch = 64;
+    const size_t parts =
+        static_cast<size_t>(options.sizes.size()) * options.weights.size();
+    const int bands = static_cast<int>(options.weights.size());
+    for (size_t first = 0; first < parts; first += kBatch) {
+      const size_t count = std::min(kBatch, parts - first);
+      std::vector<std::FILE*> files;
+      for (size_t k = 0; k < count; k++) {
+        size_t part = parts - 1 - (first + k);
+        int g = static_cast<int>(part) / bands,
+            b = static_cast<int>(part) % bands;
+        for (const std::string& kind : kinds) {
+          int size = options.sizes[g], weight = options.weights[b];
+          files.push_back(report->Add(
+              kind == "atlas" ? AtlasName(g, size, weight)
+                              : PartName(kind.c_str(), g, size, weight),
+              error));
+          if (files.back() == nullptr) return false;
         }
       }
-      PngSettings settings = options.png;
-      settings.pieces = false;
-      // These small pictures of cells and overlays come out a few per cent
-      // larger with the Up filter than with none (measured on the demo set).
-      settings.filters = 0x08;  // PNG_FILTER_NONE
-      PngWriter png;
-      bool ok =
-          png.Start(files[picture], atlas.width(), atlas.height(), settings);
-      for (int y = 0; ok && y < atlas.height(); y++)
-        ok = png.WriteRow(atlas.Row(y));
-      ok = png.Finish() && ok;
-      if (!ok)
-        errors[picture] = png.error().empty() ? "a write failed" : png.error();
-    });
-    for (const std::string& reason : errors)
-      if (!reason.empty()) {
-        *error = reason;
-        return false;
-      }
+      std::vector<std::string> errors(count);
+      pool->Run(count, [&](const ThreadFaces& faces, size_t k) {
+        size_t part = parts - 1 - (first + k);
+        write(faces, static_cast<int>(part) / bands,
+              static_cast<int>(part) % bands, &files[k * kinds.size()],
+              &errors[k]);
+      });
+      for (const std::string& reason : errors)
+        if (!reason.empty()) {
+          *error = reason;
+          return false;
+        }
+      if (!report->CloseParts(error)) return false;
+    }
     return true;
   }
 
-  // The report's images of the text's glyphs: a size, weight and source a
-  // task, each glyph index once, from the text pass's cache where it was
+  // The report's pictures of the cells, drawn by the sheet's painter at
+  // one pixel a pixel (the page magnifies them), and its parts of the
+  // glyphs' rows and coverage, with the glyphs of pass 1 where they were
   // kept.
-  void ReportTextImages() {
+  bool ReportCells(std::string* error) {
     Stopwatch watch(&timings->report);
-    const TextGrid& g = text.grid;
-    size_t tasks = static_cast<size_t>(g.groups) * g.bands * source_count;
-    std::vector<std::vector<ReportImage>> images(tasks);
-    text_images.glyph_images.assign(text.lines.size(), {});
-    auto key = [&](size_t task, int line) {
-      return g.Index({static_cast<int>(task / source_count / g.bands),
-                      static_cast<int>(task / source_count % g.bands), line,
-                      static_cast<int>(task % source_count)});
-    };
-    pool->Run(tasks, [&](const ThreadFaces& faces, size_t task) {
-      LineKey k = g.Key(key(task, 0));
-      int weight = options.weights[k.band];
-      int size = options.sizes[k.group];
-      std::unordered_map<unsigned, int> seen;
-      for (int l = 0; l < g.lines; l++) {
-        size_t i = key(task, l);
-        const ShapedLine& line = text.lines[i];
-        std::vector<int>& ids = text_images.glyph_images[i];
-        ids.assign(line.glyphs.size(), -1);
-        for (size_t n = 0; n < line.glyphs.size(); n++) {
-          const ShapedGlyph& glyph = line.glyphs[n];
-          if (!glyph.drawn) continue;
-          auto found = seen.find(glyph.glyph);
-          if (found != seen.end()) {
-            ids[n] = found->second;
-            continue;
+    const ReportInput input = Report();
+    return ReportParts(
+        {"atlas", "cells"},
+        [&](const ThreadFaces& faces, int g, int b, std::FILE* const* files,
+            std::string* reason) {
+          CellsPart part(input, g, b);
+          if (!part.Start(files[0], files[1], reason)) return false;
+          int weight = options.weights[b];
+          for (int c = 0; c < Characters(); c++) {
+            std::vector<Glyph> rendered(source_count);
+            std::vector<const Glyph*> row(source_count);
+            for (int s = 0; s < source_count; s++) {
+              size_t index = grid.Index({g, b, c, s});
+              if (is_kept[index]) {
+                row[s] = &kept[index];
+              } else {
+                rendered[s] =
+                    RenderGlyph(faces.face[s][weight], options.sizes[g],
+                                characters[c], mode);
+                row[s] = &rendered[s];
+              }
+            }
+            if (!part.Row(c, row, reason)) return false;
           }
-          FT_Face face = faces.face[k.source][weight];
-          std::shared_ptr<const Glyph> kept_glyph =
-              cache.Get(k.source, weight, size, glyph.glyph, face, mode);
-          Glyph own;
-          if (kept_glyph == nullptr)
-            own = RenderGlyphIndex(face, size, glyph.glyph, mode);
-          const Glyph& image = kept_glyph != nullptr ? *kept_glyph : own;
-          const Extents& e = image.extents;
-          ReportImage r;
-          if (e.Drawn()) r = {e.left, e.top, e.width, e.rows, image.coverage};
-          ids[n] = seen[glyph.glyph] = static_cast<int>(images[task].size());
-          images[task].push_back(std::move(r));
-        }
-      }
-    });
-    for (size_t task = 0; task < tasks; task++) {
-      int offset = static_cast<int>(text_images.images.size());
-      for (int l = 0; l < g.lines; l++)
-        for (int& id : text_images.glyph_images[key(task, l)])
-          if (id >= 0) id += offset;
-      for (ReportImage& image : images[task])
-        text_images.images.push_back(std::move(image));
-    }
+          return part.Finish(reason);
+        },
+        error);
+  }
+
+  // The report's parts of the text, the images of its glyphs taken from
+  // the text pass's cache where it kept them.
+  bool ReportText(std::string* error) {
+    Stopwatch watch(&timings->report);
+    const ReportInput input = Report();
+    return ReportParts(
+        {"text"},
+        [&](const ThreadFaces& faces, int g, int b, std::FILE* const* files,
+            std::string* reason) {
+          int weight = options.weights[b], size = options.sizes[g];
+          auto image = [&](int s, unsigned index) {
+            FT_Face face = faces.face[s][weight];
+            std::shared_ptr<const Glyph> glyph =
+                cache.Get(s, weight, size, index, face, mode);
+            if (glyph == nullptr)
+              glyph = std::make_shared<const Glyph>(
+                  RenderGlyphIndex(face, size, index, mode));
+            return glyph;
+          };
+          return WriteTextPart(files[0], input, g, b, image, reason);
+        },
+        error);
   }
 
   // Rows drawn at once: as many as fit in about 64 MB of strips, up to 26
@@ -747,17 +739,10 @@ int Make(Run* run, bool quiet) {
       return kExitCannotWrite;
     }
   }
-  if (html) {
-    std::vector<std::FILE*> files;
-    for (int g = 0; g < run->Groups(); g++)
-      for (int b = 0; b < run->Bands(); b++) {
-        files.push_back(run->report->Add(
-            AtlasName(g, options.sizes[g], options.weights[b]), &error));
-        if (files.back() == nullptr) return CannotWrite(options.html, error);
-      }
-    if (!run->ReportCells(files, &error))
-      return CannotWrite(options.html, error);
-  }
+  if (html && !run->ReportCells(&error))
+    return CannotWrite(options.html, error);
+  // Without the picture, the glyphs kept from pass 1 have served.
+  if (!picture.Made()) run->kept = std::vector<Glyph>();
   if (picture.Made()) {
     Progress progress(static_cast<size_t>(run->Bands()) * run->Characters());
     PngWriter png;
@@ -788,7 +773,7 @@ int Make(Run* run, bool quiet) {
       CloseOutput(drawn, &text_picture);
     }
   }
-  if (html) run->ReportTextImages();
+  if (html && !run->ReportText(&error)) return CannotWrite(options.html, error);
   // The text table's rows are many (a word list's hundreds of thousands):
   // formatted on the workers, written in order below.
   std::vector<std::string> text_rows;
@@ -822,15 +807,7 @@ int Make(Run* run, bool quiet) {
     CloseOutput(written, &changes_table);
   }
   if (html) {
-    ReportInput input;
-    input.options = &options;
-    input.results = &run->results;
-    input.layout = &run->layout;
-    input.characters = &run->characters;
-    input.coverage = &run->coverage;
-    input.text = &run->text;
-    input.lines = &run->lines;
-    input.text_images = &run->text_images;
+    ReportInput input = run->Report();
     run->report_changes = ReportChangesOf(changes);
     input.changes = &run->report_changes;
     input.sources = &run->sources;
