@@ -138,9 +138,10 @@ struct Run {
   // Writes strips' scanlines to the picture (EncodeScanlines). With
   // `clear`, each strip's scanlines are cleared once encoded, ready for the
   // next block; `also` tasks of `other` fill the batch's tail.
+  // `keep`, when given, is a strip written again later and never cleared.
   bool WriteStrips(const std::vector<Strip*>& strips, PngWriter* png,
                    bool clear = false, size_t also = 0,
-                   const Task& other = nullptr) {
+                   const Task& other = nullptr, const Strip* keep = nullptr) {
     Stopwatch watch(&timings->png);
     // Scanline y of strip s as (s, y), in the picture's order.
     std::vector<std::pair<Strip*, int>> where;
@@ -156,6 +157,7 @@ struct Run {
         for (run = 1;
              k + run < first + n && where[k + run].first == where[k].first;)
           run++;
+        if (where[k].first == keep) continue;
         where[k].first->Clear(where[k].second,
                               where[k].second + static_cast<int>(run));
       }
@@ -316,8 +318,10 @@ struct Run {
   // Band `b`'s rows, a block at a time on strips made once for the band:
   // each block drawn, then its scanlines encoded and its strips cleared
   // while the next block's glyphs are rendered, so that the batch's tail
-  // is never idle.
-  bool Rows(int b, PngWriter* png, Progress* progress, std::string* error) {
+  // is never idle. The band's header, `captions`, goes again before every
+  // kCaptionsEvery-th row.
+  bool Rows(int b, Strip* captions, PngWriter* png, Progress* progress,
+            std::string* error) {
     const BandLayout& band = layout.bands[b];
     int block = BlockRows(band);
     std::vector<std::unique_ptr<Strip>> made;
@@ -349,10 +353,15 @@ struct Run {
       std::vector<Glyph> later(
           next < Characters() ? cells_of(next) * source_count : 0);
       glyphs = std::vector<Glyph>();
-      std::vector<Strip*> drawn(strips.begin(), strips.begin() + count);
+      std::vector<Strip*> drawn;
+      for (int r = 0; r < count; r++) {
+        if (c + r > 0 && (c + r) % kCaptionsEvery == 0)
+          drawn.push_back(captions);
+        drawn.push_back(strips[r]);
+      }
       if (!WriteStrips(drawn, png, next < Characters(),
                        later.size() / source_count,
-                       RenderBlock(b, next, &later)))
+                       RenderBlock(b, next, &later), captions))
         return false;
       glyphs = std::move(later);
       progress->Advance(count);
@@ -421,8 +430,9 @@ struct Run {
   }
 
   // The report's pictures of the cells, drawn by the sheet's painter at
-  // one pixel a pixel (the page magnifies them), and its parts of the
-  // glyphs' rows and coverage, with the glyphs of pass 1 where they were
+  // one pixel a pixel (the page magnifies them; above zoom 1 without the
+  // outline, which the page draws), and its parts of the glyphs' rows and
+  // coverage, with the glyphs of pass 1 where they were
   // kept.
   bool ReportCells(std::string* error) {
     Stopwatch watch(&timings->report);
@@ -511,17 +521,15 @@ struct Run {
       if (!WriteStrips({header.get()}, png)) return false;
     }
     for (int b = 0; b < Bands(); b++) {
+      auto header = MakeStrip(kBandHeaderHeight, error);
+      if (header == nullptr) return false;
       {
-        auto header = MakeStrip(kBandHeaderHeight, error);
-        if (header == nullptr) return false;
-        {
-          Stopwatch watch(&timings->compose);
-          DrawBandHeader(header.get(), layout.bands[b], results.names,
-                         options.reference);
-        }
-        if (!WriteStrips({header.get()}, png)) return false;
+        Stopwatch watch(&timings->compose);
+        DrawBandHeader(header.get(), layout.bands[b], results.names,
+                       options.reference);
       }
-      if (!Rows(b, png, progress, error)) return false;
+      if (!WriteStrips({header.get()}, png)) return false;
+      if (!Rows(b, header.get(), png, progress, error)) return false;
     }
     // The margin under the last band.
     auto bottom = MakeStrip(kMargin, error);

@@ -642,9 +642,10 @@ std::string Thousandths(const GlyphRow* row) {
   return text;
 }
 
-// A mark's distance from the reference's as the rows were compared: by
-// the ink with two decimals when both rows have it (a row alone: when it
-// has it), else by the offsets as drawn, whole pixels.
+// A mark's distance from the reference's as the rows were compared, in
+// pixels with two decimals as every distance in pixels is written: by the
+// ink when both rows have it (a row alone: when it has it), else by the
+// offsets as drawn, whole pixels.
 bool ByInk(const TextRow* a, const TextRow* b) {
   return (a == nullptr || a->ink_from_reference >= 0) &&
          (b == nullptr || b->ink_from_reference >= 0);
@@ -660,7 +661,7 @@ std::string Offset(const TextRow* row, bool ink) {
     return text;
   }
   if (row->from_reference < 0) return "";
-  return std::to_string(row->from_reference);
+  return std::to_string(row->from_reference) + ".00";
 }
 
 std::string Start(const char* table, int size, int weight,

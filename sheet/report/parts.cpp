@@ -110,8 +110,17 @@ bool CellsPart::Row(int c, const std::vector<const Glyph*>& row,
   const CellBox& box = layout_.box;
   const int width = box.Width();
   strip_->Clear();
-  for (int s = 0; s < sources_; s++)
-    DrawCell(*row[s], layout_.size, box, 1, strip_.get(), s * width, 0);
+  for (int s = 0; s < sources_; s++) {
+    // Above zoom 1 the page draws the outline itself, one screen pixel wide
+    // on the advance box's edges, over the cell drawn without it, as the
+    // glyph sheet does: magnified with the cell, it would hide the glyph
+    // pixels under it.
+    if (layout_.zoom > 1)
+      DrawCellUnderOutline(*row[s], layout_.size, box, strip_.get(), s * width,
+                           0);
+    else
+      DrawCell(*row[s], layout_.size, box, 1, strip_.get(), s * width, 0);
+  }
   int column = sources_;
   for (int s = 0; s < sources_; s++) {
     if (s == reference) continue;

@@ -78,6 +78,14 @@ std::string CharacterName(char32_t c) {
   return name;
 }
 
+// A mean diff_sum as the summary writes it: two decimals, so that the
+// chart shows the summary's figure, not a rounding of a rounding.
+std::string Mean2(double value) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.2f", value);
+  return text;
+}
+
 void AppendStrings(std::string* out, const std::vector<std::string>& items) {
   *out += "[";
   for (size_t i = 0; i < items.size(); i++) {
@@ -87,11 +95,11 @@ void AppendStrings(std::string* out, const std::vector<std::string>& items) {
   *out += "]";
 }
 
-// What the glyph table needs of every cell to filter, count and sort
-// without the parts: a size group and band an entry, each holding one
-// digit a cell (its status, an index into "statuses", in the order of
-// Status), then its diff_sum and its iou (null without them), the cells in
-// the order of Results::rows.
+// What the glyph table needs of every cell to filter, count, sort and
+// outline it without the parts: a size group and band an entry, each
+// holding one digit a cell (its status, an index into "statuses", in the
+// order of Status), then its diff_sum and its iou (null without them) and
+// its advance, the cells in the order of Results::rows.
 void AppendTable(std::string* out, const ReportInput& in) {
   const Results& results = *in.results;
   const GlyphGrid& grid = results.grid;
@@ -117,6 +125,9 @@ void AppendTable(std::string* out, const ReportInput& in) {
           *out += "null";
       }
     }
+    *out += "],[";
+    for (size_t i = 0; i < cells; i++)
+      *out += (i > 0 ? "," : "") + std::to_string(rows[i].extents.advance);
     *out += "]]";
   }
   *out += "]";
@@ -208,7 +219,7 @@ void AppendCloseness(std::string* out, const ReportInput& in) {
           if (c.source != s) continue;
           *out += g > 0 ? ",[" : "[";
           if (results != nullptr && c.glyphs > 0)
-            *out += Fixed3(c.mean_diff_sum);
+            *out += Mean2(c.mean_diff_sum);
           else
             *out += "null";
           *out += ",";

@@ -3,8 +3,10 @@
 // run (data.js: sources, sizes, the summary's counts and each cell's
 // status and figures), and for each size and weight a picture of its cells
 // and overlays drawn by the sheet's own painter at one pixel a pixel, which
-// the page magnifies, with the parts of data the page loads when it shows
-// that size and weight (sheet/report/parts.h).
+// the page magnifies (above zoom 1 without the cells' outlines, which the
+// page draws on the magnified cells one screen pixel wide), with the parts
+// of data the page loads when it shows that size and weight
+// (sheet/report/parts.h).
 //
 // The folder's files go as the run's other outputs do: each to a temporary
 // file in DIR, renamed over its target only when the whole run succeeded.
@@ -61,7 +63,8 @@ struct ReportInput {
 };
 
 // The picture of a size group's cells in one band: a row per character,
-// the sources' cells then the overlays, each box.Width() x box.Height().
+// the sources' cells then the overlays, each box.Width() x box.Height();
+// above zoom 1 the sources' cells without their outlines.
 // Named by the group's place too, as a size may be given twice.
 std::string AtlasName(int group, int size, int weight);
 

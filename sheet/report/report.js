@@ -77,13 +77,14 @@
   }
   const loaded = (name) => (parts.has(name) ? parts.get(name).data : null);
 
-  // The index holds each cell's status and figures, a size group and band
-  // an entry; a part's glyph row is [status, glyph, advance, left, top,
+  // The index holds each cell's status, diff_sum, iou and advance, a size
+  // group and band an entry; a part's glyph row is [status, glyph, advance, left, top,
   // width, rows, ink, diff_pixels, diff_sum, iou, coverage in base64].
   const index = (g, b, c, s) => ((g * B + b) * C + c) * S + s;
   const statusOf = (i) => D.statuses[D.table[Math.floor(i / (C * S))][0].charCodeAt(i % (C * S)) - 48];
   const diffSumOf = (i) => D.table[Math.floor(i / (C * S))][1][i % (C * S)];
   const iouOf = (i) => D.table[Math.floor(i / (C * S))][2][i % (C * S)];
+  const advanceOf = (i) => D.table[Math.floor(i / (C * S))][3][i % (C * S)];
   const cellsPart = (g, b) => D.groups[g * B + b][4];
   const glyphRow = (i) => loaded(cellsPart(Math.floor(i / (C * S * B)), Math.floor(i / (C * S)) % B)).rows[i % (C * S)];
   const decoded = new Map();
@@ -346,10 +347,19 @@
     const style = [];
     for (let g = 0; g < G; g++)
       for (let b = 0; b < B; b++) {
-        const [, zoom, box, atlas] = D.groups[g * B + b];
+        const [size, zoom, box, atlas] = D.groups[g * B + b];
         const w = (box[2] - box[0]) * zoom, h = (box[3] - box[1]) * zoom;
         style.push(".p" + g + "-" + b + "{width:" + w + "px;height:" + h + "px;background-image:url('" +
                    atlas + "');background-size:" + (w * (2 * S - 1)) + "px " + (h * C) + "px}");
+        // Above zoom 1 the picture's cells have no outline: the page draws
+        // it one screen pixel wide on the advance box's edges, as the glyph
+        // sheet does, where each of the box's left and top edges begins and
+        // just past its right and bottom edges, so that it hides no glyph
+        // pixel. The box spans the size above the pen origin and the
+        // glyph's advance (a cell's own --w) right of it.
+        if (zoom > 1)
+          style.push(".p" + g + "-" + b + ".o::after{left:" + (-box[0] * zoom) + "px;top:" + (-(box[1] + size) * zoom) +
+                     "px;height:" + (size * zoom + 1) + "px}");
       }
     document.head.append(el("style", {text: style.join("\n")}));
     for (let g = 0; g < G; g++)
@@ -372,8 +382,11 @@
     const [size, zoom, box] = D.groups[g * B + b];
     const w = (box[2] - box[0]) * zoom, h = (box[3] - box[1]) * zoom;
     const where = size + " px " + D.weights[b];
-    const picture = (column, alt) => '<span class="pic p' + g + "-" + b + '" role="img" aria-label="' + escape(alt) +
-      '" style="background-position:' + (-column * w) + "px " + (-c * h) + 'px"></span>';
+    // A drawn glyph's advance box, outlined by the page above zoom 1.
+    const picture = (column, alt, advance) => '<span class="pic p' + g + "-" + b +
+      (advance !== undefined ? ' o" ' : '" ') + 'role="img" aria-label="' + escape(alt) +
+      '" style="background-position:' + (-column * w) + "px " + (-c * h) + "px" +
+      (advance !== undefined ? ";--w:" + Math.max(1, advance * zoom + 1) + "px" : "") + '"></span>';
     const html = ['<div class="row" role="listitem" data-row="' + n + '" data-size="' + size + '" data-weight="' +
                   D.weights[b] + '" data-codepoint="' + hex(cp) + '"><div class="label"><span class="where">' + where +
                   '</span><span class="cp">' + hex(cp) + '</span><span class="name">' + escape(name) + "</span></div>"];
@@ -390,7 +403,8 @@
                 (diff !== null ? ' data-diff-sum="' + diff.toFixed(3) + '"' : "") +
                 (iou !== null ? ' data-iou="' + iou.toFixed(3) + '"' : "") +
                 (change ? ' data-change="' + change + '"' : "") +
-                ' aria-label="Inspect ' + escape(alt) + '">' + picture(s, alt) +
+                ' aria-label="Inspect ' + escape(alt) + '">' +
+                picture(s, alt, zoom > 1 && status !== "failed" && status !== "oversized" ? advanceOf(i) : undefined) +
                 '<span class="caption"><span class="src">' + D.sources[s] + '</span><span class="status st-' + status +
                 '">' + status + "</span>" +
                 (s !== REF && diff !== null ? '<span class="figure">' + diff.toFixed(3) + "</span>" : "") +
@@ -403,7 +417,7 @@
       const alt = "Overlay of " + D.sources[s] + " on " + D.sources[REF] + ", " + hex(cp) + " at " + where;
       const on = shown.some((i) => i % S === s);
       html.push('<div class="overlay' + (on ? "" : " off") + '" data-source="' + D.sources[s] + '">' +
-                picture(column++, alt) + '<span class="caption">\u2206 ' + D.sources[s] + "</span></div>");
+                picture(column++, alt) + '<span class="caption">' + D.sources[s] + " \u2206 " + D.sources[REF] + "</span></div>");
     }
     html.push("</div>");
     return html.join("");
@@ -697,9 +711,12 @@
     const ra = glyphRow(index(g, b, c, s)), rr = glyphRow(index(g, b, c, REF));
     facts.append(el("tr", {}, [el("th", {text: ""}), el("th", {scope: "col", text: D.sources[s]}),
                                el("th", {scope: "col", text: D.sources[REF] + " (reference)"})]));
+    // ink, diff_sum and iou with three decimals, as the table and the
+    // cells' captions write them.
+    const shown = (row, k) => row[k] === null ? "" : k === 7 || k === 9 || k === 10 ? row[k].toFixed(3) : String(row[k]);
     for (const [n, k] of fields)
-      facts.append(el("tr", {}, [el("th", {scope: "row", text: n}), el("td", {text: ra[k] === null ? "" : String(ra[k])}),
-                                 el("td", {text: rr[k] === null ? "" : String(rr[k])})]));
+      facts.append(el("tr", {}, [el("th", {scope: "row", text: n}), el("td", {text: shown(ra, k)}),
+                                 el("td", {text: shown(rr, k)})]));
     if (view.cursor) readout(view.cursor.x, view.cursor.y);
   }
   function readout(x, y) {
@@ -860,12 +877,13 @@
     block.drawn = true;
   }
   // A moved mark's change, as the text picture's label gives it: its ink
-  // against the reference's in hundredths, else its offset as drawn.
+  // against the reference's in hundredths, else its offset as drawn; with
+  // neither, nothing past "moved", which is all the picture says.
   function moveText(ch, r) {
     const part = (v) => (v < 0 ? "-" : "+") + (Math.abs(v) / 100).toFixed(2);
-    if (ch[7] !== null && r[7] !== null) return part(ch[7] - r[7]) + "," + part(ch[8] - r[8]);
-    if (ch[5] !== null && r[5] !== null) return part(100 * (ch[5] - r[5])) + "," + part(100 * (ch[6] - r[6]));
-    return "(no offset to compare)";
+    if (ch[7] !== null && r[7] !== null) return " " + part(ch[7] - r[7]) + "," + part(ch[8] - r[8]);
+    if (ch[5] !== null && r[5] !== null) return " " + part(100 * (ch[5] - r[5])) + "," + part(100 * (ch[6] - r[6]));
+    return "";
   }
   // A line's height before it is made: each source's line at its size.
   const lineHeight = (g, b) => {
@@ -946,7 +964,7 @@
               // As the text picture labels it: where the ink lands on its
               // letter against the reference's, pixels right and down.
               const r = shaped(part, l, REF)[2][c];
-              notes.push(hex(ch[0]) + " (character " + c + ") moved " + moveText(ch, r));
+              notes.push(hex(ch[0]) + " (character " + c + ") moved" + moveText(ch, r));
             } else if (ch[2] === "composed" || ch[2] === "missing" || ch[2] === "failed" || ch[2] === "advance") {
               notes.push(hex(ch[0]) + " (character " + c + ") " + ch[2]);
             }

@@ -180,11 +180,16 @@ TextSheetLayout Place(const Prepared& p, const TextResults& results,
     descent = std::max(descent, kLineHeight - ascent);
     band.baseline = kTextRowPadding + ascent;
     band.row_height = 2 * kTextRowPadding + ascent + descent;
-    sheet.width = std::max(sheet.width, x - kGroupGap + kMargin);
+    band.label_x = x;
+    sheet.width = std::max(sheet.width, x + kTextLabelWidth + kMargin);
     y += kTextBandHeaderHeight;
     band.rows.resize(static_cast<size_t>(grid.lines) * grid.sources);
     for (size_t r = 0; r < band.rows.size(); r++) {
       TextRowLayout& row = band.rows[r];
+      const int line = static_cast<int>(r) / grid.sources;
+      row.captions =
+          r % grid.sources == 0 && line > 0 && line % kCaptionsEvery == 0;
+      if (row.captions) y += kTextBandHeaderHeight;
       row.top = y;
       for (const MovedMark& mark : p.marks[b][r]) {
         const TextGroupLayout& group = band.groups[mark.group];
@@ -230,11 +235,10 @@ TextSheetLayout Place(const Prepared& p, const TextResults& results,
   return sheet;
 }
 
-// The width of a column of a band: its label column and groups in margins.
+// The width of a column of a band: its label columns and groups in
+// margins.
 int ColumnWidth(const TextBandLayout& band) {
-  if (band.groups.empty()) return 2 * kMargin + kTextLabelWidth;
-  const TextGroupLayout& last = band.groups.back();
-  return last.x + last.Width() + kMargin;
+  return band.label_x + kTextLabelWidth + kMargin;
 }
 
 // Sets the bands of a one-column layout taller than `side` in columns, as
@@ -262,14 +266,19 @@ void SetInColumns(TextSheetLayout* sheet, int side) {
   const int64_t fixed = HeaderHeight(sources) + kMargin +
                         static_cast<int64_t>(bands) * kTextBandHeaderHeight;
   const int64_t room = side - fixed;
-  // The bands' heights with k lines a column: their tallest columns'.
+  // The bands' heights with k lines a column: their tallest columns',
+  // captions repeated in them included.
   auto height = [&](int k) {
     int64_t sum = 0;
     for (int b = 0; b < bands; b++) {
       int64_t tallest = 0;
-      for (int first = 0; first < lines; first += k)
+      for (int first = 0; first < lines; first += k) {
+        const int last = std::min(lines, first + k);
         tallest = std::max(
-            tallest, before[b][std::min(lines, first + k)] - before[b][first]);
+            tallest, before[b][last] - before[b][first] +
+                         static_cast<int64_t>(CaptionRepeats(last - first)) *
+                             kTextBandHeaderHeight);
+      }
       sum += tallest;
     }
     return sum;
@@ -299,10 +308,12 @@ void SetInColumns(TextSheetLayout* sheet, int side) {
     const int top = y + kTextBandHeaderHeight;
     int bottom = top;
     for (int l = 0; l < lines; l++) {
-      int c = l / k;
-      int row_top = top + static_cast<int>(before[b][l] - before[b][c * k]);
+      int c = l / k, j = l - c * k;
+      int row_top = top + static_cast<int>(before[b][l] - before[b][c * k]) +
+                    (j / kCaptionsEvery) * kTextBandHeaderHeight;
       for (int s = 0; s < sources; s++) {
         TextRowLayout& row = band.rows[l * sources + s];
+        row.captions = s == 0 && j > 0 && j % kCaptionsEvery == 0;
         row.top = row_top;
         row.x = c * band.column_width;
         row_top += row.height;
@@ -700,17 +711,19 @@ void DrawRowLabels(Strip* strip, const TextSheetLayout& layout,
   const int sources = static_cast<int>(layout.names.size());
   int line = row_index / sources, source = row_index % sources;
   int top = std::max(kTextRowPadding, band.baseline - 12);
-  if (source == 0) {
+  if (source == 0)
     strip->Fill(kMargin, 0, band.column_width - kMargin, 1, kLineRule);
-    DrawLabel(strip, Widen(std::to_string(line + 1)), kMargin, top,
-              kMargin + kLineNumberWidth, top + kLineHeight,
-              DT_LEFT | DT_SINGLELINE);
-  }
   std::u16string name = Widen(layout.names[source]);
   if (source == layout.reference) name += u" (ref)";
-  DrawLabel(strip, name, kMargin + kLineNumberWidth, top,
-            kMargin + kTextLabelWidth - 4, top + kLineHeight,
-            DT_LEFT | DT_SINGLELINE);
+  // At both ends of the row, so that it is named where the eye is.
+  for (int x : {kMargin, band.label_x}) {
+    if (source == 0)
+      DrawLabel(strip, Widen(std::to_string(line + 1)), x, top,
+                x + kLineNumberWidth, top + kLineHeight,
+                DT_LEFT | DT_SINGLELINE);
+    DrawLabel(strip, name, x + kLineNumberWidth, top, x + kTextLabelWidth - 4,
+              top + kLineHeight, DT_LEFT | DT_SINGLELINE);
+  }
   for (const MarkLabel& label : row.labels) {
     int y = band.row_height + label.line * kMarkLabelHeight - kTextRowPadding;
     DrawLabel(strip, label.text, label.left, y, label.left + label.width + 2,
@@ -760,16 +773,39 @@ void DrawTextHeader(Strip* strip, const std::vector<std::string>& sources,
             x + 18, y, right, y + kLineHeight, DT_LEFT | DT_SINGLELINE);
 }
 
-// A band's header over each of its columns: the weight (and in columns,
-// the column's lines), and each group's size, zoom and panes' captions.
+// A band's captions over one of its columns at x: the weight, each
+// group's size, zoom and panes' captions.
+void DrawTextCaptions(Strip* strip, const TextBandLayout& band,
+                      const std::string& reference, int x) {
+  int top = kLineHeight / 2;
+  DrawLabel(strip, band.weight == 0 ? u"Regular" : u"Bold", x + kMargin, top,
+            x + kMargin + kTextLabelWidth, top + kLineHeight,
+            DT_LEFT | DT_SINGLELINE);
+  for (const TextGroupLayout& group : band.groups) {
+    const int left = x + group.x, right = left + group.Width();
+    const int line = x + group.PaneX(0), on = x + group.PaneX(1);
+    DrawLabel(strip,
+              Widen(std::to_string(group.size)) + u" px \u00D7" +
+                  Widen(std::to_string(group.zoom)),
+              left, top, right, top + kLineHeight, DT_CENTER | DT_SINGLELINE);
+    DrawLabel(strip, u"line", line, top + kLineHeight, line + group.pane_width,
+              top + 2 * kLineHeight, DT_CENTER | DT_SINGLELINE);
+    DrawLabel(strip, u"on " + Widen(reference), on, top + kLineHeight,
+              on + group.pane_width, top + 2 * kLineHeight,
+              DT_CENTER | DT_SINGLELINE);
+    strip->Fill(left, top + 2 * kLineHeight + 4, right,
+                top + 2 * kLineHeight + 5, 0xA0A0A0);
+  }
+}
+
+// A band's header over each of its columns: its captions, and in columns
+// the column's lines.
 void DrawTextBandHeader(Strip* strip, const TextBandLayout& band,
                         const std::string& reference, int lines) {
   int top = kLineHeight / 2;
   for (int c = 0; c < band.columns; c++) {
     const int x = c * band.column_width;
-    DrawLabel(strip, band.weight == 0 ? u"Regular" : u"Bold", x + kMargin, top,
-              x + kMargin + kTextLabelWidth, top + kLineHeight,
-              DT_LEFT | DT_SINGLELINE);
+    DrawTextCaptions(strip, band, reference, x);
     if (band.columns > 1) {
       int first = c * band.lines_per_column + 1;
       int last = std::min(lines, (c + 1) * band.lines_per_column);
@@ -778,22 +814,6 @@ void DrawTextBandHeader(Strip* strip, const TextBandLayout& band,
                     Widen(std::to_string(last)),
                 x + kMargin, top + kLineHeight, x + kMargin + kTextLabelWidth,
                 top + 2 * kLineHeight, DT_LEFT | DT_SINGLELINE);
-    }
-    for (const TextGroupLayout& group : band.groups) {
-      const int left = x + group.x, right = left + group.Width();
-      const int line = x + group.PaneX(0), on = x + group.PaneX(1);
-      DrawLabel(strip,
-                Widen(std::to_string(group.size)) + u" px \u00D7" +
-                    Widen(std::to_string(group.zoom)),
-                left, top, right, top + kLineHeight, DT_CENTER | DT_SINGLELINE);
-      DrawLabel(strip, u"line", line, top + kLineHeight,
-                line + group.pane_width, top + 2 * kLineHeight,
-                DT_CENTER | DT_SINGLELINE);
-      DrawLabel(strip, u"on " + Widen(reference), on, top + kLineHeight,
-                on + group.pane_width, top + 2 * kLineHeight,
-                DT_CENTER | DT_SINGLELINE);
-      strip->Fill(left, top + 2 * kLineHeight + 4, right,
-                  top + 2 * kLineHeight + 5, 0xA0A0A0);
     }
   }
 }
@@ -828,6 +848,11 @@ bool WriteStrip(const Strip& strip, int height, const PngSettings& settings,
   std::vector<const uint32_t*> rows;
   for (int y = 0; y < height; y++) rows.push_back(strip.Row(y));
   return WriteRows(rows, strip.width(), settings, png, pool);
+}
+
+// Where a row's scanlines begin: at the captions above it, if any.
+int StartOf(const TextRowLayout& row) {
+  return row.top - (row.captions ? kTextBandHeaderHeight : 0);
 }
 
 std::string SizeText(int width, int height) {
@@ -879,13 +904,25 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
       }
       if (!write(*header, kTextBandHeaderHeight)) return false;
     }
+    // The captions repeated among the rows, one strip for every column.
+    std::unique_ptr<Strip> captions;
+    for (const TextRowLayout& row : band.rows)
+      if (row.captions) {
+        captions = make(band.column_width, kTextBandHeaderHeight);
+        if (captions == nullptr) return false;
+        Stopwatch watch(&timings->compose);
+        DrawTextCaptions(captions.get(), band, layout.names[layout.reference],
+                         0);
+        break;
+      }
     // Each row is drawn in a strip of its own, as wide as its column, and
     // the picture's scanlines are cut from the strips a window of them at
     // a time: the window draws every row that starts above its bottom and
     // is not drawn yet, puts its scanlines together column by column from
     // the rows they cross, and lets go of the rows that end in it. A row
     // across two windows is drawn once and kept for the next. With one
-    // column the scanlines are the strips' own.
+    // column the scanlines are the strips' own. The captions above a row
+    // are the captions strip's scanlines.
     const int columns = band.columns;
     const int rows = static_cast<int>(band.rows.size());
     const int per_column =
@@ -914,6 +951,7 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
       end[c] = std::min(rows, (c + 1) * per_column);
     }
     std::vector<std::unique_ptr<Strip>> spare;
+    const std::vector<uint32_t> blank(layout.width, kBackground);
     std::vector<uint32_t> joined;
     if (columns > 1)
       joined.assign(static_cast<size_t>(layout.width) * window, kBackground);
@@ -922,7 +960,8 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
       const int y1 = std::min(bottom, y0 + window);
       std::vector<std::pair<int, Strip*>> fresh;  // row, its strip
       for (int c = 0; c < columns; c++)
-        for (; next[c] < end[c] && band.rows[next[c]].top < y1; next[c]++) {
+        for (; next[c] < end[c] && StartOf(band.rows[next[c]]) < y1;
+             next[c]++) {
           std::unique_ptr<Strip> strip;
           if (!spare.empty()) {
             strip = std::move(spare.back());
@@ -963,12 +1002,29 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
         pool->Run(fresh.size(), [&](const ThreadFaces&, size_t i) {
           DrawRowLabels(fresh[i].second, layout, band, fresh[i].first);
         });
+        // Column c's scanline y: of the row that holds it or of the
+        // captions above that row, or null for the background. Rows are
+        // visited in order, `found` from one scanline to the next.
+        auto scanline =
+            [&](int c, int y,
+                std::deque<Drawn>::iterator* found) -> const uint32_t* {
+          while (*found != live[c].end()) {
+            const TextRowLayout& row = band.rows[(*found)->row];
+            if (row.top + row.height > y) break;
+            ++*found;
+          }
+          if (*found == live[c].end()) return nullptr;
+          const TextRowLayout& row = band.rows[(*found)->row];
+          if (y >= row.top) return (*found)->strip->Row(y - row.top);
+          if (row.captions && y >= row.top - kTextBandHeaderHeight)
+            return captions->Row(y - (row.top - kTextBandHeaderHeight));
+          return nullptr;
+        };
         if (columns == 1) {
-          for (const Drawn& d : live[0]) {
-            const TextRowLayout& row = band.rows[d.row];
-            for (int y = std::max(y0, row.top);
-                 y < std::min(y1, row.top + row.height); y++)
-              scanlines.push_back(d.strip->Row(y - row.top));
+          auto found = live[0].begin();
+          for (int y = y0; y < y1; y++) {
+            const uint32_t* from = scanline(0, y, &found);
+            scanlines.push_back(from != nullptr ? from : blank.data());
           }
         } else {
           // Each column into its own x range of the joined scanlines; the
@@ -981,16 +1037,11 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
             for (int y = y0; y < y1; y++) {
               uint32_t* to =
                   &joined[static_cast<size_t>(y - y0) * layout.width + x];
-              while (found != live[c].end() &&
-                     band.rows[found->row].top + band.rows[found->row].height <=
-                         y)
-                ++found;
-              if (found == live[c].end() || band.rows[found->row].top > y) {
+              const uint32_t* from = scanline(static_cast<int>(c), y, &found);
+              if (from == nullptr)
                 std::fill(to, to + band.column_width, kBackground);
-                continue;
-              }
-              std::memcpy(to, found->strip->Row(y - band.rows[found->row].top),
-                          bytes_wide);
+              else
+                std::memcpy(to, from, bytes_wide);
             }
           });
           for (int y = y0; y < y1; y++)

@@ -89,6 +89,11 @@ struct TextRowLayout {
   int top = 0;  // picture y
   int x = 0;    // picture x of its column, 0 in the first
   int height = 0;
+  // The band's captions (its header, kTextBandHeaderHeight tall, without
+  // a column's range of lines) just above the row: before the first row of
+  // every kCaptionsEvery-th line of a column (lines 14, 27, 40 ...), so
+  // that a reader far down still sees which pane is which.
+  bool captions = false;
   int label_lines = 0;  // lines of mark labels under the glyphs
   std::vector<MarkLabel> labels;
 };
@@ -98,6 +103,8 @@ struct TextBandLayout {
   int weight = 0;  // 0 regular, 1 bold
   int y = 0;       // top of the band header
   std::vector<TextGroupLayout> groups;
+  // The row labels again past the last group, a gap after it, in a column.
+  int label_x = 0;
   // From a row's top: the baseline; the height of a row without labels.
   int baseline = 0;
   int row_height = 0;
@@ -130,8 +137,9 @@ struct TextSheetLayout {
 // band's lines set in columns: n columns of k = ceil(L / n) lines (L lines
 // a band; a column then as wide as the band's groups need), for the fewest
 // n that keeps the picture's height within `side`, the height of a column
-// being the sum of its rows' heights (those with offset labels taller);
-// one line a column when none does. A line's three rows stay together.
+// being the sum of its rows' heights (those with offset labels taller)
+// and of the captions repeated in it; one line a column when none does. A
+// line's three rows stay together.
 TextSheetLayout ComputeTextLayout(const TextResults& results,
                                   const Options& options,
                                   int side = kTextPictureSide);
