@@ -86,8 +86,8 @@ bool PngWriter::Start(std::FILE* file, int width, int height,
   pieces_ = settings.pieces;
   level_ = settings.level;
   png_set_write_fn(png, this, &PngCallbacks::Write, &PngCallbacks::Flush);
-  // The picture's size is checked before it is drawn (kMaxPictureSide);
-  // libpng's own limit would refuse it only here.
+  // The picture's size is fixed before it is drawn (a page, at most
+  // kMaxPageSide a side); libpng's own limit would refuse it only here.
   png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
   png_set_compression_level(png, settings.level);
   png_set_compression_strategy(png, settings.strategy);

@@ -60,6 +60,7 @@ def wait_ready(driver):
 
 def cell_counts(driver):
     """The page's cells counted by source and status, "Ros same": 12."""
+    build_all(driver)
     return driver.execute_script("""
         const n = {};
         for (const c of document.querySelectorAll('.cell')) {
@@ -78,11 +79,44 @@ def row_counts(rows):
 
 
 def report_data(folder):
-    """The report's data file as JSON: the sheet writes every string as a
+    """The report's index as JSON: the sheet writes every string as a
     JSON-compatible literal, assigned to one global."""
     with open(os.path.join(folder, "data.js"), encoding="ascii") as data:
         text = data.read()
     return json.loads(text[text.index("{"):text.rindex("}") + 1])
+
+
+PART_CALL = "glyphmereReportPart("
+
+
+def report_part(folder, name):
+    """A part of the report's data as JSON: a comment line, then the page's
+    registration function called with one object."""
+    with open(os.path.join(folder, name), encoding="ascii") as data:
+        text = data.read()
+    start = text.index(PART_CALL) + len(PART_CALL)
+    end = text.rindex(");")
+    if text[end:].strip() != ");":
+        raise AssertionError("%s: text after the call" % name)
+    return json.loads(text[start:end])
+
+
+def build_all(driver):
+    """Every chunk of the glyph table and every section of the text shown
+    made, as scrolling through the page makes them; the scroll put back."""
+    driver.execute_async_script("""
+        const done = arguments[arguments.length - 1], y = window.scrollY;
+        (async () => {
+          const deadline = performance.now() + 20000;
+          for (;;) {
+            const next = document.querySelector('#table .chunk:not(.built), .text-part:not(.built):not([hidden])');
+            if (!next || performance.now() > deadline) break;
+            next.scrollIntoView();
+            await new Promise(r => setTimeout(r, 30));
+          }
+          window.scrollTo(0, y);
+          done();
+        })();""")
 
 
 if not (os.access(CHROMIUM, os.X_OK) and os.access(DRIVER, os.X_OK)):
@@ -119,6 +153,63 @@ def freetype_coverage(path, size, codepoint):
         for column in range(bitmap.width):
             pixels[(left + column, row - top)] = bitmap.buffer[row * bitmap.pitch + column]
     return pixels
+
+
+def freetype_glyph(path, size, codepoint):
+    """The glyph as FreeType renders it with the view's flags: its coverage
+    as freetype_coverage gives it, its bitmap's place (left, top, width,
+    rows) and its advance in whole pixels."""
+    face = freetype.Face(path)
+    face.set_pixel_sizes(0, size)
+    face.load_char(codepoint, freetype.FT_LOAD_DEFAULT)
+    face.glyph.render(freetype.FT_RENDER_MODE_NORMAL)
+    bitmap = face.glyph.bitmap
+    return (freetype_coverage(path, size, codepoint),
+            (face.glyph.bitmap_left, face.glyph.bitmap_top, bitmap.width, bitmap.rows),
+            face.glyph.advance.x >> 6)
+
+
+def decode_png(data):
+    """An 8-bit RGB or RGBA PNG without interlace, as the browser's
+    screenshots are: (width, height, rows of 0xRRGGBB)."""
+    import struct
+    import zlib
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    pos, idat = 8, b""
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            assert depth == 8 and colour in (2, 6) and interlace == 0
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    n = 3 if colour == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = width * n
+    previous = bytearray(stride)
+    rows = []
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - n] if i >= n else 0
+            b = previous[i]
+            c = previous[i - n] if i >= n else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append([line[x * n] << 16 | line[x * n + 1] << 8 | line[x * n + 2] for x in range(width)])
+        previous = line
+    return width, height, rows
 
 
 class Report(unittest.TestCase):
@@ -175,6 +266,7 @@ class Report(unittest.TestCase):
 
     def shown_cells(self):
         """(size, weight, codepoint, source) of each cell shown, in page order."""
+        build_all(self.driver)
         return [tuple(x) for x in self.driver.execute_script("""
             return Array.from(document.querySelectorAll('.cell'))
               .filter(c => c.checkVisibility({visibilityProperty: true}))
@@ -184,8 +276,12 @@ class Report(unittest.TestCase):
         return (row["size"], row["weight"], row["codepoint"], row["source"])
 
     def open_cell(self, size, weight, codepoint, source):
-        self.go("cell=%d,%s,%s,%s" % (size, weight, codepoint, source))
+        key = "%d,%s,%s,%s" % (size, weight, codepoint, source)
+        self.go("cell=" + key)
         self.assertTrue(self.driver.execute_script("return document.getElementById('inspector').open"))
+        # Drawn once its size and weight's part is in.
+        WebDriverWait(self.driver, 10).until(
+            lambda d: d.execute_script("return document.getElementById('i-pixels').dataset.cell") == key)
 
     def canvas_pixel(self, x, y):
         """The colour the inspector shows at pixel (x, y) from the pen origin:
@@ -215,6 +311,8 @@ class Report(unittest.TestCase):
         errors = [entry for entry in self.driver.get_log("browser") if entry["level"] == "SEVERE"]
         self.assertEqual(errors, [])
         # Every picture the cells use, decoded by the browser itself.
+        self.go("")
+        build_all(self.driver)
         failed = self.driver.execute_async_script("""
             const done = arguments[arguments.length - 1];
             const urls = new Set();
@@ -237,7 +335,10 @@ class Report(unittest.TestCase):
     def test_every_glyphs_coverage_is_freetypes(self):
         # Each glyph's row of the data file against FreeType: its box and
         # every byte of its coverage, decoded by Python's own base64.
-        glyphs = report_data(os.path.join(self.fonts, "report"))["glyphs"]
+        folder = os.path.join(self.fonts, "report")
+        glyphs = []
+        for group in report_data(folder)["groups"]:
+            glyphs += report_part(folder, group[4])["rows"]
         self.assertEqual(len(glyphs), len(self.rows))
         lengths = set()
         for row, glyph in zip(self.rows, glyphs):
@@ -255,6 +356,73 @@ class Report(unittest.TestCase):
                 self.assertEqual(decoded, pixels)
         # Every tail base64 has: none, one byte, two.
         self.assertEqual(lengths, {0, 1, 2})
+
+    def test_files_are_one_per_size_and_weight_and_each_parses(self):
+        # The folder: the page's four files, and for each size and weight
+        # the picture of its cells, its part of glyph rows and its part of
+        # the text, nothing else; each part parses as JSON and holds that
+        # size and weight's rows, in the CSV's order.
+        folder = os.path.join(self.fonts, "report")
+        index = report_data(folder)
+        sources = sorted({r["source"] for r in self.rows})
+        lines = len(index["text"]["lines"])
+        self.assertGreater(lines, 0)
+        expected = {"index.html", "report.js", "report.css", "data.js"}
+        for g, size in enumerate(SIZES):
+            for weight in ("regular", "bold"):
+                stem = "%d-%dpx-%s" % (g + 1, size, weight)
+                expected |= {"cells-%s.png" % stem, "cells-%s.js" % stem, "text-%s.js" % stem}
+        self.assertEqual(set(os.listdir(folder)), expected)
+        for g, size in enumerate(SIZES):
+            for b, weight in enumerate(("regular", "bold")):
+                stem = "%d-%dpx-%s" % (g + 1, size, weight)
+                with self.subTest(part=stem):
+                    cells = report_part(folder, "cells-%s.js" % stem)
+                    self.assertEqual((cells["kind"], cells["group"], cells["band"]), ("cells", g, b))
+                    rows = [r for r in self.rows if r["size"] == str(size) and r["weight"] == weight]
+                    self.assertEqual([row[:3] for row in cells["rows"]],
+                                     [[r["status"], int(r["glyph"]), int(r["advance"])] for r in rows])
+                    text = report_part(folder, "text-%s.js" % stem)
+                    self.assertEqual((text["kind"], text["group"], text["band"]), ("text", g, b))
+                    self.assertEqual(len(text["shaped"]), lines * len(sources))
+                    used = {glyph[0] for line in text["shaped"] for glyph in line[1]}
+                    self.assertLessEqual(used - {-1}, set(range(len(text["images"]))))
+                    # The index's statuses of those cells are the part's.
+                    statuses = index["table"][g * 2 + b][0]
+                    self.assertEqual([index["statuses"][int(k)] for k in statuses],
+                                     [row[0] for row in cells["rows"]])
+
+    def test_parts_are_loaded_only_when_shown(self):
+        # Loaded afresh on one size's cells: the table draws from the
+        # pictures, so no part is loaded; the inspector loads its size and
+        # weight's glyphs, and the text loads the part of the lines shown.
+        parts = lambda: sorted(self.driver.execute_script("""
+            return Array.from(document.scripts).map(s => s.getAttribute('src') || '')
+              .filter(s => /^(cells|text)-/.test(s));"""))
+        try:
+            self.driver.get(self.page.replace("index.html", "index.html?fresh") + "#size=20&weight=bold")
+            wait_ready(self.driver)
+            self.assertTrue(self.driver.execute_script("return document.querySelectorAll('.cell').length > 0"))
+            self.assertEqual(parts(), [])
+            self.driver.execute_script("location.hash = 'size=20&weight=bold&cell=12,regular,U%2B05D0,Ros'")
+            WebDriverWait(self.driver, 10).until(lambda d: d.execute_script(
+                "return document.getElementById('i-pixels').dataset.cell") == "12,regular,U+05D0,Ros")
+            self.assertEqual(parts(), ["cells-2-12px-regular.js"])
+            self.driver.find_element(By.ID, "i-pixels").send_keys(">")
+            self.assertEqual(parts(), ["cells-2-12px-regular.js"])
+            self.driver.find_element(By.ID, "i-pixels").send_keys(Keys.ESCAPE)
+            self.driver.execute_script("document.getElementById('text').scrollIntoView()")
+            WebDriverWait(self.driver, 10).until(lambda d: d.execute_script(
+                "return document.querySelectorAll('figure.line').length") > 0)
+            self.assertEqual(parts(), ["cells-2-12px-regular.js", "text-3-20px-bold.js"])
+            self.assertEqual(self.driver.execute_script(
+                "return Array.from(document.querySelectorAll('figure.line')).map(f => f.dataset.size + f.dataset.weight)"),
+                ["20bold"] * self.driver.execute_script("return document.querySelectorAll('figure.line').length"))
+            errors = [e for e in self.driver.get_log("browser") if e["level"] == "SEVERE"]
+            self.assertEqual(errors, [])
+        finally:
+            self.driver.get(self.page)
+            wait_ready(self.driver)
 
     def test_link_with_malformed_escapes_still_filters(self):
         # A link typed or pasted by hand: a malformed escape is taken as
@@ -384,6 +552,15 @@ class Report(unittest.TestCase):
         for size, weight, codepoint, font, differs in cases:
             with self.subTest(size=size, weight=weight, codepoint=codepoint):
                 self.open_cell(size, weight, "U+%04X" % codepoint, "Ros")
+                # The figures as the table writes them, decimals and all.
+                row = [r for r in self.rows if self.key(r) == (str(size), weight, "U+%04X" % codepoint, "Ros")][0]
+                facts = self.driver.execute_script("""
+                    const f = {};
+                    for (const tr of document.querySelectorAll('#i-facts tr'))
+                      f[tr.cells[0].textContent] = tr.cells[1].textContent;
+                    return f;""")
+                self.assertEqual([facts[k] for k in ("ink", "diff_sum", "iou")],
+                                 [row[k] for k in ("ink", "diff_sum", "iou")])
                 source = freetype_coverage(fixture(font), size, codepoint)
                 reference = freetype_coverage(fixture("win-tahoma%s.ttf" % ("bd" if weight == "bold" else "")),
                                               size, codepoint)
@@ -397,6 +574,79 @@ class Report(unittest.TestCase):
                     self.assertEqual(self.hover(x, y), (x, y, source.get((x, y), 0), reference.get((x, y), 0)))
                     gray = 255 - source.get((x, y), 0)
                     self.assertEqual(self.canvas_pixel(x, y), [gray, gray, gray])
+
+    def test_magnified_cells_outline_hides_no_glyph_pixel(self):
+        # At 12 px the cells are magnified 4 times. Each source's cell, read
+        # back from a screenshot, is the view magnified without its outline,
+        # with the outline one screen pixel wide on the advance box's edges:
+        # the column where its left and right edges begin, the row where its
+        # top and bottom edges begin. So a glyph pixel in the box's first
+        # column or on the baseline's row keeps its gray in all but one
+        # column or row of its square, and one under neither keeps all. Bet
+        # sits on the baseline, qamats has no advance, lamed reaches the top.
+        size, zoom = 12, 4
+        white, background, blue = 0xFFFFFF, 0xF0F0F0, 0x0000FF
+        cases = [("regular", 0x05D1), ("bold", 0x05D1), ("regular", 0x05B8), ("bold", 0x05DC)]
+        self.go("size=%d" % size)
+        build_all(self.driver)
+        self.driver.execute_script("for (const e of [document.querySelector('nav'), document.getElementById('filters')])"
+                                   " e.style.position = 'static';")
+        try:
+            for weight, codepoint in cases:
+                font = lambda source: "%s-tahoma%s.ttf" % (source.lower(), "bd" if weight == "bold" else "")
+                # The cell that holds every glyph of the size and weight, by
+                # the sheet's rule: each bitmap with a pixel round it, the
+                # advance box from the pen origin to the advance and the size
+                # above the baseline, and the outline's column past it.
+                left, top, right, bottom = 0, 0, 1, 0
+                for row in self.rows:
+                    if row["size"] != str(size) or row["weight"] != weight:
+                        continue
+                    _, (gl, gt, gw, gr), advance = freetype_glyph(
+                        fixture(font(row["source"])), size, int(row["codepoint"][2:], 16))
+                    left = min(left, gl - 1, -1)
+                    right = max(right, gl + gw + 1, advance + 2)
+                    top = min(top, -gt - 1, -size - 1)
+                    bottom = max(bottom, -gt + gr + 1, 1)
+                for source in sorted({r["source"] for r in self.rows}):
+                    with self.subTest(weight=weight, codepoint="U+%04X" % codepoint, source=source):
+                        coverage, (gl, gt, gw, gr), advance = freetype_glyph(fixture(font(source)), size, codepoint)
+                        picture = self.driver.find_element(
+                            By.CSS_SELECTOR, '.cell[data-size="%d"][data-weight="%s"][data-codepoint="U+%04X"]'
+                            '[data-source="%s"] .pic' % (size, weight, codepoint, source))
+                        # Rows laid out only once on the screen (content-visibility)
+                        # move what is below them: scrolled to again once they are.
+                        for _ in range(2):
+                            self.driver.execute_async_script("""
+                                const done = arguments[arguments.length - 1];
+                                arguments[0].scrollIntoView({block: 'center'});
+                                requestAnimationFrame(() => requestAnimationFrame(done));""", picture)
+                        width, height, pixels = decode_png(picture.screenshot_as_png)
+                        self.assertEqual((width, height), ((right - left) * zoom, (bottom - top) * zoom))
+                        ox, oy = -left * zoom, -top * zoom
+                        edges_x, edges_y = (ox, ox + advance * zoom), (oy - size * zoom, oy)
+                        kept = 0
+                        for py in range(height):
+                            for px in range(width):
+                                x, y = px // zoom + left, py // zoom + top
+                                inside = gl <= x < gl + gw and -gt <= y < -gt + gr
+                                on_outline = ((px in edges_x and edges_y[0] <= py <= edges_y[1]) or
+                                              (py in edges_y and edges_x[0] <= px <= edges_x[1]))
+                                expected = (blue if on_outline
+                                            else (255 - coverage.get((x, y), 0)) * 0x010101 if inside
+                                            else white if 0 <= x < advance and -size <= y < 0 else background)
+                                if pixels[py][px] != expected:
+                                    self.fail("screen pixel (%d, %d) of pixel (%d, %d) is %06X, not %06X"
+                                              % (px, py, x, y, pixels[py][px], expected))
+                                kept += inside and coverage.get((x, y), 0) > 0 and not on_outline
+                        # The glyph's inked pixels keep their gray in at
+                        # least (zoom - 1) squared screen pixels each.
+                        inked = sum(1 for v in coverage.values() if v > 0)
+                        self.assertGreater(inked, 0)
+                        self.assertGreaterEqual(kept, inked * (zoom - 1) ** 2)
+        finally:
+            self.driver.execute_script("for (const e of [document.querySelector('nav'), document.getElementById('filters')])"
+                                       " e.style.position = '';")
 
     def test_keys_step_through_the_characters(self):
         order = []
@@ -422,7 +672,10 @@ class Report(unittest.TestCase):
         self.assertEqual(current(), "12,regular,%s,Wine" % order[-1])
         self.driver.find_element(By.ID, "i-pixels").send_keys(Keys.ESCAPE)
         self.assertFalse(self.driver.execute_script("return document.getElementById('inspector').open"))
-        self.assertNotIn("cell=", self.driver.execute_script("return location.hash"))
+        # The dialog's close event, which takes the cell out of the
+        # fragment, comes as a task of its own.
+        WebDriverWait(self.driver, 5).until(
+            lambda d: "cell=" not in d.execute_script("return location.hash"))
 
     def test_toggle_animate_and_overlay_change_what_is_shown(self):
         size, codepoint = 20, 0x05D4
@@ -462,6 +715,7 @@ class Report(unittest.TestCase):
 
     def test_text_is_marked_as_hebrew_and_its_toggle_changes_the_lines(self):
         self.go("size=20&weight=regular")
+        build_all(self.driver)
         self.assertTrue(self.driver.execute_script("""
             const lines = document.querySelectorAll('figure.line:not([hidden]) .hebrew');
             return lines.length > 0 && Array.from(lines).every(e => e.dir === 'rtl' && e.lang === 'he');"""))
@@ -601,6 +855,7 @@ class HostileNamesAndMovedMarks(unittest.TestCase):
         for row in self.rows:
             if row["status"] == "reference":
                 reference[(row["size"], row["weight"], row["line"], row["char"])] = row
+        build_all(self.driver)
         labels = self.driver.execute_script("""
             return Array.from(document.querySelectorAll('canvas.textline')).map(c => c.getAttribute('aria-label'));""")
         checked, changes = 0, []
@@ -690,6 +945,7 @@ class FourSources(unittest.TestCase):
             with self.subTest(source=name):
                 self.driver.get(self.page + "#source=" + name + "&size=20")
                 time.sleep(0.05)
+                build_all(self.driver)
                 shown = sorted(tuple(x) for x in self.driver.execute_script("""
                     return Array.from(document.querySelectorAll('.cell'))
                       .filter(c => c.checkVisibility({visibilityProperty: true}))
