@@ -87,6 +87,25 @@ void Strip::Fill(int left, int top, int right, int bottom, uint32_t pixel) {
     std::fill(Row(y) + left, Row(y) + std::max(left, right), pixel);
 }
 
+namespace {
+
+// `width` pixels each written `zoom` times in a row; with the zoom known
+// when compiled, the copies of a pixel are one unrolled run of stores
+// rather than a loop set up for every pixel.
+template <int kZoom>
+void Repeat(const uint32_t* from, int width, int, uint32_t* to) {
+  for (int cx = 0; cx < width; cx++)
+    for (int k = 0; k < kZoom; k++) to[cx * kZoom + k] = from[cx];
+}
+
+template <>
+void Repeat<0>(const uint32_t* from, int width, int zoom, uint32_t* to) {
+  for (int cx = 0; cx < width; cx++)
+    std::fill_n(to + static_cast<ptrdiff_t>(cx) * zoom, zoom, from[cx]);
+}
+
+}  // namespace
+
 void Magnify(const uint32_t* pixels, int stride, int width, int height,
              int zoom, Strip* strip, int x, int y) {
   std::vector<uint32_t> row(static_cast<size_t>(width) * zoom);
@@ -94,11 +113,17 @@ void Magnify(const uint32_t* pixels, int stride, int width, int height,
   int visible_right =
       std::min<int>(static_cast<int>(row.size()), strip->width() - x);
   if (visible_left >= visible_right) return;
+  // The sheet's zooms are mostly small: 48 px over the size.
+  void (*repeat)(const uint32_t*, int, int, uint32_t*) = zoom == 1   ? Repeat<1>
+                                                         : zoom == 2 ? Repeat<2>
+                                                         : zoom == 3 ? Repeat<3>
+                                                         : zoom == 4 ? Repeat<4>
+                                                         : zoom == 5 ? Repeat<5>
+                                                         : zoom == 6
+                                                             ? Repeat<6>
+                                                             : Repeat<0>;
   for (int cy = 0; cy < height; cy++) {
-    const uint32_t* source = pixels + static_cast<size_t>(cy) * stride;
-    for (int cx = 0; cx < width; cx++)
-      std::fill_n(row.begin() + static_cast<ptrdiff_t>(cx) * zoom, zoom,
-                  source[cx]);
+    repeat(pixels + static_cast<size_t>(cy) * stride, width, zoom, row.data());
     for (int k = 0; k < zoom; k++) {
       int sy = y + cy * zoom + k;
       if (sy < 0 || sy >= strip->height()) continue;

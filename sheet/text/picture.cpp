@@ -9,6 +9,7 @@
 #include "sheet/text/picture.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -618,6 +619,21 @@ void MapInk(const ShapedLine& line, int source, GlyphSource* glyphs,
   }
 }
 
+// A pixel of the overlay from the bits of the reference's map and the
+// other's.
+uint32_t OverlayPixel(int a, int b) {
+  bool ra = a & kInked, rb = b & kInked;
+  bool fa = a & kFaint, fb = b & kFaint;
+  return ra && rb               ? kBoth
+         : ra                   ? kOnlyReference
+         : rb                   ? kOnlyOther
+         : fa && fb             ? kFaintBoth
+         : fa                   ? kFaintReference
+         : fb                   ? kFaintOther
+         : ((a | b) & kCovered) ? kNeither
+                                : kBackground;
+}
+
 // The overlay of `line` on `reference`, both aligned at their right ends.
 void DrawLineOverlay(const ShapedLine& reference, const ShapedLine& line,
                      int reference_source, int source, GlyphSource* glyphs,
@@ -626,18 +642,15 @@ void DrawLineOverlay(const ShapedLine& reference, const ShapedLine& line,
   std::vector<uint8_t> a(canvas->pixels.size(), 0), b(a.size(), 0);
   MapInk(reference, reference_source, glyphs, box, &a);
   MapInk(line, source, glyphs, box, &b);
-  for (size_t i = 0; i < a.size(); i++) {
-    bool ra = a[i] & kInked, rb = b[i] & kInked;
-    bool fa = a[i] & kFaint, fb = b[i] & kFaint;
-    canvas->pixels[i] = ra && rb                     ? kBoth
-                        : ra                         ? kOnlyReference
-                        : rb                         ? kOnlyOther
-                        : fa && fb                   ? kFaintBoth
-                        : fa                         ? kFaintReference
-                        : fb                         ? kFaintOther
-                        : ((a[i] | b[i]) & kCovered) ? kNeither
-                                                     : kBackground;
-  }
+  // Each pair of the maps' three bits looked up, not branched on: the
+  // pixels' bits change at every edge of the ink.
+  static const std::array<uint32_t, 64> colours = [] {
+    std::array<uint32_t, 64> table{};
+    for (int i = 0; i < 64; i++) table[i] = OverlayPixel(i & 7, i >> 3);
+    return table;
+  }();
+  for (size_t i = 0; i < a.size(); i++)
+    canvas->pixels[i] = colours[(a[i] & 7) | (b[i] & 7) << 3];
 }
 
 void DrawFrame(Strip* strip, int left, int top, int right, int bottom,
