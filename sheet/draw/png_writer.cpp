@@ -14,6 +14,10 @@
 #include <png.h>
 #include <zlib.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -187,6 +191,54 @@ inline void PackRgb(unsigned char* out, int width, Take take) {
   }
 }
 
+// A scanline's pixels as R, G, B bytes at `out`, each its difference from
+// the pixel above when `above` is given. May write up to 16 bytes past
+// them (the caller leaves room).
+void PackScanline(unsigned char* out, const uint32_t* row,
+                  const uint32_t* above, int width) {
+  if (above != nullptr)
+    PackRgb(out, width,
+            [&](int x) { return ByteDifferences(row[x], above[x]); });
+  else
+    PackRgb(out, width, [&](int x) { return row[x]; });
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same, four pixels a step in one vector: the bytes' differences in
+// one subtraction, then B, G, R, 0 of each reordered to R, G, B and the
+// twelve bytes stored with four more that the next step writes over.
+template <bool kUp>
+__attribute__((target("ssse3"))) void PackScanlineSsse3(unsigned char* out,
+                                                        const uint32_t* row,
+                                                        const uint32_t* above,
+                                                        int width) {
+  const __m128i order =
+      _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  int x = 0;
+  for (; x + 4 <= width; x += 4, out += 12) {
+    __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    if (kUp)
+      pixels = _mm_sub_epi8(
+          pixels, _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + x)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_shuffle_epi8(pixels, order));
+  }
+  PackScanline(out, row + x, kUp ? above + x : nullptr, width - x);
+}
+
+using PackFunction = void (*)(unsigned char*, const uint32_t*, const uint32_t*,
+                              int);
+// The vector version where the processor has it (every x86-64 of the last
+// fifteen years), chosen once.
+const PackFunction kPackUp =
+    __builtin_cpu_supports("ssse3") ? PackScanlineSsse3<true> : PackScanline;
+const PackFunction kPackNone =
+    __builtin_cpu_supports("ssse3") ? PackScanlineSsse3<false> : PackScanline;
+#else
+const auto kPackUp = PackScanline;
+const auto kPackNone = PackScanline;
+#endif
+
 size_t IsalLevelBuffer(int level) {
   switch (level) {
     case 0:
@@ -313,7 +365,8 @@ PngPiece CompressScanlines(const uint32_t* const* rows, int count, int width,
   const size_t line = 1 + static_cast<size_t>(width) * 3;
   const int at_once = static_cast<int>(std::max<size_t>(1, (64 * 1024) / line));
   std::vector<unsigned char>& buffer = deflater.buffer();
-  buffer.resize(line * static_cast<size_t>(std::min(at_once, count)));
+  // Room for the 16 bytes the packing may write past the last scanline.
+  buffer.resize(line * static_cast<size_t>(std::min(at_once, count)) + 16);
   size_t written = 0;
   bool ok = true;
   for (int first = 0; first < count && ok; first += at_once) {
@@ -325,11 +378,10 @@ PngPiece CompressScanlines(const uint32_t* const* rows, int count, int width,
       if (y > 0) above = rows[y - 1];
       if (up && above != nullptr) {
         out[0] = PNG_FILTER_VALUE_UP;
-        PackRgb(out + 1, width,
-                [&](int x) { return ByteDifferences(row[x], above[x]); });
+        kPackUp(out + 1, row, above, width);
       } else {
         out[0] = PNG_FILTER_VALUE_NONE;
-        PackRgb(out + 1, width, [&](int x) { return row[x]; });
+        kPackNone(out + 1, row, nullptr, width);
       }
     }
     const size_t size = line * static_cast<size_t>(n);
