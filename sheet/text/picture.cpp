@@ -857,8 +857,8 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
   Timings unused;
   if (timings == nullptr) timings = &unused;
   const uint64_t call = ++drawing_calls;
-  auto make = [&](int width, int height) {
-    auto strip = std::make_unique<Strip>(width, height);
+  auto make = [&](int width, int height, bool filled = true) {
+    auto strip = std::make_unique<Strip>(width, height, filled);
     if (!strip->Valid()) {
       *error = "cannot make a drawing surface of " + SizeText(width, height);
       return std::unique_ptr<Strip>();
@@ -941,7 +941,10 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
             strip = std::move(spare.back());
             spare.pop_back();
           } else {
-            strip = make(band.column_width, tallest);
+            // Not cleared here: the workers fill each row's scanlines
+            // before drawing on them, which also spreads the first touch
+            // of the new memory over them.
+            strip = make(band.column_width, tallest, false);
             if (strip == nullptr) return false;
           }
           fresh.push_back({next[c], strip.get()});
