@@ -954,10 +954,20 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
       {
         Stopwatch watch(&timings->compose);
         // Filled directly, not through the layer, whose drawing calls
-        // share one lock; only the scanlines the row has.
-        pool->Run(fresh.size(), [&](const ThreadFaces&, size_t i) {
-          fresh[i].second->Fill(0, 0, band.column_width,
-                                band.rows[fresh[i].first].height, kBackground);
+        // share one lock; only the scanlines the row has, 64 a task, so
+        // that a window of a few tall rows (a new strip's pages faulted in
+        // as they are filled) is still shared out.
+        constexpr int kFillRows = 64;
+        std::vector<std::pair<size_t, int>> fills;  // the row, the first y
+        for (size_t i = 0; i < fresh.size(); i++)
+          for (int y = 0; y < band.rows[fresh[i].first].height; y += kFillRows)
+            fills.emplace_back(i, y);
+        pool->Run(fills.size(), [&](const ThreadFaces&, size_t f) {
+          const auto& [i, y] = fills[f];
+          fresh[i].second->Fill(
+              0, y, band.column_width,
+              std::min(y + kFillRows, band.rows[fresh[i].first].height),
+              kBackground);
         });
         // The last row's largest size first, so that the batch ends on
         // small tasks when the sizes are given smallest first.
