@@ -954,19 +954,20 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
       {
         Stopwatch watch(&timings->compose);
         // Filled directly, not through the layer, whose drawing calls
-        // share one lock; only the scanlines the row has, 64 a task, so
-        // that a window of a few tall rows (a new strip's pages faulted in
-        // as they are filled) is still shared out.
-        constexpr int kFillRows = 64;
+        // share one lock; only the scanlines the row has, about 256 Ki
+        // pixels of them a task, so that a window of a few tall or wide
+        // rows (a new strip's pages faulted in as they are filled) is
+        // still shared out.
+        const int fill_rows = std::max(1, (1 << 18) / band.column_width);
         std::vector<std::pair<size_t, int>> fills;  // the row, the first y
         for (size_t i = 0; i < fresh.size(); i++)
-          for (int y = 0; y < band.rows[fresh[i].first].height; y += kFillRows)
+          for (int y = 0; y < band.rows[fresh[i].first].height; y += fill_rows)
             fills.emplace_back(i, y);
         pool->Run(fills.size(), [&](const ThreadFaces&, size_t f) {
           const auto& [i, y] = fills[f];
           fresh[i].second->Fill(
               0, y, band.column_width,
-              std::min(y + kFillRows, band.rows[fresh[i].first].height),
+              std::min(y + fill_rows, band.rows[fresh[i].first].height),
               kBackground);
         });
         // The last row's largest size first, so that the batch ends on
