@@ -322,6 +322,78 @@ TEST(SheetPng, RepeatedScanlinesAreFilteredUp) {
   }
 }
 
+// A scanline with the one above at hand is stored Up or unfiltered,
+// whichever libpng's measure (the bytes as signed numbers, summed without
+// their signs) finds smaller, ties unfiltered; only Up when the mask lacks
+// None. The rows: flat light, flat dark, a gradient, the gradient again,
+// black, mid-gray, two rows of a pattern, and so on, so that each choice
+// is made both ways and once a tie, under both
+// compressors and on both paths of the packing (a width of 37 leaves one
+// pixel past the groups of four).
+TEST(SheetPng, EachScanlineUpOrUnfilteredByItsMeasure) {
+  // -1 stands for the gradient; mid-gray under black measures the same
+  // either way. -3 under -2 favours None in the first two pixels of every
+  // four and Up, by more, in the other two: Up, if all of each four count.
+  const int64_t kinds[] = {0xE0E0E0, 0x101010, -1, -1,
+                           0x000000, 0x808080, -2, -3};
+  std::vector<uint32_t> pixels(kWidth * kHeight);
+  for (int y = 0; y < kHeight; y++)
+    for (int x = 0; x < kWidth; x++) {
+      int64_t kind = kinds[y % 8];
+      bool first_two = x % 4 < 2;
+      pixels[y * kWidth + x] =
+          kind >= 0    ? static_cast<uint32_t>(kind)
+          : kind == -1 ? static_cast<uint32_t>(x * 0x060503 + 0x102030)
+          : kind == -2 ? (first_two ? 0x909090u : 0x808080u)
+                       : (first_two ? 0x101010u : 0x808080u);
+    }
+  auto measure = [](uint32_t a, uint32_t b) {
+    int sum = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+      int v =
+          static_cast<int>((a >> shift & 0xFF) - (b >> shift & 0xFF)) & 0xFF;
+      sum += v < 128 ? v : 256 - v;
+    }
+    return sum;
+  };
+  // clang-format off
+  const struct { const char* name; int filters; int isal_level; } cases[] = {
+      {"None or Up, ISA-L", 0x28, 1},
+      {"None or Up, zlib", 0x28, -1},
+      {"Up only, ISA-L", 0x20, 1},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<int> expected(kHeight, 2);
+    expected[0] = 0;
+    for (int y = 1; y < kHeight && (c.filters & 0x08) != 0; y++) {
+      int up = 0, none = 0;
+      for (int x = 0; x < kWidth; x++) {
+        up += measure(pixels[y * kWidth + x], pixels[(y - 1) * kWidth + x]);
+        none += measure(pixels[y * kWidth + x], 0);
+      }
+      if (none <= up) expected[y] = 0;
+    }
+    if ((c.filters & 0x08) != 0) {
+      ASSERT_GT(std::count(expected.begin(), expected.end(), 0), 1)
+          << "the picture has no scanline unfiltered by its measure";
+    }
+    sheet::PngSettings settings;
+    settings.filters = c.filters;
+    settings.isal_level = c.isal_level;
+    std::string path = TempFile("measure");
+    ASSERT_TRUE(Write(path, {"measure", settings, {5, 18}, true}, pixels));
+    std::vector<int> filters;
+    EXPECT_EQ(CheckStream(path, 1 + 3 * kWidth, &filters), "");
+    int width = 0, height = 0;
+    std::vector<uint32_t> back = ReadBack(path, &width, &height);
+    std::filesystem::remove(path);
+    EXPECT_EQ(filters, expected);
+    EXPECT_EQ(back, pixels);
+  }
+}
+
 // The scanlines encoded on the workers, each row overwritten as soon as the
 // encoder lets it go (as the sheet clears its strips for the next block):
 // every row is let go exactly once, and no piece reads a row above it that
