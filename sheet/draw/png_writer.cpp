@@ -14,7 +14,7 @@
 #include <png.h>
 #include <zlib.h>
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
 
@@ -191,89 +191,43 @@ inline void PackRgb(unsigned char* out, int width, Take take) {
   }
 }
 
-// libpng's measure of how well a filtered scanline will compress: the sum
-// of its bytes taken as signed numbers, without their signs (small
-// differences either way are small). Of the scanline's Up differences and
-// of its bytes unfiltered (None), so that the smaller can be chosen.
-struct Measures {
-  uint64_t up = 0;
-  uint64_t none = 0;
-};
-
-// The measure of a pixel's bytes (its unused fourth byte is 0).
-inline uint32_t Measure(uint32_t pixel) {
-  uint32_t sum = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    uint32_t byte = pixel >> shift & 0xFFu;
-    sum += byte < 128 ? byte : 256 - byte;
-  }
-  return sum;
+// A scanline's pixels as R, G, B bytes at `out`, each its difference from
+// the pixel above when `above` is given. May write up to 16 bytes past
+// them (the caller leaves room).
+void PackScanline(unsigned char* out, const uint32_t* row,
+                  const uint32_t* above, int width) {
+  if (above != nullptr)
+    PackRgb(out, width,
+            [&](int x) { return ByteDifferences(row[x], above[x]); });
+  else
+    PackRgb(out, width, [&](int x) { return row[x]; });
 }
 
-// A scanline's pixels as R, G, B bytes at `out`, unfiltered; with `above`,
-// also their differences from the pixels above at `up`, and both measures.
-// May write up to 16 bytes past either (the caller leaves room).
-Measures PackScanline(unsigned char* out, const uint32_t* row,
-                      const uint32_t* above, unsigned char* up, int width) {
-  Measures measures;
-  PackRgb(out, width, [&](int x) { return row[x]; });
-  if (above == nullptr) return measures;
-  PackRgb(up, width, [&](int x) {
-    uint32_t difference = ByteDifferences(row[x], above[x]);
-    measures.up += Measure(difference);
-    measures.none += Measure(row[x]);
-    return difference;
-  });
-  return measures;
-}
-
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__i386__)
 // The same, four pixels a step in one vector: the bytes' differences in
 // one subtraction, then B, G, R, 0 of each reordered to R, G, B and the
-// twelve bytes stored with four more that the next step writes over; the
-// measures summed by the bytes' absolute values. Both versions are stored
-// in the one pass, so that the strip's pixels are read once.
+// twelve bytes stored with four more that the next step writes over.
 template <bool kUp>
-__attribute__((target("ssse3"))) Measures PackScanlineSsse3(
-    unsigned char* out, const uint32_t* row, const uint32_t* above,
-    unsigned char* up, int width) {
+__attribute__((target("ssse3"))) void PackScanlineSsse3(unsigned char* out,
+                                                        const uint32_t* row,
+                                                        const uint32_t* above,
+                                                        int width) {
   const __m128i order =
       _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
-  const __m128i zero = _mm_setzero_si128();
-  __m128i up_sums = zero, none_sums = zero;
   int x = 0;
-  for (; x + 4 <= width; x += 4, out += 12, up += kUp ? 12 : 0) {
+  for (; x + 4 <= width; x += 4, out += 12) {
     __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    if (kUp)
+      pixels = _mm_sub_epi8(
+          pixels, _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + x)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
                      _mm_shuffle_epi8(pixels, order));
-    if (kUp) {
-      __m128i differences = _mm_sub_epi8(
-          pixels, _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + x)));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(up),
-                       _mm_shuffle_epi8(differences, order));
-      none_sums =
-          _mm_add_epi64(none_sums, _mm_sad_epu8(_mm_abs_epi8(pixels), zero));
-      up_sums =
-          _mm_add_epi64(up_sums, _mm_sad_epu8(_mm_abs_epi8(differences), zero));
-    }
   }
-  Measures measures = PackScanline(out, row + x, kUp ? above + x : nullptr,
-                                   kUp ? up : nullptr, width - x);
-  if (kUp) {
-    // Each vector holds two sums, one a half.
-    auto total = [](__m128i sums) {
-      return static_cast<uint64_t>(_mm_cvtsi128_si64(sums)) +
-             static_cast<uint64_t>(
-                 _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
-    };
-    measures.up += total(up_sums);
-    measures.none += total(none_sums);
-  }
-  return measures;
+  PackScanline(out, row + x, kUp ? above + x : nullptr, width - x);
 }
 
-using PackFunction = Measures (*)(unsigned char*, const uint32_t*,
-                                  const uint32_t*, unsigned char*, int);
+using PackFunction = void (*)(unsigned char*, const uint32_t*, const uint32_t*,
+                              int);
 // The vector version where the processor has it (every x86-64 of the last
 // fifteen years), chosen once.
 const PackFunction kPackUp =
@@ -375,12 +329,6 @@ class PieceDeflater {
   // The filtered scanlines' buffer, a few of them at a time, so that they
   // are still in the cache when the checksum and the compressor read them.
   std::vector<unsigned char>& buffer() { return buffer_; }
-  // Room for one scanline unfiltered (`line` bytes and the packing's 16
-  // past them), while its Up differences are packed in the buffer.
-  unsigned char* unfiltered(size_t line) {
-    if (unfiltered_.size() < line + 16) unfiltered_.resize(line + 16);
-    return unfiltered_.data();
-  }
 
  private:
   static void Grow(std::vector<unsigned char>* out, size_t written) {
@@ -399,7 +347,6 @@ class PieceDeflater {
   std::unique_ptr<isal_zstream> isal_stream_;
   std::vector<unsigned char> level_buffer_;
   std::vector<unsigned char> buffer_;
-  std::vector<unsigned char> unfiltered_;
 };
 
 }  // namespace
@@ -413,7 +360,6 @@ PngPiece CompressScanlines(const uint32_t* const* rows, int count, int width,
   // byte by byte; a piece's first has the one above only when the caller
   // still holds it.
   const bool up = (settings.filters & PNG_FILTER_UP) != 0;
-  const bool none = (settings.filters & PNG_FILTER_NONE) != 0;
   // Each scanline: its filter type, then R, G, B a pixel; as many
   // scanlines at a time as fit in about 64 KB.
   const size_t line = 1 + static_cast<size_t>(width) * 3;
@@ -431,20 +377,11 @@ PngPiece CompressScanlines(const uint32_t* const* rows, int count, int width,
       const uint32_t* row = rows[y];
       if (y > 0) above = rows[y - 1];
       if (up && above != nullptr) {
-        // Unfiltered where that measures less (as libpng would choose
-        // between the two), when the mask has None too: anti-aliased text
-        // under a different line shrinks better as it is.
-        unsigned char* unfiltered = deflater.unfiltered(line);
-        Measures measures = kPackUp(unfiltered, row, above, out + 1, width);
-        if (!none || measures.up < measures.none) {
-          out[0] = PNG_FILTER_VALUE_UP;
-        } else {
-          out[0] = PNG_FILTER_VALUE_NONE;
-          std::memcpy(out + 1, unfiltered, line - 1);
-        }
+        out[0] = PNG_FILTER_VALUE_UP;
+        kPackUp(out + 1, row, above, width);
       } else {
         out[0] = PNG_FILTER_VALUE_NONE;
-        kPackNone(out + 1, row, nullptr, nullptr, width);
+        kPackNone(out + 1, row, nullptr, width);
       }
     }
     const size_t size = line * static_cast<size_t>(n);

@@ -25,10 +25,8 @@ struct PngSettings {
   int level = 1;     // zlib's, for libpng's rows and zlib's pieces
   int strategy = 0;  // zlib's: Z_DEFAULT_STRATEGY; 3 is Z_RLE
   // libpng's filter mask, which libpng's rows choose from a scanline at a
-  // time. The pieces know None and Up: with Up in the mask every scanline
-  // that has the one above at hand is filtered Up, or, with None in the
-  // mask too, left unfiltered where libpng's measure finds that smaller
-  // (anti-aliased text under other text); without Up none is filtered.
+  // time. The pieces know Up alone: with Up in the mask every scanline that
+  // has the one above at hand is filtered Up, else none is filtered.
   int filters = 0x28;  // PNG_FILTER_NONE | PNG_FILTER_UP
   bool pieces = true;
   // The pieces' deflate: ISA-L's at this level (0 to 3), or, at -1,
