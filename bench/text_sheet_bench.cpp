@@ -16,6 +16,8 @@
 
 #include "sheet/cli/options.h"
 #include "sheet/io/timing.h"
+#include "sheet/text/lines.h"
+#include "sheet/text/measure.h"
 #include "sheet/text/picture.h"
 #include "sheet/text/shape.h"
 #include "support/demo_sources.h"

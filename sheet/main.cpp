@@ -6,15 +6,14 @@
 
 #include "sheet/cli/exit_codes.h"
 #include "sheet/cli/options.h"
-#include "sheet/io/inputs.h"
+#include "sheet/io/errors.h"
 #include "sheet/run.h"
 
 int main(int argc, char** argv) {
   sheet::Options options;
   std::string error;
   if (!sheet::ParseOptions(argc, argv, &options, &error)) {
-    std::fprintf(stderr, "glyphmere-sheet: %s (see --help)\n",
-                 sheet::Escaped(error).c_str());
+    sheet::PrintError(error + " (see --help)");
     return sheet::kExitUsage;
   }
   if (options.help) {

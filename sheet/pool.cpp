@@ -3,6 +3,8 @@
 // one to finish wakes the caller.
 #include "sheet/pool.h"
 
+#include "sheet/text/shaper.h"
+
 namespace sheet {
 
 WorkerPool::WorkerPool(int jobs, const Sources& sources, int interpreter) {
@@ -37,6 +39,7 @@ void WorkerPool::Run(size_t count, const Task& task) {
 void WorkerPool::Work(const Sources& sources, int interpreter) {
   ThreadFaces faces;
   bool opened = OpenThreadFaces(sources, &faces, interpreter);
+  if (opened) faces.shapers = new ThreadShapers(sources.Count());
   std::unique_lock<std::mutex> lock(mutex_);
   if (!opened) ready_ = false;
   started_++;
@@ -56,6 +59,8 @@ void WorkerPool::Work(const Sources& sources, int interpreter) {
     if (--busy_ == 0) finished_.notify_all();
   }
   lock.unlock();
+  // The HarfBuzz fonts hold references to the faces.
+  if (faces.shapers != nullptr) DestroyShapers(faces.shapers);
   CloseThreadFaces(&faces);
 }
 

@@ -16,6 +16,14 @@
 
 namespace sheet {
 
+struct ThreadShapers;  // sheet/text/shaper.h
+
+// What a worker holds for its tasks: its own FreeType library and faces,
+// and the HarfBuzz fonts over them, made as the text first needs them.
+struct ThreadFaces : ThreadFonts {
+  ThreadShapers* shapers = nullptr;
+};
+
 using Task = std::function<void(const ThreadFaces& faces, size_t index)>;
 
 class WorkerPool {

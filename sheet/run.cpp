@@ -1,621 +1,54 @@
-// The sheet's run. Pass 1 renders and measures every glyph on the workers
-// and keeps its row of the table, from which each size group's cell and
-// columns are fixed, and the glyph itself while memory allows; pass 2 goes
-// a block of rows at a time: the rows' glyphs taken from pass 1 or rendered
-// again, their cells, overlays and text drawn on the workers, their
-// scanlines compressed there in pieces and written, and the strips drawn on
-// again for the next block. The outputs are put in place only when all of
-// them were written.
+// The sheet's run, stage by stage: the inputs read and the fonts opened;
+// every product's files opened; pass 1 over the glyphs and the text's pass
+// on the workers; each product checked, drawn and written in turn; the
+// products put in place only when all of them were written; then the
+// gates. The exit codes are chosen here and in main() alone.
 #include "sheet/run.h"
 
-#include <algorithm>
-#include <atomic>
-#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "sheet/baseline/baseline.h"
 #include "sheet/cli/exit_codes.h"
+#include "sheet/cli/output_list.h"
 #include "sheet/draw/compose.h"
-#include "sheet/draw/encode.h"
-#include "sheet/draw/png_writer.h"
 #include "sheet/fonts/charset.h"
 #include "sheet/fonts/fonts.h"
-#include "sheet/glyphs/layout.h"
-#include "sheet/glyphs/measure.h"
-#include "sheet/glyphs/render.h"
-#include "sheet/glyphs/table.h"
-#include "sheet/io/inputs.h"
+#include "sheet/glyphs/pass.h"
+#include "sheet/io/errors.h"
 #include "sheet/io/outputs.h"
-#include "sheet/io/progress.h"
-#include "sheet/io/row_key.h"
 #include "sheet/io/summary.h"
 #include "sheet/io/timing.h"
 #include "sheet/pool.h"
-#include "sheet/report/report.h"
-#include "sheet/text/picture.h"
-#include "sheet/text/shape.h"
+#include "sheet/product.h"
+#include "sheet/text/lines.h"
+#include "sheet/text/pass.h"
 
 namespace sheet {
 
 namespace {
-
-// Every error of the run, one line; the user's bytes in it (a path, a
-// field of a baseline) escaped, so that a terminal obeys none of them.
-void Fail(const std::string& message) {
-  std::fprintf(stderr, "glyphmere-sheet: %s\n", Escaped(message).c_str());
-}
-
-// The largest picture the sheet makes: libpng's own default limit on a
-// side, where common readers stop too; and a row's strip must fit in one
-// DIB section (under 2 GiB).
-constexpr int64_t kMaxPictureSide = 1000000;
-constexpr int64_t kMaxStripBytes = INT32_MAX;
-
-std::string Size(int64_t width, int64_t height) {
-  return std::to_string(width) + " x " + std::to_string(height) + " px";
-}
-
-// Why a picture of this size cannot be made; empty when it can.
-std::string TooLarge(int64_t width, int64_t height) {
-  if (width > kMaxPictureSide || height > kMaxPictureSide)
-    return "a picture of " + Size(width, height) + " is too large (at most " +
-           std::to_string(kMaxPictureSide) + " px a side)";
-  return "";
-}
-
-// Why the picture of `layout` cannot be made; empty when it can.
-std::string PictureTooLarge(const SheetLayout& layout) {
-  std::string too_large = TooLarge(layout.width, layout.height);
-  if (!too_large.empty()) return too_large;
-  for (const BandLayout& band : layout.bands)
-    if (4 * static_cast<int64_t>(layout.width) * band.row_height >
-        kMaxStripBytes)
-      return "a row of " + Size(layout.width, band.row_height) +
-             " is too large to draw";
-  return "";
-}
-
-struct Run {
-  Run(const Options& o, Timings* t)
-      : options(o),
-        source_count(o.sources.Count()),
-        timings(t),
-        mode(ModeOf(o.hinting)) {}
-
-  const Options& options;
-  const int source_count;
-  Timings* timings;
-  RenderingMode mode;
-  std::u16string characters;
-  // The sources with the paths their faces were found at.
-  Sources sources;
-  std::unique_ptr<WorkerPool> pool;
-  GlyphGrid grid;
-  std::vector<int> zooms;
-  SheetLayout layout;
-  Results results;
-  // Glyphs of pass 1 kept for pass 2 while they fit in kKeptBytes, in the
-  // grid's order; the rest are rendered again. A glyph's load can cost far
-  // more than its pixels (a damaged font's bytecode running to FreeType's
-  // limit on every size request), so each is rendered once where memory
-  // allows.
-  static constexpr size_t kKeptBytes = 64u << 20;
-  std::vector<Glyph> kept;
-  std::vector<uint8_t> is_kept;
-  std::atomic<size_t> kept_bytes{0};
-  // The text: its lines, each shaped in every source at every size and
-  // weight, and the glyphs they use.
-  std::vector<std::u32string> lines;
-  TextResults text;
-  GlyphCache cache;
-  // The report (--html): its folder, every glyph's coverage in the grid's
-  // order, the text's glyph images, and the changes a baseline found.
-  std::unique_ptr<ReportFolder> report;
-  std::vector<std::vector<uint8_t>> coverage;
-  ReportText text_images;
-  ReportChanges report_changes;
-  // Each row against the baselines' (empty tables without them).
-  Changes changes;
-
-  void Keep(size_t index, Glyph* glyph) {
-    // The coverage and the gray image, about the same size each.
-    size_t bytes = 2 * glyph->coverage.size() + 256;
-    if (kept_bytes.fetch_add(bytes) + bytes > kKeptBytes) return;
-    kept[index] = std::move(*glyph);
-    is_kept[index] = 1;
-  }
-
-  // Writes strips' scanlines to the picture (EncodeScanlines). With
-  // `clear`, each strip's scanlines are cleared once encoded, ready for the
-  // next block; `also` tasks of `other` fill the batch's tail.
-  bool WriteStrips(const std::vector<Strip*>& strips, PngWriter* png,
-                   bool clear = false, size_t also = 0,
-                   const Task& other = nullptr) {
-    Stopwatch watch(&timings->png);
-    // Scanline y of strip s as (s, y), in the picture's order.
-    std::vector<std::pair<Strip*, int>> where;
-    std::vector<const uint32_t*> rows;
-    for (Strip* strip : strips)
-      for (int y = 0; y < strip->height(); y++) {
-        where.emplace_back(strip, y);
-        rows.push_back(strip->Row(y));
-      }
-    // The rows of each strip among those encoded, cleared at once.
-    auto encoded = [&](size_t first, size_t n) {
-      for (size_t k = first, run; k < first + n; k += run) {
-        for (run = 1;
-             k + run < first + n && where[k + run].first == where[k].first;)
-          run++;
-        where[k].first->Clear(where[k].second,
-                              where[k].second + static_cast<int>(run));
-      }
-    };
-    return EncodeScanlines(
-        rows, layout.width, options.png, png, pool.get(),
-        clear ? std::function<void(size_t, size_t)>(encoded) : nullptr, also,
-        other);
-  }
-
-  // The strips cleared 64 scanlines a task.
-  void ClearStrips(const std::vector<Strip*>& strips) {
-    constexpr int kClearRows = 64;
-    std::vector<std::pair<Strip*, int>> tasks;
-    for (Strip* strip : strips)
-      for (int y = 0; y < strip->height(); y += kClearRows)
-        tasks.emplace_back(strip, y);
-    pool->Run(tasks.size(), [&](const ThreadFaces&, size_t i) {
-      tasks[i].first->Clear(tasks[i].second, tasks[i].second + kClearRows);
-    });
-  }
-
-  // The text's pass: each line shaped in every source at one size and
-  // weight a task, and its characters measured against the reference's.
-  void ShapeLines() {
-    Stopwatch watch(&timings->text);
-    TextGrid g = {static_cast<int>(options.sizes.size()),
-                  static_cast<int>(options.weights.size()),
-                  static_cast<int>(lines.size()), source_count};
-    text.Resize(g);
-    text.names = sources.Names();
-    size_t tasks = g.Tasks();
-    pool->Run(tasks, [&](const ThreadFaces& faces, size_t task) {
-      // The last size first, as in the glyphs' pass.
-      LineKey k = g.Key((tasks - 1 - task) * g.sources);
-      int weight = options.weights[k.band];
-      std::vector<ShapedLine> shaped(source_count);
-      for (int s = 0; s < source_count; s++)
-        shaped[s] = ShapeLine(faces, s, weight, options.sizes[k.group],
-                              lines[k.line], mode, &cache);
-      MeasureLines(shaped.data(), source_count, options.reference);
-      for (int s = 0; s < source_count; s++)
-        text.At(k.group, k.band, k.line, s) = std::move(shaped[s]);
-    });
-  }
-
-  int Groups() const { return grid.groups; }
-  int Bands() const { return grid.bands; }
-  int Characters() const { return grid.characters; }
-
-  // Pass 1: every glyph rendered and measured against the reference, a
-  // character at one size and weight a task; then the cells and columns
-  // that hold every glyph and label of a group.
-  void FixCells() {
-    {
-      Stopwatch watch(&timings->render);
-      size_t cells = grid.Cells();
-      pool->Run(cells, [&](const ThreadFaces& faces, size_t task) {
-        // The last size first, so that the batch ends on small tasks when
-        // the sizes are given smallest first.
-        GlyphKey k = grid.CellKey(cells - 1 - task);
-        int weight = options.weights[k.band];
-        std::vector<Glyph> glyphs(source_count);
-        for (int s = 0; s < source_count; s++)
-          glyphs[s] = RenderGlyph(faces.face[s][weight], options.sizes[k.group],
-                                  characters[k.character], mode);
-        for (int s = 0; s < source_count; s++)
-          results.At(k.group, k.band, k.character, s) = Measure(
-              glyphs[s], glyphs[options.reference], s == options.reference);
-        for (int s = 0; s < source_count; s++)
-          Keep(grid.Index({k.group, k.band, k.character, s}), &glyphs[s]);
-      });
-    }
-    Stopwatch watch(&timings->compose);
-    std::vector<std::vector<CellBox>> boxes(Bands(),
-                                            std::vector<CellBox>(Groups()));
-    for (size_t i = 0; i < results.rows.size(); i++) {
-      GlyphKey k = grid.Key(i);
-      const Extents& e = results.rows[i].extents;
-      // A glyph not drawn takes only the view's advance box of its size.
-      Include(&boxes[k.band][k.group], e.Drawn() ? e : Extents(),
-              options.sizes[k.group]);
-    }
-    for (int size : options.sizes) zooms.push_back(ZoomFor(options, size));
-    std::vector<std::vector<int>> labels(Bands(), std::vector<int>(Groups()));
-    pool->Run(static_cast<size_t>(Bands()) * Groups(),
-              [&](const ThreadFaces&, size_t i) {
-                int b = static_cast<int>(i) / Groups();
-                int g = static_cast<int>(i) % Groups();
-                labels[b][g] = GroupLabelWidth(
-                    results, g, b, options.reference,
-                    std::max(kMinColumn, boxes[b][g].Width() * zooms[g]));
-              });
-    layout = ComputeLayout(options.weights, options.sizes, zooms, boxes, labels,
-                           Characters(), source_count);
-  }
-
-  // Pass 2 for rows [first, first + count) of band `b`, a block: its
-  // glyphs, glyphs[(row * groups + group) * source_count + source], taken from
-  // pass 1 or rendered by task(faces, i) for i up to glyphs.size() /
-  // source_count.
-  Task RenderBlock(int b, int first, std::vector<Glyph>* glyphs) {
-    return [this, b, first, glyphs](const ThreadFaces& faces, size_t task) {
-      size_t groups = static_cast<size_t>(Groups());
-      int weight = options.weights[b];
-      // The last row's largest size first and its smallest last, so that
-      // the batch ends on small tasks.
-      size_t cell = glyphs->size() / source_count - 1 - task;
-      int g = static_cast<int>(cell % groups);
-      int c = first + static_cast<int>(cell / groups);
-      for (int s = 0; s < source_count; s++) {
-        size_t index = grid.Index({g, b, c, s});
-        (*glyphs)[cell * source_count + s] =
-            is_kept[index] ? std::move(kept[index])
-                           : RenderGlyph(faces.face[s][weight],
-                                         options.sizes[g], characters[c], mode);
-      }
-    };
-  }
-
-  // The block's cells, overlays and text drawn on its cleared strips.
-  void DrawBlock(int b, int first, int count, const std::vector<Glyph>& glyphs,
-                 const std::vector<Strip*>& strips) {
-    Stopwatch watch(&timings->compose);
-    const BandLayout& band = layout.bands[b];
-    size_t groups = static_cast<size_t>(Groups());
-    // Each group's three cells and its overlays, for every row, then each
-    // row's text in its parts; they all draw on pixels of their own.
-    const size_t columns = 2 * source_count - 1;
-    const size_t cells = count * groups * columns;
-    const size_t parts = RowTextParts(band);
-    pool->Run(cells + count * parts, [&](const ThreadFaces&, size_t i) {
-      if (i >= cells) {
-        int r = static_cast<int>((i - cells) / parts);
-        DrawRowText(strips[r], band, b, first + r, characters[first + r],
-                    results, options.reference,
-                    static_cast<int>((i - cells) % parts));
-        return;
-      }
-      size_t cell = i / columns;
-      int column = static_cast<int>(i % columns);
-      const GroupLayout& group = band.groups[cell % groups];
-      Strip* strip = strips[cell / groups];
-      int y = band.baseline + group.box.top * group.zoom;
-      const Glyph* row = &glyphs[cell * source_count];
-      if (column < source_count) {
-        DrawCell(row[column], group.size, group.box, group.zoom, strip,
-                 group.CellX(column), y);
-        return;
-      }
-      int other = column - source_count;
-      if (other >= options.reference) other++;
-      DrawOverlay(row[options.reference], row[other], group.box, group.zoom,
-                  strip, group.CellX(column), y);
-    });
-  }
-
-  // Band `b`'s rows, a block at a time on strips made once for the band:
-  // each block drawn, then its scanlines encoded and its strips cleared
-  // while the next block's glyphs are rendered, so that the batch's tail
-  // is never idle.
-  bool Rows(int b, PngWriter* png, Progress* progress, std::string* error) {
-    const BandLayout& band = layout.bands[b];
-    int block = BlockRows(band);
-    std::vector<std::unique_ptr<Strip>> made;
-    std::vector<Strip*> strips;
-    for (int r = 0; r < block; r++) {
-      // Filled here on the workers, which also spreads the first touch of
-      // the new memory over them.
-      made.push_back(MakeStrip(band.row_height, error, false));
-      if (made.back() == nullptr) return false;
-      strips.push_back(made.back().get());
-    }
-    {
-      Stopwatch watch(&timings->compose);
-      ClearStrips(strips);
-    }
-    size_t groups = static_cast<size_t>(Groups());
-    auto cells_of = [&](int first) {
-      return std::min(block, Characters() - first) * groups;
-    };
-    std::vector<Glyph> glyphs(cells_of(0) * source_count);
-    {
-      Stopwatch watch(&timings->render);
-      pool->Run(glyphs.size() / source_count, RenderBlock(b, 0, &glyphs));
-    }
-    for (int c = 0; c < Characters(); c += block) {
-      int count = std::min(block, Characters() - c);
-      DrawBlock(b, c, count, glyphs, strips);
-      int next = c + block;
-      std::vector<Glyph> later(
-          next < Characters() ? cells_of(next) * source_count : 0);
-      glyphs = std::vector<Glyph>();
-      std::vector<Strip*> drawn(strips.begin(), strips.begin() + count);
-      if (!WriteStrips(drawn, png, next < Characters(),
-                       later.size() / source_count,
-                       RenderBlock(b, next, &later)))
-        return false;
-      glyphs = std::move(later);
-      progress->Advance(count);
-    }
-    return true;
-  }
-
-  // The report's pictures of the cells, a size group and band each, drawn
-  // by the sheet's painter at one pixel a pixel (the page magnifies them),
-  // and every glyph's coverage; a picture a task, largest size first, with
-  // the glyphs of pass 1 where they were kept. False with the first reason
-  // in `error`.
-  bool ReportCells(const std::vector<std::FILE*>& files, std::string* error) {
-    Stopwatch watch(&timings->report);
-    coverage.assign(results.rows.size(), {});
-    size_t pictures = static_cast<size_t>(Groups()) * Bands();
-    std::vector<std::string> errors(pictures);
-    const int columns = 2 * source_count - 1;
-    pool->Run(pictures, [&](const ThreadFaces& faces, size_t task) {
-      size_t picture = pictures - 1 - task;
-      int g = static_cast<int>(picture / Bands());
-      int b = static_cast<int>(picture % Bands());
-      const GroupLayout& group = layout.bands[b].groups[g];
-      int width = group.box.Width(), height = group.box.Height();
-      if (4.0 * width * columns * height * Characters() > kMaxStripBytes) {
-        errors[picture] = "the cells of " + std::to_string(group.size) +
-                          " px are too large for one picture";
-        return;
-      }
-      Strip atlas(width * columns, height * Characters());
-      if (!atlas.Valid()) {
-        errors[picture] = "cannot make a drawing surface of " +
-                          Size(atlas.width(), atlas.height());
-        return;
-      }
-      int weight = options.weights[b];
-      for (int c = 0; c < Characters(); c++) {
-        std::vector<Glyph> rendered(source_count);
-        std::vector<const Glyph*> row(source_count);
-        for (int s = 0; s < source_count; s++) {
-          size_t index = grid.Index({g, b, c, s});
-          if (is_kept[index]) {
-            row[s] = &kept[index];
-          } else {
-            rendered[s] = RenderGlyph(faces.face[s][weight], group.size,
-                                      characters[c], mode);
-            row[s] = &rendered[s];
-          }
-          coverage[index] = row[s]->coverage;
-          DrawCell(*row[s], group.size, group.box, 1, &atlas, s * width,
-                   c * height);
-        }
-        int column = source_count;
-        for (int s = 0; s < source_count; s++) {
-          if (s == options.reference) continue;
-          DrawOverlay(*row[options.reference], *row[s], group.box, 1, &atlas,
-                      column++ * width, c * height);
-        }
-      }
-      PngSettings settings = options.png;
-      settings.pieces = false;
-      // These small pictures of cells and overlays come out a few per cent
-      // larger with the Up filter than with none (measured on the demo set).
-      settings.filters = 0x08;  // PNG_FILTER_NONE
-      PngWriter png;
-      bool ok =
-          png.Start(files[picture], atlas.width(), atlas.height(), settings);
-      for (int y = 0; ok && y < atlas.height(); y++)
-        ok = png.WriteRow(atlas.Row(y));
-      ok = png.Finish() && ok;
-      if (!ok)
-        errors[picture] = png.error().empty() ? "a write failed" : png.error();
-    });
-    for (const std::string& reason : errors)
-      if (!reason.empty()) {
-        *error = reason;
-        return false;
-      }
-    return true;
-  }
-
-  // The report's images of the text's glyphs: a size, weight and source a
-  // task, each glyph index once, from the text pass's cache where it was
-  // kept.
-  void ReportTextImages() {
-    Stopwatch watch(&timings->report);
-    const TextGrid& g = text.grid;
-    size_t tasks = static_cast<size_t>(g.groups) * g.bands * source_count;
-    std::vector<std::vector<ReportImage>> images(tasks);
-    text_images.glyph_images.assign(text.lines.size(), {});
-    auto key = [&](size_t task, int line) {
-      return g.Index({static_cast<int>(task / source_count / g.bands),
-                      static_cast<int>(task / source_count % g.bands), line,
-                      static_cast<int>(task % source_count)});
-    };
-    pool->Run(tasks, [&](const ThreadFaces& faces, size_t task) {
-      LineKey k = g.Key(key(task, 0));
-      int weight = options.weights[k.band];
-      int size = options.sizes[k.group];
-      std::unordered_map<unsigned, int> seen;
-      for (int l = 0; l < g.lines; l++) {
-        size_t i = key(task, l);
-        const ShapedLine& line = text.lines[i];
-        std::vector<int>& ids = text_images.glyph_images[i];
-        ids.assign(line.glyphs.size(), -1);
-        for (size_t n = 0; n < line.glyphs.size(); n++) {
-          const ShapedGlyph& glyph = line.glyphs[n];
-          if (!glyph.drawn) continue;
-          auto found = seen.find(glyph.glyph);
-          if (found != seen.end()) {
-            ids[n] = found->second;
-            continue;
-          }
-          FT_Face face = faces.face[k.source][weight];
-          std::shared_ptr<const Glyph> kept_glyph =
-              cache.Get(k.source, weight, size, glyph.glyph, face, mode);
-          Glyph own;
-          if (kept_glyph == nullptr)
-            own = RenderGlyphIndex(face, size, glyph.glyph, mode);
-          const Glyph& image = kept_glyph != nullptr ? *kept_glyph : own;
-          const Extents& e = image.extents;
-          ReportImage r;
-          if (e.Drawn()) r = {e.left, e.top, e.width, e.rows, image.coverage};
-          ids[n] = seen[glyph.glyph] = static_cast<int>(images[task].size());
-          images[task].push_back(std::move(r));
-        }
-      }
-    });
-    for (size_t task = 0; task < tasks; task++) {
-      int offset = static_cast<int>(text_images.images.size());
-      for (int l = 0; l < g.lines; l++)
-        for (int& id : text_images.glyph_images[key(task, l)])
-          if (id >= 0) id += offset;
-      for (ReportImage& image : images[task])
-        text_images.images.push_back(std::move(image));
-    }
-  }
-
-  // Rows drawn at once: as many as fit in about 64 MB of strips, up to 26
-  // (half the characters).
-  int BlockRows(const BandLayout& band) const {
-    double strip = 4.0 * layout.width * band.row_height;
-    double rows = 64.0 * 1024 * 1024 / strip;
-    return rows < 1 ? 1 : rows > 26 ? 26 : static_cast<int>(rows);
-  }
-
-  // A strip, or why it cannot be made.
-  std::unique_ptr<Strip> MakeStrip(int height, std::string* error,
-                                   bool filled = true) {
-    auto strip = std::make_unique<Strip>(layout.width, height, filled);
-    if (strip->Valid()) return strip;
-    *error = "cannot make a drawing surface of " + Size(layout.width, height);
-    return nullptr;
-  }
-
-  // The whole picture; false with the reason in `error` when a surface
-  // could not be made (the writer holds its own errors).
-  bool Picture(PngWriter* png, Progress* progress, std::string* error) {
-    FontNames names = ReadFontNames(source_count);
-    {
-      auto header = MakeStrip(HeaderHeight(source_count), error);
-      if (header == nullptr) return false;
-      {
-        Stopwatch watch(&timings->compose);
-        DrawHeader(header.get(), results.names, names, options.reference,
-                   Widen(ModeName(options)));
-      }
-      if (!WriteStrips({header.get()}, png)) return false;
-    }
-    for (int b = 0; b < Bands(); b++) {
-      {
-        auto header = MakeStrip(kBandHeaderHeight, error);
-        if (header == nullptr) return false;
-        {
-          Stopwatch watch(&timings->compose);
-          DrawBandHeader(header.get(), layout.bands[b], results.names,
-                         options.reference);
-        }
-        if (!WriteStrips({header.get()}, png)) return false;
-      }
-      if (!Rows(b, png, progress, error)) return false;
-    }
-    // The margin under the last band.
-    auto bottom = MakeStrip(kMargin, error);
-    return bottom != nullptr && WriteStrips({bottom.get()}, png);
-  }
-};
 
 // The exit code of an input that cannot be used, of the two its kind has.
 int ExitCode(InputError error, int unreadable, int invalid) {
   return error == InputError::kUnreadable ? unreadable : invalid;
 }
 
-int CannotWrite(const std::string& path, const std::string& reason) {
-  Fail("cannot write " + path + ": " + reason);
-  return kExitCannotWrite;
-}
-
-// What the report badges: each row's change by name, and the rows gone, as
-// the tables key them. Empty without a baseline.
-ReportChanges ReportChangesOf(const Changes& changes) {
-  ReportChanges names;
-  if (changes.glyphs.compared) {
-    for (const RowChange& row : changes.glyphs.rows)
-      names.glyphs.push_back(ChangeName(row.change));
-    for (const RowChange& row : changes.glyphs.gone) {
-      const GlyphRow& r = changes.glyphs.baseline[row.before];
-      names.glyphs_gone.push_back(
-          GlyphRowKey(r.size, r.weight, r.codepoint, r.source));
-    }
-  }
-  if (changes.text.compared) {
-    for (const RowChange& row : changes.text.rows)
-      names.text.push_back(ChangeName(row.change));
-    for (const RowChange& row : changes.text.gone) {
-      const TextRow& r = changes.text.baseline[row.before];
-      names.text_gone.push_back(TextRowKey(r.size, r.weight, r.line,
-                                           r.character, r.codepoint, r.source));
-    }
-  }
-  return names;
-}
-
-// An output of the run, opened when the run makes it.
-struct Output {
-  std::unique_ptr<OutputFile> file;
-  bool written = false;  // complete and closed
-  std::string error;     // why not
-  bool Made() const { return file != nullptr; }
-};
-
-bool OpenOutput(const std::string& path, bool made, Output* output) {
-  if (!made) return true;
-  output->file = std::make_unique<OutputFile>(path);
-  return output->file->Open(&output->error);
-}
-
-// Closes a written output; false, with the reason, when it was not.
-bool CloseOutput(bool written, Output* output) {
-  std::string reason;
-  output->written = output->file->Close(&reason) && written;
-  if (!output->written && output->error.empty())
-    output->error = reason.empty() ? "a write failed" : reason;
-  return output->written;
-}
-
-int Make(Run* run, bool quiet) {
+// The lines and the baselines. A baseline that cannot be used stops the
+// run before it writes.
+int ReadInputs(RunResults* run) {
   const Options& options = run->options;
-  Timings* timings = run->timings;
-  auto start = Clock::now();
-  // The glyphs are measured for their picture, their table, the report
-  // or their baseline, the lines for theirs.
-  bool html = !options.html.empty();
-  bool glyphs = MakesGlyphs(options) || !options.csv.empty() || html ||
-                !options.baseline.empty();
-  bool text = MakesText(options) || !options.text_csv.empty() || html ||
-              !options.text_baseline.empty();
   std::string error;
-  if (text) {
-    InputError read =
-        LoadLines(options.texts, options.text_file, &run->lines, &error);
+  if (run->text) {
+    InputError read = LoadLines(options.texts, options.text_file,
+                                &run->text_pass.lines, &error);
     if (read != InputError::kNone) {
-      Fail(error);
+      PrintError(error);
       return ExitCode(read, kExitNoText, kExitBadText);
     }
   }
-  // A baseline that cannot be used stops the run before it writes.
   Changes& changes = run->changes;
   if (!options.baseline.empty()) {
     changes.glyphs.compared = true;
@@ -624,7 +57,7 @@ int Make(Run* run, bool quiet) {
                                         options.sources.Name(options.reference),
                                         &changes.glyphs.baseline, &error);
     if (read != InputError::kNone) {
-      Fail(error);
+      PrintError(error);
       return ExitCode(read, kExitNoBaseline, kExitBadBaseline);
     }
   }
@@ -635,12 +68,19 @@ int Make(Run* run, bool quiet) {
                                        options.sources.Name(options.reference),
                                        &changes.text.baseline, &error);
     if (read != InputError::kNone) {
-      Fail(error);
+      PrintError(error);
       return ExitCode(read, kExitNoBaseline, kExitBadBaseline);
     }
   }
+  return kExitMade;
+}
+
+// The sources' faces and the characters they are compared in.
+int OpenFonts(RunResults* run) {
+  const Options& options = run->options;
   run->sources = options.sources;
   FontsError fonts = OpenFontSet(options.dir, &run->sources);
+  if (fonts.kind != FontsError::kNone) PrintError(fonts.message);
   switch (fonts.kind) {
     case FontsError::kNone:
       break;
@@ -655,235 +95,142 @@ int Make(Run* run, bool quiet) {
   run->characters = ResolveChars(options.chars, LoadCharacters(),
                                  MainFace(options.reference, 0));
   if (run->characters.empty()) {
-    Fail("--chars names no character of the reference, " +
-         options.sources.Name(options.reference));
+    PrintError("--chars names no character of the reference, " +
+               options.sources.Name(options.reference));
     return kExitNoCharacters;
   }
+  return kExitMade;
+}
 
-  Output picture, table, text_picture, text_table, changes_table;
-  const struct {
-    const char* name;
-    const std::string& path;
-    bool made;
-    Output* output;
-  } outputs[] = {
-      {"--out", options.out, MakesGlyphs(options), &picture},
-      {"--csv", options.csv, !options.csv.empty(), &table},
-      {"--text-out", options.text_out, MakesText(options), &text_picture},
-      {"--text-csv", options.text_csv, !options.text_csv.empty(), &text_table},
-      {"--changes-csv", options.changes_csv, !options.changes_csv.empty(),
-       &changes_table},
-  };
-  // A font the run reads is never written, whatever name, link or hard
-  // link the output reaches it by (the options have checked the others).
-  for (const auto& o : outputs)
-    for (int s = 0; o.made && s < run->sources.Count(); s++)
-      for (const FaceFile& face : run->sources.list[s].face)
-        if (face.Given() && SameFile(o.path, face.path)) {
-          Fail(std::string(o.name) + " '" + o.path + "' names the font file '" +
-               face.path + "'");
+// A font the run reads is never written, whatever name, link or hard link
+// an output reaches it by (the options have checked the others).
+int CheckOutputsAgainstFonts(const RunResults& run) {
+  const Options& options = run.options;
+  for (const OutputEntry& o : kOutputs)
+    for (int s = 0; o.made(options) && s < run.sources.Count(); s++)
+      for (const FaceFile& face : run.sources.list[s].face)
+        if (face.Given() && SameFile(o.Path(options), face.path)) {
+          PrintError(std::string(o.option) + " '" + o.Path(options) +
+                     "' names the font file '" + face.path + "'");
           return kExitUsage;
         }
-  for (const auto& o : outputs)
-    if (!OpenOutput(o.path, o.made, o.output))
-      return CannotWrite(o.path, o.output->error);
-  // The report's folder and its fixed files; the cells' pictures are
-  // opened once the groups are known.
-  if (html) {
-    run->report = std::make_unique<ReportFolder>(options.html);
-    if (!run->report->Open(&error)) return CannotWrite(options.html, error);
-  }
+  return kExitMade;
+}
 
+int StartWorkers(RunResults* run) {
+  const Options& options = run->options;
   // More workers than cores only cost each its faces and buffers.
   int jobs = options.jobs;
   unsigned cores = std::thread::hardware_concurrency();
   if (cores > 0 && jobs > static_cast<int>(cores)) {
     jobs = static_cast<int>(cores);
-    Fail("--jobs " + std::to_string(options.jobs) + " taken as " +
-         std::to_string(jobs) + ", the machine's cores");
+    PrintError("--jobs " + std::to_string(options.jobs) + " taken as " +
+               std::to_string(jobs) + ", the machine's cores");
   }
   run->pool =
       std::make_unique<WorkerPool>(jobs, run->sources, options.interpreter);
   if (!run->pool->Ready()) {
-    Fail("a worker thread could not open the fonts with FreeType");
+    PrintError("a worker thread could not open the fonts with FreeType");
     return kExitSoftware;
   }
   // Labels are measured and drawn on the workers, once this thread has
   // started the toolkit that lays them out.
   StartText();
-  timings->start = Since(start);
+  return kExitMade;
+}
 
-  if (glyphs) {
-    run->grid = {static_cast<int>(options.sizes.size()),
-                 static_cast<int>(options.weights.size()),
-                 static_cast<int>(run->characters.size()), run->source_count};
-    run->results.Resize(run->grid);
-    run->results.names = run->sources.Names();
-    run->kept.resize(run->grid.Glyphs());
-    run->is_kept.assign(run->grid.Glyphs(), 0);
-    run->FixCells();
-    timings->width = run->layout.width;
-    timings->height = run->layout.height;
-    // A picture that cannot be made stops the run before anything is
-    // drawn: no output then replaces a file.
-    if (picture.Made()) {
-      std::string too_large = PictureTooLarge(run->layout);
-      if (!too_large.empty()) {
-        Fail("cannot make the picture " + options.out + ": " + too_large);
-        return kExitCannotWrite;
-      }
-    }
-  }
-  // The text's pass too goes before any picture is drawn, so that a text
-  // picture too large to make stops the run before work is spent on the
-  // others.
-  TextSheetLayout text_layout;
-  if (text) run->ShapeLines();
-  if (text_picture.Made()) {
-    text_layout = ComputeTextLayout(run->text, options);
-    std::string too_large = TooLarge(text_layout.width, text_layout.height);
-    if (!too_large.empty()) {
-      Fail("cannot make the picture " + options.text_out + ": " + too_large);
-      return kExitCannotWrite;
-    }
-  }
-  if (html) {
-    std::vector<std::FILE*> files;
-    for (int g = 0; g < run->Groups(); g++)
-      for (int b = 0; b < run->Bands(); b++) {
-        files.push_back(run->report->Add(
-            AtlasName(g, options.sizes[g], options.weights[b]), &error));
-        if (files.back() == nullptr) return CannotWrite(options.html, error);
-      }
-    if (!run->ReportCells(files, &error))
-      return CannotWrite(options.html, error);
-  }
-  if (picture.Made()) {
-    Progress progress(static_cast<size_t>(run->Bands()) * run->Characters());
-    PngWriter png;
-    bool drawn = png.Start(picture.file->stream(), run->layout.width,
-                           run->layout.height, options.png) &&
-                 run->Picture(&png, &progress, &picture.error);
-    Stopwatch watch(&timings->png);
-    drawn = png.Finish() && drawn;
-    if (!drawn && picture.error.empty()) picture.error = png.error();
-    // Kept glyphs go before the text's are made.
-    run->kept.clear();
-    CloseOutput(drawn, &picture);
-  }
-  if (text_picture.Made()) {
-    {
-      FontNames names = ReadFontNames(run->source_count);
-      PngWriter png;
-      bool drawn =
-          png.Start(text_picture.file->stream(), text_layout.width,
-                    text_layout.height, options.png) &&
-          DrawTextSheet(text_layout, run->text, &run->cache, run->mode, names,
-                        Widen(ModeName(options)), options.png, &png,
-                        run->pool.get(), timings, &text_picture.error);
-      Stopwatch watch(&timings->png);
-      drawn = png.Finish() && drawn;
-      if (!drawn && text_picture.error.empty())
-        text_picture.error = png.error();
-      CloseOutput(drawn, &text_picture);
-    }
-  }
-  if (html) run->ReportTextImages();
-  // The text table's rows are many (a word list's hundreds of thousands):
-  // formatted on the workers, written in order below.
-  std::vector<std::string> text_rows;
-  if (text_table.Made())
-    text_rows = TextTableBlocks(run->text, options.sizes, options.weights,
-                                run->pool.get());
-  run->pool.reset();
-
+// This run's rows against the baselines', as the tables write them.
+void CompareWithBaselines(RunResults* run) {
+  const Options& options = run->options;
+  Changes& changes = run->changes;
   if (changes.glyphs.compared) {
-    changes.glyphs.now = GlyphRows(run->results, options.sizes, options.weights,
-                                   run->characters);
+    changes.glyphs.now = GlyphRows(run->glyph_pass.results, options.sizes,
+                                   options.weights, run->characters);
     CompareGlyphTables(options.tolerance, &changes.glyphs);
   }
   if (changes.text.compared) {
+    const TextResults& text = run->text_pass.results;
     changes.text.now =
-        TextRows(run->text, options.sizes, options.weights, options.reference);
+        TextRows(text, options.sizes, options.weights, options.reference);
     CompareTextTables(&changes.text);
-    IndexTextRows(run->text, &changes);
+    IndexTextRows(text, &changes);
   }
-  if (table.Made()) {
-    bool written = WriteTable(table.file->stream(), run->results, options.sizes,
-                              options.weights, run->characters);
-    CloseOutput(written, &table);
-  }
-  if (text_table.Made()) {
-    bool written = WriteTextTable(text_table.file->stream(), text_rows);
-    CloseOutput(written, &text_table);
-  }
-  if (changes_table.Made()) {
-    bool written = WriteChangesTable(changes_table.file->stream(), changes);
-    CloseOutput(written, &changes_table);
-  }
-  if (html) {
-    ReportInput input;
-    input.options = &options;
-    input.results = &run->results;
-    input.layout = &run->layout;
-    input.characters = &run->characters;
-    input.coverage = &run->coverage;
-    input.text = &run->text;
-    input.lines = &run->lines;
-    input.text_images = &run->text_images;
-    run->report_changes = ReportChangesOf(changes);
-    input.changes = &run->report_changes;
-    input.sources = &run->sources;
-    input.names = ReadFontNames(run->source_count);
-    Stopwatch watch(&timings->report);
-    bool written = run->report->WritePage(input, &error);
-    std::string reason;
-    if (!run->report->Close(&reason) && written) {
-      written = false;
-      error = reason;
-    }
-    if (!written) return CannotWrite(options.html, error);
-  }
-  // The first output that failed is the one reported, and nothing is put in
-  // place.
-  for (const auto& o : outputs)
-    if (o.made && !o.output->written)
-      return CannotWrite(o.path, o.output->error);
-  for (const auto& o : outputs) {
-    if (!o.output->written) continue;
-    if (!o.output->file->Commit(&error)) return CannotWrite(o.path, error);
-  }
-  if (html && !run->report->Commit(&error))
-    return CannotWrite(options.html, error);
+}
 
-  if (!quiet) {
-    PrintSummary(stdout, ModeName(options), run->results, options.sizes,
-                 options.weights, run->characters, options.reference);
-    if (text)
-      PrintTextSummary(stdout, run->text, options.sizes, options.weights,
-                       options.reference);
-    PrintChangesSummary(stdout, changes);
-    PrintClosest(stdout, &run->results, text ? &run->text : nullptr,
-                 options.weights, options.reference);
-  }
-  std::fflush(stdout);
-  if (glyphs && options.gate &&
-      GateFails(run->results, options.reference, options.fail_over))
+int Gates(const RunResults& run) {
+  const Options& options = run.options;
+  if (run.glyphs && options.gate &&
+      GateFails(run.glyph_pass.results, options.reference, options.fail_over))
     return kExitGateFailed;
-  if (text && options.marks_gate &&
-      MarksGateFails(run->text, options.reference, options.fail_marks))
+  if (run.text && options.marks_gate &&
+      MarksGateFails(run.text_pass.results, options.reference,
+                     options.fail_marks))
     return kExitGateFailed;
   if (options.fail_on_regression &&
-      (changes.glyphs.Regressed() || changes.text.Regressed()))
+      (run.changes.glyphs.Regressed() || run.changes.text.Regressed()))
     return kExitGateFailed;
   return kExitMade;
+}
+
+int Make(RunResults* run, bool quiet) {
+  const Options& options = run->options;
+  Timings* timings = run->timings;
+  auto start = Clock::now();
+  // The glyphs are measured for their picture, their table, the report
+  // or their baseline, the lines for theirs.
+  const bool html = !options.html.empty();
+  run->glyphs = MakesGlyphs(options) || !options.csv.empty() || html ||
+                !options.baseline.empty();
+  run->text = MakesText(options) || !options.text_csv.empty() || html ||
+              !options.text_baseline.empty();
+  if (int code = ReadInputs(run)) return code;
+  if (int code = OpenFonts(run)) return code;
+  if (int code = CheckOutputsAgainstFonts(*run)) return code;
+
+  // Every stage of every product in turn; the first that fails ends the
+  // run, and nothing is put in place.
+  std::vector<std::unique_ptr<Product>> products = MakeProducts(options, quiet);
+  std::string error;
+  auto each = [&](auto stage) {
+    for (std::unique_ptr<Product>& product : products)
+      if (!stage(product.get())) {
+        PrintError(error);
+        return false;
+      }
+    return true;
+  };
+  if (!each([&](Product* p) { return p->Open(&error); }))
+    return kExitCannotWrite;
+  if (int code = StartWorkers(run)) return code;
+  timings->start = Since(start);
+
+  if (run->glyphs) {
+    RunGlyphPass(options, run->sources.Names(), run->characters, run->mode,
+                 run->pool.get(), timings, &run->glyph_pass);
+    timings->width = run->glyph_pass.layout.width;
+    timings->height = run->glyph_pass.layout.height;
+  }
+  if (run->text)
+    RunTextPass(options, run->sources.Names(), run->mode, run->pool.get(),
+                timings, &run->text_pass);
+  if (!each([&](Product* p) { return p->Check(*run, &error); }) ||
+      !each([&](Product* p) { return p->Draw(*run, &error); }))
+    return kExitCannotWrite;
+  run->pool.reset();
+
+  CompareWithBaselines(run);
+  if (!each([&](Product* p) { return p->Write(*run, &error); }) ||
+      !each([&](Product* p) { return p->Commit(&error); }))
+    return kExitCannotWrite;
+  std::fflush(stdout);
+  return Gates(*run);
 }
 
 }  // namespace
 
 int MakeSheet(const Options& options, Timings* timings, bool quiet) {
   Timings unused;
-  Run run(options, timings != nullptr ? timings : &unused);
+  RunResults run(options, timings != nullptr ? timings : &unused);
   auto start = Clock::now();
   int code = Make(&run, quiet);
   run.pool.reset();

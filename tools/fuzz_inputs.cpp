@@ -22,7 +22,7 @@
 #include "sheet/fonts/sources.h"
 #include "sheet/io/input_error.h"
 #include "sheet/io/inputs.h"
-#include "sheet/text/shape.h"
+#include "sheet/text/lines.h"
 
 namespace {
 

@@ -15,6 +15,10 @@
 #include "layer_testing.h"
 #include "sheet/cli/options.h"
 #include "sheet/fonts/fonts.h"
+#include "sheet/pool.h"
+#include "sheet/text/lines.h"
+#include "sheet/text/shaper.h"
+#include "sheet/text/table.h"
 #include "surface_dc.h"
 
 namespace glyphmere_fuzz {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "sheet/text/measure.h"
 #include "sheet/text/shape.h"
 #include "tools/fuzz_text_input.h"
 

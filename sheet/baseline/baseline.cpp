@@ -19,6 +19,9 @@
 #include "sheet/glyphs/render.h"
 #include "sheet/glyphs/table.h"
 #include "sheet/io/inputs.h"
+#include "sheet/io/row_key.h"
+#include "sheet/text/lines.h"
+#include "sheet/text/table.h"
 
 namespace sheet {
 
@@ -625,99 +628,6 @@ const RowChange& Changes::TextAt(const TextGrid& grid, const LineKey& key,
       (static_cast<size_t>(key.group) * grid.bands + key.band) * grid.lines +
       key.line;
   return text.rows[text_first[line] + character * grid.sources + key.source];
-}
-
-const char kChangesCsvHeader[] =
-    "table,size,weight,line,char,codepoint,source,change,status_before,"
-    "status_after,diff_sum_before,diff_sum_after,offset_before,offset_after";
-
-namespace {
-
-std::string Thousandths(const GlyphRow* row) {
-  if (row == nullptr || !row->has_diff_sum) return "";
-  char text[32];
-  std::snprintf(text, sizeof(text), "%lld.%03lld",
-                static_cast<long long>(row->diff_sum / 1000),
-                static_cast<long long>(row->diff_sum % 1000));
-  return text;
-}
-
-// A mark's distance from the reference's as the rows were compared: by
-// the ink with two decimals when both rows have it (a row alone: when it
-// has it), else by the offsets as drawn, whole pixels.
-bool ByInk(const TextRow* a, const TextRow* b) {
-  return (a == nullptr || a->ink_from_reference >= 0) &&
-         (b == nullptr || b->ink_from_reference >= 0);
-}
-
-std::string Offset(const TextRow* row, bool ink) {
-  if (row == nullptr) return "";
-  if (ink) {
-    char text[32];
-    std::snprintf(text, sizeof(text), "%lld.%02lld",
-                  static_cast<long long>(row->ink_from_reference / 100),
-                  static_cast<long long>(row->ink_from_reference % 100));
-    return text;
-  }
-  if (row->from_reference < 0) return "";
-  return std::to_string(row->from_reference);
-}
-
-std::string Start(const char* table, int size, int weight,
-                  const std::string& line, const std::string& character,
-                  uint32_t codepoint, const std::string& source,
-                  Change change) {
-  char text[160];
-  std::snprintf(text, sizeof(text), "%s,%d,%s,%s,%s,U+%04X,%s,%s", table, size,
-                kWeightNames[weight], line.c_str(), character.c_str(),
-                static_cast<unsigned>(codepoint), source.c_str(),
-                ChangeName(change));
-  return text;
-}
-
-template <typename Row>
-const Row* Before(const TableChanges<Row>& t, const RowChange& c) {
-  return c.before >= 0 ? &t.baseline[c.before] : nullptr;
-}
-template <typename Row>
-const Row* After(const TableChanges<Row>& t, const RowChange& c) {
-  return c.after >= 0 ? &t.now[c.after] : nullptr;
-}
-
-template <typename Row, typename Line>
-void ChangedLines(std::FILE* file, const TableChanges<Row>& table, Line line) {
-  if (!table.compared) return;
-  for (const RowChange& c : table.rows)
-    if (c.change != Change::kUnchanged)
-      std::fprintf(file, "%s\n", line(c).c_str());
-  for (const RowChange& c : table.gone)
-    std::fprintf(file, "%s\n", line(c).c_str());
-}
-
-}  // namespace
-
-bool WriteChangesTable(std::FILE* file, const Changes& changes) {
-  std::fprintf(file, "%s\n", kChangesCsvHeader);
-  ChangedLines(file, changes.glyphs, [&](const RowChange& c) {
-    const GlyphRow* a = Before(changes.glyphs, c);
-    const GlyphRow* b = After(changes.glyphs, c);
-    const GlyphRow& key = b != nullptr ? *b : *a;
-    return Start("glyphs", key.size, key.weight, "", "", key.codepoint,
-                 key.source, c.change) +
-           "," + (a ? a->status : "") + "," + (b ? b->status : "") + "," +
-           Thousandths(a) + "," + Thousandths(b) + ",,";
-  });
-  ChangedLines(file, changes.text, [&](const RowChange& c) {
-    const TextRow* a = Before(changes.text, c);
-    const TextRow* b = After(changes.text, c);
-    const TextRow& key = b != nullptr ? *b : *a;
-    return Start("text", key.size, key.weight, std::to_string(key.line),
-                 std::to_string(key.character), key.codepoint, key.source,
-                 c.change) +
-           "," + (a ? a->status : "") + "," + (b ? b->status : "") + ",,," +
-           Offset(a, ByInk(a, b)) + "," + Offset(b, ByInk(a, b));
-  });
-  return std::ferror(file) == 0;
 }
 
 void PrintChangesSummary(std::FILE* stream, const Changes& changes) {

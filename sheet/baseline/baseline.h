@@ -8,12 +8,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "sheet/glyphs/measure.h"
 #include "sheet/io/input_error.h"
-#include "sheet/text/shape.h"
+#include "sheet/text/measure.h"
 
 namespace sheet {
 
@@ -171,6 +172,10 @@ void IndexTextRows(const TextResults& results, Changes* changes);
 // unchanged, the glyphs' first; false on a write error.
 extern const char kChangesCsvHeader[];
 bool WriteChangesTable(std::FILE* file, const Changes& changes);
+class Product;  // sheet/product.h
+// The changes table as an output of the run, written to `path`
+// (sheet/baseline/changes_table.cpp).
+std::unique_ptr<Product> MakeChangesTable(const std::string& path);
 
 // A line of the summary per table compared.
 void PrintChangesSummary(std::FILE* stream, const Changes& changes);

@@ -10,14 +10,12 @@
 #include <iterator>
 #include <thread>
 
+#include "sheet/cli/output_list.h"
 #include "sheet/fonts/charset.h"
 #include "sheet/fonts/sources.h"
 #include "sheet/io/inputs.h"
-#include "sheet/io/outputs.h"
 
 namespace sheet {
-
-const char* const kWeightNames[2] = {"regular", "bold"};
 
 namespace {
 
@@ -301,20 +299,6 @@ bool Apply(const OptionRule& rule, const Argument& argument, Options* options,
   return false;
 }
 
-// True when `path` is in `folder` under a name the report writes there
-// (sheet/report/report.h): its page's four files or a picture of cells.
-bool IsReportFile(const std::string& path, const std::string& folder) {
-  std::string resolved = ResolvedPath(path);
-  size_t slash = resolved.find_last_of('/');
-  if (ResolvedPath(folder) != resolved.substr(0, std::max<size_t>(slash, 1)))
-    return false;
-  std::string name = resolved.substr(slash + 1);
-  for (const char* fixed : {"index.html", "report.js", "report.css", "data.js"})
-    if (name == fixed) return true;
-  return name.compare(0, 6, "cells-") == 0 && name.size() > 10 &&
-         name.compare(name.size() - 4, 4, ".png") == 0;
-}
-
 // The sources of the command line checked and put in place, the reference
 // and the weights chosen from them.
 bool ChooseSources(Options* options, std::string* error) {
@@ -461,74 +445,7 @@ bool ParseOptions(int argc, const char* const* argv, Options* options,
     *error = "--tolerance needs --baseline";
     return false;
   }
-  // Two outputs in one file would be written over each other.
-  struct Output {
-    const char* name;
-    const std::string* path;
-    bool written;
-  };
-  const Output outputs[] = {
-      {"--out", &options->out, MakesGlyphs(*options)},
-      {"--csv", &options->csv, !options->csv.empty()},
-      {"--text-out", &options->text_out, MakesText(*options)},
-      {"--text-csv", &options->text_csv, !options->text_csv.empty()},
-      {"--html", &options->html, !options->html.empty()},
-      {"--changes-csv", &options->changes_csv, !options->changes_csv.empty()},
-  };
-  for (size_t i = 0; i < std::size(outputs); i++)
-    for (size_t j = i + 1; j < std::size(outputs); j++)
-      if (outputs[i].written && outputs[j].written &&
-          SameFile(*outputs[i].path, *outputs[j].path)) {
-        *error = std::string(outputs[i].name) + " and " + outputs[j].name +
-                 " name the same file '" + *outputs[j].path + "'";
-        return false;
-      }
-  // An input is read, never written: accepting a run as the next baseline
-  // is a step of its own (a copy), not a side effect of the gate.
-  std::vector<Output> inputs = {
-      {"--text-file", &options->text_file, !options->text_file.empty()},
-      {"--baseline", &options->baseline, !options->baseline.empty()},
-      {"--text-baseline", &options->text_baseline,
-       !options->text_baseline.empty()},
-  };
-  // Nor is a source's font file.
-  for (const Source& source : options->sources.list)
-    for (const FaceFile& face : source.face)
-      if (face.Given()) inputs.push_back({"a source", &face.path, true});
-  for (const Output& input : inputs)
-    for (const Output& output : outputs)
-      if (input.written && output.written &&
-          SameFile(*input.path, *output.path)) {
-        *error = std::string(input.name) + " and " + output.name +
-                 " name the same file '" + Escaped(*output.path) + "'";
-        return false;
-      }
-  // The names the report writes in its folder are the program's own: an
-  // input or another output there would be replaced by the report's file.
-  if (!options->html.empty()) {
-    for (const Output& output : outputs) {
-      if (!output.written || output.path == &options->html) continue;
-      if (IsReportFile(*output.path, options->html)) {
-        *error = std::string(output.name) + " '" + *output.path +
-                 "' is a file the report in the --html folder '" +
-                 options->html + "' writes";
-        return false;
-      }
-      if (IsWithin(options->html, *output.path)) {
-        *error = "the --html folder '" + options->html + "' is inside " +
-                 output.name + " '" + *output.path + "'";
-        return false;
-      }
-    }
-    for (const Output& input : inputs)
-      if (input.written && IsReportFile(*input.path, options->html)) {
-        *error = std::string(input.name) + " '" + *input.path +
-                 "' is a file the report in the --html folder '" +
-                 options->html + "' writes";
-        return false;
-      }
-  }
-  return true;
+  return CheckOutputPaths(*options, error);
 }
 
 std::vector<std::string> OptionNames() {
@@ -622,7 +539,7 @@ void PrintUsage(std::FILE* stream) {
 }
 
 int DefaultZoom(int size) {
-  int zoom = (48 + size - 1) / size;
+  int zoom = (kZoomTargetHeight + size - 1) / size;
   return zoom < 1 ? 1 : zoom > kMaxZoom ? kMaxZoom : zoom;
 }
 

@@ -7,19 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "sheet/draw/png_writer.h"
+#include "sheet/draw/png_settings.h"
 #include "sheet/fonts/charset.h"
 #include "sheet/fonts/sources.h"
 #include "sheet/glyphs/render.h"
 
 namespace sheet {
 
-// Weights: 0 regular, 1 bold (the dialog's "Bold" box).
-extern const char* const kWeightNames[2];
-
 constexpr int kMinSize = 1;
 constexpr int kMaxSize = 256;
 constexpr int kMaxZoom = 16;
+// The height in pixels that a size is magnified to when no --zoom is given
+// (DefaultZoom), and from which the text picture lowers its zooms.
+constexpr int kZoomTargetHeight = 48;
 
 // Which pictures a run makes (--only); kReport: none, only the report.
 enum class Only { kBoth, kGlyphs, kText, kReport };
@@ -98,7 +98,8 @@ void PrintUsage(std::FILE* stream);
 // Every option's name, in the order of the usage.
 std::vector<std::string> OptionNames();
 
-// The zoom a size gets when none is asked for: enough for about 48 pixels.
+// The zoom a size gets when none is asked for: enough for about
+// kZoomTargetHeight pixels.
 int DefaultZoom(int size);
 int ZoomFor(const Options& options, int size);
 

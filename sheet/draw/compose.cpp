@@ -268,35 +268,30 @@ const uint32_t* DrawGlyphCanvas(const Glyph& glyph, int size,
   return canvas.bits;
 }
 
-bool DrawCell(const Glyph& glyph, int size, const CellBox& box, int zoom,
-              Strip* strip, int x, int y) {
+namespace {
+
+// The cell's pixels unmagnified, as the magnified cell shows them: the
+// view's, and for a drawn glyph with `outline` false the view's with each
+// pixel under its outline given back what the view put there before the
+// outline (the glyph's image, else the white advance box). False when the
+// canvas cannot be made.
+bool CellPixels(const Glyph& glyph, int size, const CellBox& box, bool outline,
+                std::vector<uint32_t>* out) {
   int stride = 0;
   const uint32_t* pixels =
       DrawGlyphCanvas(glyph, size, box, kBackground, &stride);
   if (pixels == nullptr) return false;
   const Extents& e = glyph.extents;
-  if (zoom == 1 || !e.Drawn()) {
-    // The dialog's view itself.
-    Magnify(pixels, stride, box.Width(), box.Height(), zoom, strip, x, y);
-    return true;
-  }
-  // Magnified, the view's outline would be a glyph pixel wide and hide the
-  // ink of the glyph pixels under it (bet's base stroke on the baseline
-  // row). So the view is magnified without it, each pixel under the
-  // outline given back what the view put there before the outline (the
-  // glyph's image, else the white advance box), and the outline is drawn
-  // one picture pixel wide on the advance box's edges: on the picture
-  // column where each of its left and right edges begins and the picture
-  // row where each of its top and bottom edges begins, so that every glyph
-  // pixel keeps its ink in all but one of its rows or columns.
   const int width = box.Width(), height = box.Height();
-  std::vector<uint32_t> under(static_cast<size_t>(width) * height);
+  std::vector<uint32_t>& under = *out;
+  under.resize(static_cast<size_t>(width) * height);
   for (int r = 0; r < height; r++)
     std::copy_n(pixels + static_cast<size_t>(r) * stride, width,
                 &under[static_cast<size_t>(r) * width]);
+  if (outline || !e.Drawn()) return true;
   const POINT origin = {-box.left, -box.top};
   const RECT advance_box = GetAdvanceBox(origin, size, e.advance);
-  const RECT outline = GetOutlineRect(origin, size, e.advance);
+  const RECT frame = GetOutlineRect(origin, size, e.advance);
   const POINT corner = GetGlyphImageOrigin(origin, e.left, e.top);
   auto restore = [&](int px, int py) {
     if (px < 0 || py < 0 || px >= width || py >= height) return;
@@ -311,16 +306,39 @@ bool DrawCell(const Glyph& glyph, int size, const CellBox& box, int zoom,
     }
     under[static_cast<size_t>(py) * width + px] = value;
   };
-  for (int px = outline.left; px < outline.right; px++) {
-    restore(px, outline.top);
-    restore(px, outline.bottom - 1);
+  for (int px = frame.left; px < frame.right; px++) {
+    restore(px, frame.top);
+    restore(px, frame.bottom - 1);
   }
-  for (int py = outline.top; py < outline.bottom; py++) {
-    restore(outline.left, py);
-    restore(outline.right - 1, py);
+  for (int py = frame.top; py < frame.bottom; py++) {
+    restore(frame.left, py);
+    restore(frame.right - 1, py);
   }
-  Magnify(under.data(), width, width, height, zoom, strip, x, y);
+  return true;
+}
+
+}  // namespace
+
+bool DrawCell(const Glyph& glyph, int size, const CellBox& box, int zoom,
+              Strip* strip, int x, int y) {
+  // Magnified, the view's outline would be a glyph pixel wide and hide the
+  // ink of the glyph pixels under it (bet's base stroke on the baseline
+  // row). So the view is magnified without it and the outline is drawn one
+  // picture pixel wide on the advance box's edges: on the picture column
+  // where each of its left and right edges begins and the picture row
+  // where each of its top and bottom edges begins, so that every glyph
+  // pixel keeps its ink in all but one of its rows or columns. At zoom 1
+  // and for a glyph not drawn the cell is the dialog's view itself.
+  const Extents& e = glyph.extents;
+  const bool view = zoom == 1 || !e.Drawn();
+  std::vector<uint32_t> pixels;
+  if (!CellPixels(glyph, size, box, view, &pixels)) return false;
+  const int width = box.Width(), height = box.Height();
+  Magnify(pixels.data(), width, width, height, zoom, strip, x, y);
+  if (view) return true;
   // The box's edges in the strip, clipped to the cell.
+  const RECT advance_box =
+      GetAdvanceBox({-box.left, -box.top}, size, e.advance);
   const int left = x + advance_box.left * zoom;
   const int right = x + advance_box.right * zoom;
   const int top = y + advance_box.top * zoom;
@@ -334,6 +352,15 @@ bool DrawCell(const Glyph& glyph, int size, const CellBox& box, int zoom,
   line(left, bottom, right + 1, bottom + 1);
   line(left, top, left + 1, bottom + 1);
   line(right, top, right + 1, bottom + 1);
+  return true;
+}
+
+bool DrawCellUnderOutline(const Glyph& glyph, int size, const CellBox& box,
+                          Strip* strip, int x, int y) {
+  std::vector<uint32_t> pixels;
+  if (!CellPixels(glyph, size, box, false, &pixels)) return false;
+  Magnify(pixels.data(), box.Width(), box.Width(), box.Height(), 1, strip, x,
+          y);
   return true;
 }
 

@@ -96,6 +96,14 @@ const uint32_t* DrawGlyphCanvas(const Glyph& glyph, int size,
 bool DrawCell(const Glyph& glyph, int size, const CellBox& box, int zoom,
               Strip* strip, int x, int y);
 
+// What DrawCell magnifies above zoom 1, at one pixel a pixel into `strip`
+// at (x, y): the view with the pixels under its outline given back what
+// was there before the outline, so that whoever magnifies it draws the
+// outline on the advance box's edges as DrawCell does. A glyph not drawn
+// gives the view itself, which DrawCell magnifies as it is.
+bool DrawCellUnderOutline(const Glyph& glyph, int size, const CellBox& box,
+                          Strip* strip, int x, int y);
+
 // The ink of `reference` and `other` at one pen origin: only the reference,
 // only the other, both, neither (white) over the union of the two bitmaps,
 // the background elsewhere.

@@ -5,8 +5,6 @@
 // name tables.
 #include "sheet/fonts/fonts.h"
 
-#include "sheet/text/shape.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,9 +76,10 @@ std::string NativePath(const char* path) {
 }
 
 // One file of the table, from `dir`, then from the Windows fonts folder
-// where the table names a copy there: its path, or "" after the one line
-// that names the file, the folder and the reason.
-std::string OpenTableFile(const FontFile& file, const std::string& dir) {
+// where the table names a copy there: its path, or "" with the one line
+// that names the file, the folder and the reason in `failure`.
+std::string OpenTableFile(const FontFile& file, const std::string& dir,
+                          std::string* failure) {
   const std::string folder = dir.empty() ? "." : dir;
   const std::string local = folder + "/" + file.local;
   FT_Error error = OpenFace(freetype, local, 0, file.face);
@@ -105,61 +104,54 @@ std::string OpenTableFile(const FontFile& file, const std::string& dir) {
   // The dialog program's own message names the failed call.
   std::string message = file.message;
   while (!message.empty() && message.back() == '\n') message.pop_back();
-  std::fprintf(stderr, "glyphmere-sheet: %s (%s)\n", why.c_str(),
-               message.c_str());
+  *failure = why + " (" + message + ")";
   *file.face = nullptr;
   return "";
 }
 
-void FailSource(const Source& source, const FaceFile& file,
-                const std::string& reason) {
-  std::fprintf(stderr, "glyphmere-sheet: source %s: %s: %s\n",
-               source.name.c_str(), Escaped(file.Name()).c_str(),
-               reason.c_str());
-}
-
-// One face of a source named on the command line; false after the message.
-bool OpenSourceFace(const Source& source, const FaceFile& file, FT_Face* face) {
+// One face of a source named on the command line; false with the message
+// in `failure`.
+bool OpenSourceFace(const Source& source, const FaceFile& file, FT_Face* face,
+                    std::string* failure) {
+  auto fail = [&](const std::string& reason) {
+    *failure =
+        "source " + source.name + ": " + Escaped(file.Name()) + ": " + reason;
+  };
   // Told apart before FreeType sees the file, which says only that it
   // cannot open it.
   struct stat info;
   if (stat(file.path.c_str(), &info) != 0) {
-    FailSource(source, file,
-               std::string("cannot be read: ") + std::strerror(errno));
+    fail(std::string("cannot be read: ") + std::strerror(errno));
     return false;
   }
   if (!S_ISREG(info.st_mode)) {
-    FailSource(source, file, "cannot be read: not a regular file");
+    fail("cannot be read: not a regular file");
     return false;
   }
   if (std::FILE* f = std::fopen(file.path.c_str(), "rb")) {
     std::fclose(f);
   } else {
-    FailSource(source, file,
-               std::string("cannot be read: ") + std::strerror(errno));
+    fail(std::string("cannot be read: ") + std::strerror(errno));
     return false;
   }
   FT_Face probe = nullptr;
   FT_Error error = OpenFace(freetype, file.path, -1, &probe);
   if (error != 0) {
-    FailSource(source, file,
-               "FreeType cannot open it as a font (FT_New_Face error " +
-                   std::to_string(error) + ")");
+    fail("FreeType cannot open it as a font (FT_New_Face error " +
+         std::to_string(error) + ")");
     return false;
   }
   FT_Long faces = probe->num_faces;
   FT_Done_Face(probe);
   if (file.index >= faces) {
-    FailSource(source, file,
-               "no face " + std::to_string(file.index) + ": the file has " +
-                   std::to_string(faces) + (faces == 1 ? " face" : " faces"));
+    fail("no face " + std::to_string(file.index) + ": the file has " +
+         std::to_string(faces) + (faces == 1 ? " face" : " faces"));
     return false;
   }
   error = OpenFace(freetype, file.path, file.index, face);
   if (error != 0) {
-    FailSource(source, file,
-               "FreeType cannot open its face " + std::to_string(file.index) +
-                   " (FT_New_Face error " + std::to_string(error) + ")");
+    fail("FreeType cannot open its face " + std::to_string(file.index) +
+         " (FT_New_Face error " + std::to_string(error) + ")");
     *face = nullptr;
     return false;
   }
@@ -171,8 +163,7 @@ bool OpenSourceFace(const Source& source, const FaceFile& file, FT_Face* face) {
 FontsError OpenFontSet(const std::string& dir, Sources* sources) {
   FontsError failed;
   if (FT_Init_FreeType(&freetype) != 0) {
-    std::fputs("glyphmere-sheet: FreeType cannot start (FT_Init_FreeType)\n",
-               stderr);
+    failed.message = "FreeType cannot start (FT_Init_FreeType)";
     freetype = nullptr;
     failed.kind = FontsError::kNoFreeType;
     return failed;
@@ -183,7 +174,8 @@ FontsError OpenFontSet(const std::string& dir, Sources* sources) {
       for (int bold = 0; bold < 2; bold++) {
         const FaceFile& file = sources->list[s].face[bold];
         if (file.Given() &&
-            !OpenSourceFace(sources->list[s], file, &main_faces[s][bold])) {
+            !OpenSourceFace(sources->list[s], file, &main_faces[s][bold],
+                            &failed.message)) {
           CloseFontSet();
           failed.kind = FontsError::kSourceFile;
           return failed;
@@ -195,7 +187,7 @@ FontsError OpenFontSet(const std::string& dir, Sources* sources) {
   // are looked for in `dir` as the file system names it.
   std::string opened[FONT_FILES];
   for (int i = 0; i < FONT_FILES; i++) {
-    opened[i] = OpenTableFile(font_files[i], dir);
+    opened[i] = OpenTableFile(font_files[i], dir, &failed.message);
     if (opened[i].empty()) {
       CloseFontSet();
       failed.kind = FontsError::kFontSetFile;
@@ -231,7 +223,7 @@ FontNames ReadFontNames(int sources) {
   return names;
 }
 
-bool OpenThreadFaces(const Sources& sources, ThreadFaces* faces,
+bool OpenThreadFaces(const Sources& sources, ThreadFonts* faces,
                      int interpreter) {
   if (FT_Init_FreeType(&faces->library) != 0) {
     faces->library = nullptr;
@@ -247,7 +239,6 @@ bool OpenThreadFaces(const Sources& sources, ThreadFaces* faces,
       return false;
     }
   }
-  faces->shapers = new ThreadShapers(sources.Count());
   faces->face.assign(sources.list.size(), {nullptr, nullptr});
   for (int s = 0; s < sources.Count(); s++)
     for (int b = 0; b < 2; b++) {
@@ -261,11 +252,9 @@ bool OpenThreadFaces(const Sources& sources, ThreadFaces* faces,
   return true;
 }
 
-void CloseThreadFaces(ThreadFaces* faces) {
-  // The HarfBuzz fonts hold references to the faces.
-  if (faces->shapers != nullptr) DestroyShapers(faces->shapers);
+void CloseThreadFaces(ThreadFonts* faces) {
   if (faces->library != nullptr) FT_Done_FreeType(faces->library);
-  *faces = ThreadFaces();
+  *faces = ThreadFonts();
 }
 
 std::u16string LoadCharacters() {

@@ -21,19 +21,20 @@ namespace sheet {
 
 // Why the fonts could not be opened: FreeType cannot start; a file of the
 // six (`font_set_code`, the dialog's table's code of that file); or the file
-// of a source of the command line.
+// of a source of the command line. `message` is the one line that says so.
 struct FontsError {
   enum Kind { kNone, kNoFreeType, kFontSetFile, kSourceFile };
   Kind kind = kNone;
   int font_set_code = 0;
+  std::string message;
 };
 
 // Starts FreeType and opens the sources' faces on this thread. The six
 // files of the font set go into the program's globals as WinMain opens
 // them (OpenFontFiles), from `dir`, or the current directory when it is
 // empty, and their paths are filled in; other sources' files are opened as
-// named. Each failure prints its one-line message first: for the six files
-// the table's, for another source one naming the source, the file and the
+// named. Each failure has its one-line message: for the six files the
+// table's, for another source one naming the source, the file and the
 // reason (it cannot be read, FreeType cannot open it, or it has no face of
 // the index).
 FontsError OpenFontSet(const std::string& dir, Sources* sources);
@@ -43,23 +44,17 @@ void CloseFontSet();
 // null for a weight the source has no file of).
 FT_Face MainFace(int source, int bold);
 
-struct ThreadShapers;  // sheet/text/shape.h
-
 // FreeType objects of one thread: its own library and each source's faces
-// (face[source][bold], null for a weight without a file), and the HarfBuzz
-// fonts over them.
-struct ThreadFaces {
+// (face[source][bold], null for a weight without a file).
+struct ThreadFonts {
   FT_Library library = nullptr;
   std::vector<std::array<FT_Face, 2>> face;
-  ThreadShapers* shapers = nullptr;
 };
-// Destroys what `shapers` holds and the object itself (sheet/text/shape.cpp).
-void DestroyShapers(ThreadShapers* shapers);
 // `interpreter`: the TrueType interpreter version to set (35 or 40), or 0
 // for FreeType's own choice.
-bool OpenThreadFaces(const Sources& sources, ThreadFaces* faces,
+bool OpenThreadFaces(const Sources& sources, ThreadFonts* faces,
                      int interpreter = 0);
-void CloseThreadFaces(ThreadFaces* faces);
+void CloseThreadFaces(ThreadFonts* faces);
 
 // The character list: string resource 1.
 std::u16string LoadCharacters();

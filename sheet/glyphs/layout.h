@@ -25,6 +25,14 @@ constexpr int HeaderHeight(int sources) {
   return (5 + sources) * kLineHeight + 2 * kMargin;
 }
 constexpr int kBandHeaderHeight = 4 * kLineHeight;
+// The band header again before every kCaptionsEvery-th row (rows 14, 27,
+// 40 of 52), so that a reader far down the picture still sees which column
+// is which.
+constexpr int kCaptionsEvery = 13;
+// The band headers repeated among `rows` rows.
+constexpr int CaptionRepeats(int rows) {
+  return rows > 0 ? (rows - 1) / kCaptionsEvery : 0;
+}
 
 // A cell around the pen origin, unzoomed: x from `left` to `right`, y from
 // `top` to `bottom` (exclusive), y downward from the baseline.
@@ -59,7 +67,13 @@ struct BandLayout {
   int label_x = 0;
   int width = 0;
   int Height(int characters) const {
-    return kBandHeaderHeight + characters * row_height;
+    return (1 + CaptionRepeats(characters)) * kBandHeaderHeight +
+           characters * row_height;
+  }
+  // A row's top from the band's, past the headers above it.
+  int RowTop(int character) const {
+    return (1 + character / kCaptionsEvery) * kBandHeaderHeight +
+           character * row_height;
   }
 };
 

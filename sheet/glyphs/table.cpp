@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "sheet/cli/options.h"
 #include "sheet/io/row_key.h"
+#include "sheet/product.h"
 
 namespace sheet {
 
@@ -57,6 +57,26 @@ bool WriteTable(std::FILE* file, const Results& results,
             .c_str());
   }
   return std::ferror(file) == 0;
+}
+
+namespace {
+
+class GlyphTable : public FileProduct {
+ public:
+  using FileProduct::FileProduct;
+
+  bool Write(RunResults& run, std::string* error) override {
+    const Options& options = run.options;
+    return Close(WriteTable(stream(), run.glyph_pass.results, options.sizes,
+                            options.weights, run.characters),
+                 "", error);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Product> MakeGlyphTable(const std::string& path) {
+  return std::make_unique<GlyphTable>(path);
 }
 
 }  // namespace sheet

@@ -4,6 +4,7 @@
 #define GLYPHMERE_SHEET_CSV_H
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ std::string CsvLine(int size, int weight, char16_t ch,
 bool WriteTable(std::FILE* file, const Results& results,
                 const std::vector<int>& sizes, const std::vector<int>& weights,
                 const std::u16string& characters);
+
+class Product;  // sheet/product.h
+// The glyph table as an output of the run, written to `path`.
+std::unique_ptr<Product> MakeGlyphTable(const std::string& path);
 
 }  // namespace sheet
 

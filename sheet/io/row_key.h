@@ -9,6 +9,10 @@
 
 namespace sheet {
 
+// The weights as the tables and the report name them: 0 regular, 1 bold
+// (the dialog's "Bold" box).
+extern const char* const kWeightNames[2];
+
 // "size,weight,U+XXXX,source" of a glyph row.
 std::string GlyphRowKey(int size, int weight, uint32_t codepoint,
                         const std::string& source);
@@ -16,6 +20,13 @@ std::string GlyphRowKey(int size, int weight, uint32_t codepoint,
 // (from 1).
 std::string TextRowKey(int size, int weight, int line, int character,
                        uint32_t codepoint, const std::string& source);
+
+// "table,size,weight,line,char,U+XXXX,source" that begins a row of the
+// changes table: `table` "glyphs" or "text", and for a glyph row `line` and
+// `character` empty.
+std::string ChangesRowKey(const char* table, int size, int weight,
+                          const std::string& line, const std::string& character,
+                          uint32_t codepoint, const std::string& source);
 
 }  // namespace sheet
 

@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "sheet/baseline/baseline.h"
 #include "sheet/cli/options.h"
+#include "sheet/io/row_key.h"
+#include "sheet/product.h"
 
 namespace sheet {
 
@@ -242,5 +245,42 @@ void PrintClosest(std::FILE* stream, const Results* results,
     std::fprintf(stream, "%s\n",
                  ClosestLine(results, text, weights, b, reference).c_str());
 }
+
+namespace {
+
+class Summary : public Product {
+ public:
+  bool Open(std::string*) override { return true; }
+
+  bool Write(RunResults& run, std::string*) override {
+    run_ = &run;
+    return true;
+  }
+
+  // Printed only once every file is in place: a run that fails says so on
+  // standard error alone.
+  bool Commit(std::string*) override {
+    const RunResults& run = *run_;
+    const Options& options = run.options;
+    const Results& results = run.glyph_pass.results;
+    const TextResults& text = run.text_pass.results;
+    PrintSummary(stdout, ModeName(options), results, options.sizes,
+                 options.weights, run.characters, options.reference);
+    if (run.text)
+      PrintTextSummary(stdout, text, options.sizes, options.weights,
+                       options.reference);
+    PrintChangesSummary(stdout, run.changes);
+    PrintClosest(stdout, &results, run.text ? &text : nullptr, options.weights,
+                 options.reference);
+    return true;
+  }
+
+ private:
+  const RunResults* run_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Product> MakeSummary() { return std::make_unique<Summary>(); }
 
 }  // namespace sheet

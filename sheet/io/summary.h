@@ -5,11 +5,12 @@
 #define GLYPHMERE_SHEET_SUMMARY_H
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "sheet/glyphs/measure.h"
-#include "sheet/text/shape.h"
+#include "sheet/text/measure.h"
 
 namespace sheet {
 
@@ -65,6 +66,11 @@ std::string ClosestLine(const Results* results, const TextResults* text,
 void PrintClosest(std::FILE* stream, const Results* results,
                   const TextResults* text, const std::vector<int>& weights,
                   int reference);
+
+class Product;  // sheet/product.h
+// The summary on standard output as an output of the run: printed when
+// the run's files are in place.
+std::unique_ptr<Product> MakeSummary();
 
 }  // namespace sheet
 

@@ -1,27 +1,20 @@
-// The report's folder and its data file. The page itself (index.html,
-// report.js, report.css) is fixed and compiled in; everything the run found
-// goes to data.js as one object assigned to a global, since a page opened
-// from file:// may not fetch a JSON file beside it.
+// The report's data file. The page itself (index.html, report.js,
+// report.css) is fixed and compiled in; everything the run found goes to
+// data.js as one object assigned to a global, since a page opened from
+// file:// may not fetch a JSON file beside it.
 #include "sheet/report/report.h"
 
-#include <sys/stat.h>
 #include <unicode/uchar.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "glyphmere_version.h"
 #include "sheet/io/inputs.h"
+#include "sheet/io/row_key.h"
 #include "sheet/io/summary.h"
 
 namespace sheet {
-
-extern const char kReportHtml[];
-extern const char kReportScript[];
-extern const char kReportStyle[];
 
 namespace {
 
@@ -99,6 +92,14 @@ std::string CharacterName(char32_t c) {
 void AppendFixed(std::string* out, double value) {
   char text[32];
   std::snprintf(text, sizeof(text), "%.3f", value);
+  *out += text;
+}
+
+// A mean diff_sum as the summary writes it: two decimals, so that the
+// chart shows the summary's figure, not a rounding of a rounding.
+void AppendMean(std::string* out, double value) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.2f", value);
   *out += text;
 }
 
@@ -245,7 +246,7 @@ void AppendCloseness(std::string* out, const ReportInput& in) {
           if (c.source != s) continue;
           *out += g > 0 ? ",[" : "[";
           if (results != nullptr && c.glyphs > 0)
-            AppendFixed(out, c.mean_diff_sum);
+            AppendMean(out, c.mean_diff_sum);
           else
             *out += "null";
           *out += ",";
@@ -258,6 +259,34 @@ void AppendCloseness(std::string* out, const ReportInput& in) {
     *out += "]]";
   }
   *out += "]";
+}
+
+// The picture's overlay colours and ink threshold (sheet/draw/compose.h,
+// sheet/glyphs/measure.h), so that the page's pixel views draw as the sheet
+// does from one definition.
+void AppendPalette(std::string* out) {
+  // clang-format off
+  const struct {
+    const char* name;
+    uint32_t pixel;
+  } colours[] = {
+      {"background", kBackground},
+      {"only_reference", kOnlyReference},
+      {"only_other", kOnlyOther},
+      {"both", kBoth},
+      {"neither", kNeither},
+      {"faint_reference", kFaintReference},
+      {"faint_other", kFaintOther},
+      {"faint_both", kFaintBoth},
+  };
+  // clang-format on
+  *out += ",\n\"palette\":{\"ink\":" + std::to_string(kInk);
+  for (const auto& c : colours)
+    *out += std::string(",\"") + c.name + "\":[" +
+            std::to_string(c.pixel >> 16 & 0xFF) + "," +
+            std::to_string(c.pixel >> 8 & 0xFF) + "," +
+            std::to_string(c.pixel & 0xFF) + "]";
+  *out += "}";
 }
 
 }  // namespace
@@ -308,6 +337,7 @@ std::string ReportData(const ReportInput& in) {
   AppendStrings(&out, options.command);
   out += ",\n\"mode\":" + JsString(ModeName(options));
   out += ",\n\"reference\":" + std::to_string(options.reference);
+  AppendPalette(&out);
   const Sources& sources = *in.sources;
   out += ",\n\"sources\":";
   AppendStrings(&out, sources.Names());
@@ -386,77 +416,6 @@ std::string ReportData(const ReportInput& in) {
   }
   out += "\n};\n";
   return out;
-}
-
-ReportFolder::~ReportFolder() {
-  files_.clear();  // their temporary files removed first
-  if (made_ && !committed_) rmdir(dir_.c_str());
-}
-
-bool ReportFolder::Open(std::string* error) {
-  struct stat existing;
-  if (stat(dir_.c_str(), &existing) == 0) {
-    if (!S_ISDIR(existing.st_mode)) {
-      *error = std::strerror(ENOTDIR);
-      return false;
-    }
-  } else if (mkdir(dir_.c_str(), 0777) != 0) {
-    *error = std::strerror(errno);
-    return false;
-  } else {
-    made_ = true;
-    // The new folder's entry on the disk, as its files will be.
-    std::string parent = ResolvedPath(dir_);
-    parent = parent.substr(0, std::max<size_t>(parent.find_last_of('/'), 1));
-    if (!SyncFolder(parent, error)) return false;
-  }
-  for (const char* name : {"index.html", "report.js", "report.css", "data.js"})
-    if (Add(name, error) == nullptr) return false;
-  return true;
-}
-
-std::FILE* ReportFolder::Add(const std::string& name, std::string* error) {
-  // The folder is the program's: a link planted at one of its names is
-  // replaced, not followed.
-  files_.push_back(std::make_unique<OutputFile>(dir_ + "/" + name, true));
-  if (!files_.back()->Open(error)) return nullptr;
-  return files_.back()->stream();
-}
-
-bool ReportFolder::WritePage(const ReportInput& input, std::string* error) {
-  const std::string texts[] = {kReportHtml, kReportScript, kReportStyle,
-                               ReportData(input)};
-  for (size_t i = 0; i < 4; i++) {
-    std::FILE* stream = files_[i]->stream();
-    if (std::fwrite(texts[i].data(), 1, texts[i].size(), stream) !=
-        texts[i].size()) {
-      *error = std::strerror(errno);
-      return false;
-    }
-  }
-  return true;
-}
-
-bool ReportFolder::Close(std::string* error) {
-  bool ok = true;
-  for (auto& file : files_) {
-    std::string reason;
-    if (!file->Close(&reason) && ok) {
-      *error = file->path() + ": " + reason;
-      ok = false;
-    }
-  }
-  return ok;
-}
-
-bool ReportFolder::Commit(std::string* error) {
-  for (auto& file : files_)
-    if (!file->Commit(error)) {
-      *error = file->path() + ": " + *error;
-      return false;
-    }
-  committed_ = true;
-  return true;
 }
 
 }  // namespace sheet

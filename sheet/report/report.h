@@ -2,7 +2,9 @@
 // script and style (compiled in from sheet/report/), a data file with every
 // glyph's row, extents and coverage and the text's shaped lines, and for
 // each size and weight a picture of its cells and overlays drawn by the
-// sheet's own painter at one pixel a pixel, which the page magnifies.
+// sheet's own painter at one pixel a pixel, which the page magnifies (above
+// zoom 1 without the cells' outlines, which the page draws on the
+// magnified cells one screen pixel wide).
 //
 // The folder's files go as the run's other outputs do: each to a temporary
 // file in DIR, renamed over its target only when the whole run succeeded.
@@ -23,7 +25,7 @@
 #include "sheet/glyphs/layout.h"
 #include "sheet/glyphs/measure.h"
 #include "sheet/io/outputs.h"
-#include "sheet/text/shape.h"
+#include "sheet/text/measure.h"
 
 namespace sheet {
 
@@ -75,7 +77,8 @@ struct ReportInput {
 };
 
 // The picture of a size group's cells in one band: a row per character,
-// the sources' cells then the overlays, each box.Width() x box.Height().
+// the sources' cells then the overlays, each box.Width() x box.Height();
+// above zoom 1 the sources' cells without their outlines.
 // Named by the group's place too, as a size may be given twice.
 std::string AtlasName(int group, int size, int weight);
 
@@ -106,6 +109,11 @@ class ReportFolder {
   bool committed_ = false;
   std::vector<std::unique_ptr<OutputFile>> files_;
 };
+
+class Product;  // sheet/product.h
+// The report as an output of the run, written to the folder `dir`
+// (sheet/report/product.cpp).
+std::unique_ptr<Product> MakeReport(const std::string& dir);
 
 // The data file's text: `window.GLYPHMERE_REPORT = {...};`.
 std::string ReportData(const ReportInput& input);

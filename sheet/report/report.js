@@ -11,19 +11,21 @@
   const B = D.weights.length;
   const C = D.characters ? D.characters.length : 0;
   const REF = D.reference;
-  // The sheet's overlay colours (sheet/draw/compose.h).
-  const ONLY_REFERENCE = [0xe6, 0x9f, 0x00];
-  const ONLY_OTHER = [0x00, 0x72, 0xb2];
-  const BOTH = [0x40, 0x40, 0x40];
-  const NEITHER = [0xff, 0xff, 0xff];
+  // The sheet's overlay colours and ink threshold, as the run passes them
+  // (sheet/draw/compose.h).
+  const P = D.palette;
+  const ONLY_REFERENCE = P.only_reference;
+  const ONLY_OTHER = P.only_other;
+  const BOTH = P.both;
+  const NEITHER = P.neither;
   // Coverage under INK where neither inks the pixel: the same, lighter.
-  const FAINT_REFERENCE = [0xf5, 0xd9, 0x99];
-  const FAINT_OTHER = [0x99, 0xc7, 0xe0];
-  const FAINT_BOTH = [0xb3, 0xb3, 0xb3];
+  const FAINT_REFERENCE = P.faint_reference;
+  const FAINT_OTHER = P.faint_other;
+  const FAINT_BOTH = P.faint_both;
   const overlayColour = (r, o) => r >= INK && o >= INK ? BOTH : r >= INK ? ONLY_REFERENCE : o >= INK ? ONLY_OTHER
     : r > 0 && o > 0 ? FAINT_BOTH : r > 0 ? FAINT_REFERENCE : o > 0 ? FAINT_OTHER : NEITHER;
-  const BACKGROUND = [0xf0, 0xf0, 0xf0];
-  const INK = 128;
+  const BACKGROUND = P.background;
+  const INK = P.ink;
   const GLYPH_STATUSES = ["same", "shifted", "differs", "missing", "failed", "oversized", "reference"];
   const TEXT_STATUSES = ["moved", "advance", "composed"];
 
@@ -132,9 +134,9 @@
     document.title = "Glyphmere report: " + D.sources.map((n, s) => n + " " + D.fonts[s][0][0]).join(", ");
     const legend = $("legend");
     legend.append("Cells as the dialog draws them (white advance box, gray glyph, blue outline); overlays (\u2206) against " +
-                  D.sources[REF] + ", ink is coverage of 128 or more: ");
+                  D.sources[REF] + ", ink is coverage of " + INK + " or more: ");
     for (const [colour, text] of [[ONLY_REFERENCE, "only " + D.sources[REF]], [ONLY_OTHER, "only the other"],
-                                  [BOTH, "both"], [NEITHER, "neither"], [FAINT_OTHER, "lighter: coverage under 128"]])
+                                  [BOTH, "both"], [NEITHER, "neither"], [FAINT_OTHER, "lighter: coverage under " + INK]])
       legend.append(el("span", {class: "swatch", style: "background: rgb(" + colour.join(",") + ")"}), " " + text + " ");
   }
 
@@ -286,6 +288,15 @@
         const w = (box[2] - box[0]) * zoom, h = (box[3] - box[1]) * zoom;
         style.push(".p" + g + "-" + b + "{width:" + w + "px;height:" + h + "px;background-image:url('" +
                    atlas + "');background-size:" + (w * (2 * S - 1)) + "px " + (h * C) + "px}");
+        // Above zoom 1 the picture's cells have no outline: the page draws
+        // it one screen pixel wide on the advance box's edges, as the glyph
+        // sheet does, where each of the box's left and top edges begins and
+        // just past its right and bottom edges, so that it hides no glyph
+        // pixel. The box spans the size above the pen origin and the
+        // glyph's advance (a cell's own --w) right of it.
+        if (zoom > 1)
+          style.push(".p" + g + "-" + b + ".o::after{left:" + (-box[0] * zoom) + "px;top:" + (-(box[1] + size) * zoom) +
+                     "px;height:" + (size * zoom + 1) + "px}");
       }
     document.head.append(el("style", {text: style.join("\n")}));
     // The rows as one piece of markup, parsed at once: far faster than
@@ -300,8 +311,11 @@
         for (let c = 0; c < C; c++) {
           const [cp, name] = D.characters[c];
           rows.push({g, b, c, cp, name, cells: [], overlays: []});
-          const picture = (column, alt) => '<span class="pic p' + g + "-" + b + '" role="img" aria-label="' + escape(alt) +
-            '" style="background-position:' + (-column * w) + "px " + (-c * h) + 'px"></span>';
+          // A drawn glyph's advance box, outlined by the page above zoom 1.
+          const picture = (column, alt, advance) => '<span class="pic p' + g + "-" + b +
+            (advance !== undefined ? ' o" ' : '" ') + 'role="img" aria-label="' + escape(alt) +
+            '" style="background-position:' + (-column * w) + "px " + (-c * h) + "px" +
+            (advance !== undefined ? ";--w:" + Math.max(1, advance * zoom + 1) + "px" : "") + '"></span>';
           html.push('<div class="row" role="listitem" data-size="' + size + '" data-weight="' + D.weights[b] +
                     '" data-codepoint="' + hex(cp) + '"><div class="label"><span class="where">' + where +
                     '</span><span class="cp">' + hex(cp) + '</span><span class="name">' + escape(name) + "</span></div>");
@@ -316,7 +330,8 @@
                       (r[9] !== null ? ' data-diff-sum="' + r[9].toFixed(3) + '"' : "") +
                       (r[10] !== null ? ' data-iou="' + r[10].toFixed(3) + '"' : "") +
                       (change ? ' data-change="' + change + '"' : "") +
-                      ' aria-label="Inspect ' + escape(alt) + '">' + picture(s, alt) +
+                      ' aria-label="Inspect ' + escape(alt) + '">' +
+                      picture(s, alt, zoom > 1 && r[0] !== "failed" && r[0] !== "oversized" ? r[2] : undefined) +
                       '<span class="caption"><span class="src">' + D.sources[s] + '</span><span class="status st-' + r[0] +
                       '">' + r[0] + "</span>" +
                       (s !== REF && r[9] !== null ? '<span class="figure">' + r[9].toFixed(3) + "</span>" : "") +
@@ -328,7 +343,7 @@
             if (s === REF) continue;
             const alt = "Overlay of " + D.sources[s] + " on " + D.sources[REF] + ", " + hex(cp) + " at " + where;
             html.push('<div class="overlay" data-source="' + D.sources[s] + '">' + picture(column++, alt) +
-                      '<span class="caption">\u2206 ' + D.sources[s] + "</span></div>");
+                      '<span class="caption">' + D.sources[s] + " \u2206 " + D.sources[REF] + "</span></div>");
           }
           html.push("</div>");
         }
@@ -590,9 +605,12 @@
     const ra = D.glyphs[index(g, b, c, s)], rr = D.glyphs[index(g, b, c, REF)];
     facts.append(el("tr", {}, [el("th", {text: ""}), el("th", {scope: "col", text: D.sources[s]}),
                                el("th", {scope: "col", text: D.sources[REF] + " (reference)"})]));
+    // ink, diff_sum and iou with three decimals, as the table and the
+    // cells' captions write them.
+    const shown = (row, k) => row[k] === null ? "" : k === 7 || k === 9 || k === 10 ? row[k].toFixed(3) : String(row[k]);
     for (const [n, k] of fields)
-      facts.append(el("tr", {}, [el("th", {scope: "row", text: n}), el("td", {text: ra[k] === null ? "" : String(ra[k])}),
-                                 el("td", {text: rr[k] === null ? "" : String(rr[k])})]));
+      facts.append(el("tr", {}, [el("th", {scope: "row", text: n}), el("td", {text: shown(ra, k)}),
+                                 el("td", {text: shown(rr, k)})]));
     if (view.cursor) readout(view.cursor.x, view.cursor.y);
   }
   function readout(x, y) {
@@ -749,12 +767,13 @@
     block.drawn = true;
   }
   // A moved mark's change, as the text picture's label gives it: its ink
-  // against the reference's in hundredths, else its offset as drawn.
+  // against the reference's in hundredths, else its offset as drawn; with
+  // neither, nothing past "moved", which is all the picture says.
   function moveText(ch, r) {
     const part = (v) => (v < 0 ? "-" : "+") + (Math.abs(v) / 100).toFixed(2);
-    if (ch[7] !== null && r[7] !== null) return part(ch[7] - r[7]) + "," + part(ch[8] - r[8]);
-    if (ch[5] !== null && r[5] !== null) return part(100 * (ch[5] - r[5])) + "," + part(100 * (ch[6] - r[6]));
-    return "(no offset to compare)";
+    if (ch[7] !== null && r[7] !== null) return " " + part(ch[7] - r[7]) + "," + part(ch[8] - r[8]);
+    if (ch[5] !== null && r[5] !== null) return " " + part(100 * (ch[5] - r[5])) + "," + part(100 * (ch[6] - r[6]));
+    return "";
   }
   function buildText() {
     if (!D.text) {
@@ -792,7 +811,7 @@
                 // As the text picture labels it: where the ink lands on its
                 // letter against the reference's, pixels right and down.
                 const r = shaped(g, b, l, REF)[2][c];
-                notes.push(hex(ch[0]) + " (character " + c + ") moved " + moveText(ch, r));
+                notes.push(hex(ch[0]) + " (character " + c + ") moved" + moveText(ch, r));
               } else if (ch[2] === "composed" || ch[2] === "missing" || ch[2] === "failed" || ch[2] === "advance") {
                 notes.push(hex(ch[0]) + " (character " + c + ") " + ch[2]);
               }

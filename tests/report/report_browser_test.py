@@ -121,6 +121,63 @@ def freetype_coverage(path, size, codepoint):
     return pixels
 
 
+def freetype_glyph(path, size, codepoint):
+    """The glyph as FreeType renders it with the view's flags: its coverage
+    as freetype_coverage gives it, its bitmap's place (left, top, width,
+    rows) and its advance in whole pixels."""
+    face = freetype.Face(path)
+    face.set_pixel_sizes(0, size)
+    face.load_char(codepoint, freetype.FT_LOAD_DEFAULT)
+    face.glyph.render(freetype.FT_RENDER_MODE_NORMAL)
+    bitmap = face.glyph.bitmap
+    return (freetype_coverage(path, size, codepoint),
+            (face.glyph.bitmap_left, face.glyph.bitmap_top, bitmap.width, bitmap.rows),
+            face.glyph.advance.x >> 6)
+
+
+def decode_png(data):
+    """An 8-bit RGB or RGBA PNG without interlace, as the browser's
+    screenshots are: (width, height, rows of 0xRRGGBB)."""
+    import struct
+    import zlib
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    pos, idat = 8, b""
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            assert depth == 8 and colour in (2, 6) and interlace == 0
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    n = 3 if colour == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = width * n
+    previous = bytearray(stride)
+    rows = []
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - n] if i >= n else 0
+            b = previous[i]
+            c = previous[i - n] if i >= n else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append([line[x * n] << 16 | line[x * n + 1] << 8 | line[x * n + 2] for x in range(width)])
+        previous = line
+    return width, height, rows
+
+
 class Report(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -384,6 +441,15 @@ class Report(unittest.TestCase):
         for size, weight, codepoint, font, differs in cases:
             with self.subTest(size=size, weight=weight, codepoint=codepoint):
                 self.open_cell(size, weight, "U+%04X" % codepoint, "Ros")
+                # The figures as the table writes them, decimals and all.
+                row = [r for r in self.rows if self.key(r) == (str(size), weight, "U+%04X" % codepoint, "Ros")][0]
+                facts = self.driver.execute_script("""
+                    const f = {};
+                    for (const tr of document.querySelectorAll('#i-facts tr'))
+                      f[tr.cells[0].textContent] = tr.cells[1].textContent;
+                    return f;""")
+                self.assertEqual([facts[k] for k in ("ink", "diff_sum", "iou")],
+                                 [row[k] for k in ("ink", "diff_sum", "iou")])
                 source = freetype_coverage(fixture(font), size, codepoint)
                 reference = freetype_coverage(fixture("win-tahoma%s.ttf" % ("bd" if weight == "bold" else "")),
                                               size, codepoint)
@@ -397,6 +463,78 @@ class Report(unittest.TestCase):
                     self.assertEqual(self.hover(x, y), (x, y, source.get((x, y), 0), reference.get((x, y), 0)))
                     gray = 255 - source.get((x, y), 0)
                     self.assertEqual(self.canvas_pixel(x, y), [gray, gray, gray])
+
+    def test_magnified_cells_outline_hides_no_glyph_pixel(self):
+        # At 12 px the cells are magnified 4 times. Each source's cell, read
+        # back from a screenshot, is the view magnified without its outline,
+        # with the outline one screen pixel wide on the advance box's edges:
+        # the column where its left and right edges begin, the row where its
+        # top and bottom edges begin. So a glyph pixel in the box's first
+        # column or on the baseline's row keeps its gray in all but one
+        # column or row of its square, and one under neither keeps all. Bet
+        # sits on the baseline, qamats has no advance, lamed reaches the top.
+        size, zoom = 12, 4
+        white, background, blue = 0xFFFFFF, 0xF0F0F0, 0x0000FF
+        cases = [("regular", 0x05D1), ("bold", 0x05D1), ("regular", 0x05B8), ("bold", 0x05DC)]
+        self.go("size=%d" % size)
+        self.driver.execute_script("for (const e of [document.querySelector('nav'), document.getElementById('filters')])"
+                                   " e.style.position = 'static';")
+        try:
+            for weight, codepoint in cases:
+                font = lambda source: "%s-tahoma%s.ttf" % (source.lower(), "bd" if weight == "bold" else "")
+                # The cell that holds every glyph of the size and weight, by
+                # the sheet's rule: each bitmap with a pixel round it, the
+                # advance box from the pen origin to the advance and the size
+                # above the baseline, and the outline's column past it.
+                left, top, right, bottom = 0, 0, 1, 0
+                for row in self.rows:
+                    if row["size"] != str(size) or row["weight"] != weight:
+                        continue
+                    _, (gl, gt, gw, gr), advance = freetype_glyph(
+                        fixture(font(row["source"])), size, int(row["codepoint"][2:], 16))
+                    left = min(left, gl - 1, -1)
+                    right = max(right, gl + gw + 1, advance + 2)
+                    top = min(top, -gt - 1, -size - 1)
+                    bottom = max(bottom, -gt + gr + 1, 1)
+                for source in sorted({r["source"] for r in self.rows}):
+                    with self.subTest(weight=weight, codepoint="U+%04X" % codepoint, source=source):
+                        coverage, (gl, gt, gw, gr), advance = freetype_glyph(fixture(font(source)), size, codepoint)
+                        picture = self.driver.find_element(
+                            By.CSS_SELECTOR, '.cell[data-size="%d"][data-weight="%s"][data-codepoint="U+%04X"]'
+                            '[data-source="%s"] .pic' % (size, weight, codepoint, source))
+                        # Rows laid out only once on the screen (content-visibility)
+                        # move what is below them: scrolled to again once they are.
+                        for _ in range(2):
+                            self.driver.execute_async_script("""
+                                const done = arguments[arguments.length - 1];
+                                arguments[0].scrollIntoView({block: 'center'});
+                                requestAnimationFrame(() => requestAnimationFrame(done));""", picture)
+                        width, height, pixels = decode_png(picture.screenshot_as_png)
+                        self.assertEqual((width, height), ((right - left) * zoom, (bottom - top) * zoom))
+                        ox, oy = -left * zoom, -top * zoom
+                        edges_x, edges_y = (ox, ox + advance * zoom), (oy - size * zoom, oy)
+                        kept = 0
+                        for py in range(height):
+                            for px in range(width):
+                                x, y = px // zoom + left, py // zoom + top
+                                inside = gl <= x < gl + gw and -gt <= y < -gt + gr
+                                on_outline = ((px in edges_x and edges_y[0] <= py <= edges_y[1]) or
+                                              (py in edges_y and edges_x[0] <= px <= edges_x[1]))
+                                expected = (blue if on_outline
+                                            else (255 - coverage.get((x, y), 0)) * 0x010101 if inside
+                                            else white if 0 <= x < advance and -size <= y < 0 else background)
+                                if pixels[py][px] != expected:
+                                    self.fail("screen pixel (%d, %d) of pixel (%d, %d) is %06X, not %06X"
+                                              % (px, py, x, y, pixels[py][px], expected))
+                                kept += inside and coverage.get((x, y), 0) > 0 and not on_outline
+                        # The glyph's inked pixels keep their gray in at
+                        # least (zoom - 1) squared screen pixels each.
+                        inked = sum(1 for v in coverage.values() if v > 0)
+                        self.assertGreater(inked, 0)
+                        self.assertGreaterEqual(kept, inked * (zoom - 1) ** 2)
+        finally:
+            self.driver.execute_script("for (const e of [document.querySelector('nav'), document.getElementById('filters')])"
+                                       " e.style.position = '';")
 
     def test_keys_step_through_the_characters(self):
         order = []
@@ -422,7 +560,10 @@ class Report(unittest.TestCase):
         self.assertEqual(current(), "12,regular,%s,Wine" % order[-1])
         self.driver.find_element(By.ID, "i-pixels").send_keys(Keys.ESCAPE)
         self.assertFalse(self.driver.execute_script("return document.getElementById('inspector').open"))
-        self.assertNotIn("cell=", self.driver.execute_script("return location.hash"))
+        # The dialog's close event, which takes the cell out of the
+        # fragment, comes as a task of its own.
+        WebDriverWait(self.driver, 5).until(
+            lambda d: "cell=" not in d.execute_script("return location.hash"))
 
     def test_toggle_animate_and_overlay_change_what_is_shown(self):
         size, codepoint = 20, 0x05D4

@@ -143,7 +143,7 @@ void ExpectChanges(const std::string& table, const std::vector<Row>& before,
       std::snprintf(text, sizeof text, "%.2f", d.ink / 100.0);
       return std::string(text);
     }
-    return d.drawn < 0 ? std::string() : std::to_string(d.drawn);
+    return d.drawn < 0 ? std::string() : std::to_string(d.drawn) + ".00";
   };
   auto line = [&](const Row* b, const Row* a, const std::string& change) {
     const Row& k = a != nullptr ? *a : *b;

@@ -39,6 +39,10 @@ constexpr int kBandHeaderHeight = 4 * kLineHeight;
 constexpr int kCaptionRule = kLineHeight / 2 + 2 * kLineHeight + 4;
 constexpr uint32_t kCaptionRuleColor = 0xA0A0A0;
 constexpr int kCharacters = 52;
+// The band header again before rows 14, 27 and 40 (the 13th, 26th and
+// 39th from 0): three times in a band of 52.
+constexpr int kCaptionsEvery = 13;
+constexpr int kCaptionRepeats = 3;
 
 struct ReadState {
   std::string message;
@@ -277,7 +281,13 @@ const TextInk& LabelInk(const std::u16string& text, int width) {
 }
 
 int BandPlace::RowTop(int character) const {
-  return y + kBandHeaderHeight + character * row_height;
+  const int headers = 1 + character / kCaptionsEvery;
+  return y + headers * kBandHeaderHeight + character * row_height;
+}
+
+int BandPlace::Bottom() const {
+  return y + (1 + kCaptionRepeats) * kBandHeaderHeight +
+         kCharacters * row_height;
 }
 
 ExpectedSheet::ExpectedSheet(Renderer& renderer, const SheetRequest& request)
@@ -317,8 +327,8 @@ ExpectedSheet::ExpectedSheet(Renderer& renderer, const SheetRequest& request)
     // One baseline a row: the padding and the tallest group's ascent.
     band.baseline = kRowPadding + ascent;
     band.row_height = 2 * kRowPadding + ascent + descent + kLineHeight;
-    y += kBandHeaderHeight + kCharacters * band.row_height;
     bands_.push_back(band);
+    y = band.Bottom();
   }
 }
 
@@ -365,9 +375,8 @@ std::string ExpectedSheet::Place(const Picture& picture) {
     band.label_x = x;
     width = std::max(width, x + kLabelWidth + kMargin);
   }
-  const int height = bands_.empty()
-                         ? HeaderHeight(Sources()) + kMargin
-                         : bands_.back().RowTop(kCharacters) + kMargin;
+  const int height = bands_.empty() ? HeaderHeight(Sources()) + kMargin
+                                    : bands_.back().Bottom() + kMargin;
   if (picture.width != width || picture.height != height)
     return "the picture is " + std::to_string(picture.width) + " x " +
            std::to_string(picture.height) + ", the layout gives " +

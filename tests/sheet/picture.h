@@ -86,7 +86,10 @@ struct BandPlace {
   int row_height = 0;
   int label_x = 0;  // the row labels again, a group gap past the last group
   std::vector<GroupPlace> groups;
+  // A row's top, past the band header and its repeats above the row
+  // (before rows 14, 27 and 40); the band's end, under its last row.
   int RowTop(int character) const;
+  int Bottom() const;
 };
 
 // A rectangle of the picture; right and bottom exclusive.

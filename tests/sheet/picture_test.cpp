@@ -152,6 +152,37 @@ TEST_P(SheetPictureTest, EveryCellIsItsDrawingAtItsPlace) {
   EXPECT_EQ(text, "");
 }
 
+// A reader far down a band still sees which column is which: the band's
+// header, every pixel of it, again just above rows 14, 27 and 40.
+TEST_P(SheetPictureTest, TheBandHeaderGoesAgainEveryThirteenRows) {
+  const Picture& picture = made_->picture;
+  const auto placed = PlacedSheet();
+  ASSERT_NE(placed, nullptr);
+  const int kHeader = 4 * 16;  // four lines of label text
+  for (size_t b = 0; b < placed->bands().size(); b++) {
+    const BandPlace& band = placed->bands()[b];
+    // Not a header of background alone: the captions' rule is in it.
+    int ruled = 0;
+    for (int x = 0; x < picture.width; x++)
+      ruled += picture.At(x, band.y + 16 / 2 + 2 * 16 + 4) == 0xA0A0A0;
+    EXPECT_GT(ruled, 0) << "band " << b;
+    for (int row : {13, 26, 39}) {
+      // The previous row's end, then the header, then the row.
+      const int top =
+          band.y + kHeader + row * band.row_height + (row / 13 - 1) * kHeader;
+      ASSERT_EQ(band.RowTop(row), top + kHeader);
+      int wrong = 0, first = -1;
+      for (int y = 0; y < kHeader; y++)
+        for (int x = 0; x < picture.width; x++)
+          if (picture.At(x, top + y) != picture.At(x, band.y + y)) {
+            if (wrong++ == 0) first = y;
+          }
+      EXPECT_EQ(wrong, 0) << "band " << b << ", before row " << row + 1
+                          << ": first at header row " << first;
+    }
+  }
+}
+
 // Magnified, no outline hides ink: every glyph pixel of a source's cell
 // shows its own gray (255 less its coverage, from FreeType) in most of its
 // square, whatever the box's outline crosses.

@@ -15,6 +15,7 @@
 #include "sheet/fonts/fonts.h"
 #include "sheet/glyphs/layout.h"
 #include "sheet/glyphs/render.h"
+#include "sheet/pool.h"
 #include "support/support.h"
 
 namespace {

@@ -19,7 +19,7 @@
 
 #include "sheet/io/inputs.h"
 #include "sheet/report/report.h"
-#include "sheet/text/shape.h"
+#include "sheet/text/lines.h"
 
 namespace {
 

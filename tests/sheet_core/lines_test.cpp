@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "sheet/text/shape.h"
+#include "sheet/io/input_error.h"
+#include "sheet/text/lines.h"
 
 namespace {
 

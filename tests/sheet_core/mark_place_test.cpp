@@ -4,7 +4,8 @@
 // the two a mark's change against the reference is measured by.
 #include <gtest/gtest.h>
 
-#include "sheet/text/shape.h"
+#include "sheet/text/ink.h"
+#include "sheet/text/measure.h"
 
 namespace {
 

@@ -28,6 +28,8 @@
 #include "Glyphmere.h"
 #include "sheet/cli/options.h"
 #include "sheet/draw/compose.h"
+#include "sheet/text/lines.h"
+#include "sheet/text/measure.h"
 #include "sheet/text/picture.h"
 #include "sheet/text/shape.h"
 #include "support/demo_sources.h"
@@ -42,7 +44,9 @@ using glyphmere::testing::Image;
 // header (eight lines of 16 px and two margins), a band's header (four
 // lines), the label column, the gap between a line's pane and its overlay,
 // the least pane width, the padding above and below a row's glyphs, one
-// line of label text and one line of offset labels.
+// line of label text and one line of offset labels; the gap before the
+// label column again at a row's right end; the band's captions again
+// above every 13th line of a column (lines 14, 27, 40 ...).
 constexpr int kMargin = 12;
 constexpr int kHeader = 8 * 16 + 2 * 12;
 constexpr int kBandHeader = 4 * 16;
@@ -53,6 +57,12 @@ constexpr int kPadding = 3;
 constexpr int kTextLine = 16;
 constexpr int kOffsetLine = 14;
 constexpr int kOffsetGap = 4;
+constexpr int kGroupGap = 20;
+constexpr int kCaptionsEvery = 13;
+// The captions repeated in a column of `lines` lines.
+constexpr int Repeats(int lines) {
+  return lines > 0 ? (lines - 1) / kCaptionsEvery : 0;
+}
 
 constexpr uint32_t kBackground = 0xF0F0F0;
 constexpr uint32_t kWhite = 0xFFFFFF;
@@ -265,14 +275,14 @@ class Expected {
     ascent_ = -box_.top * zoom_;
     int descent = std::max(box_.bottom * zoom_, kTextLine - ascent_);
     row_height_ = 2 * kPadding + ascent_ + descent;
-    width_ =
-        std::max(1100, kMargin + kLabelColumn + 2 * pane_ + kPaneGap + kMargin);
+    width_ = std::max(1100, ColumnWidth());
     // Rows one under the other; a row with moved marks has lines of offset
     // labels under it, as many as its labels need when each goes on the
     // first line where it clears the labels left of it.
     int y = kHeader + kBandHeader;
     for (int l = 0; l < sheet.results.grid.lines; l++)
       for (int s = 0; s < 3; s++) {
+        if (s == 0 && l > 0 && l % kCaptionsEvery == 0) y += kBandHeader;
         tops_.push_back(y);
         // Left to right; marks at one place in the order of their
         // characters.
@@ -303,10 +313,16 @@ class Expected {
   int RowHeight(int line, int source) const {
     return heights_[line * 3 + source];
   }
-  // The label column and the panes in their margins: what a column of
-  // lines needs when a band is set in columns.
+  // The label column, the panes, the gap and the label column again, in
+  // their margins: what a column of lines needs when a band is set in
+  // columns.
   int ColumnWidth() const {
-    return kMargin + kLabelColumn + 2 * pane_ + kPaneGap + kMargin;
+    return kMargin + kLabelColumn + 2 * pane_ + kPaneGap + kGroupGap +
+           kLabelColumn + kMargin;
+  }
+  // The left edge of the label column at a row's right end.
+  int RightLabelX() const {
+    return kMargin + kLabelColumn + 2 * pane_ + kPaneGap + kGroupGap;
   }
   // The top of the line of offset labels that moved mark `mark` (in
   // MovedMarks' order) has its label on.
@@ -847,6 +863,36 @@ TEST_P(TextSheetRowsTest, MovedMarksAreFramedWithTheirOffsetChange) {
   EXPECT_EQ(faults, "");
 }
 
+// Each row is named at both ends: the label column again past the panes,
+// a gap after them, pixel for pixel the one at the row's left.
+TEST_P(TextSheetRowsTest, EachRowIsNamedAtBothEnds) {
+  Expected expected(sheet_, &renderer_);
+  const Decoded& picture = sheet_.picture;
+  ASSERT_EQ(picture.width, expected.width());
+  std::string faults;
+  for (int l = 0; l < sheet_.results.grid.lines; l++)
+    for (int s = 0; s < 3; s++) {
+      const int top = expected.RowTop(l, s);
+      int inked = 0;
+      for (int y = top; y < top + expected.RowHeight(l, s); y++)
+        for (int x = 0; x < kLabelColumn; x++) {
+          const uint32_t left = picture.At(kMargin + x, y);
+          inked += left != kBackground;
+          if (picture.At(expected.RightLabelX() + x, y) != left) {
+            faults += "line " + std::to_string(l + 1) + " source " +
+                      std::to_string(s) + " at (" + std::to_string(x) + ", " +
+                      std::to_string(y - top) + ")\n";
+            y = top + expected.RowHeight(l, s);
+            break;
+          }
+        }
+      if (inked == 0)
+        faults += "line " + std::to_string(l + 1) + " source " +
+                  std::to_string(s) + " has no label\n";
+    }
+  EXPECT_EQ(faults, "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Lines, TextSheetRowsTest,
                          ::testing::ValuesIn(kRowsCases),
                          [](const auto& info) { return info.param.name; });
@@ -1056,6 +1102,16 @@ TEST_P(TextSheetColumnsTest, EveryLineIsItsOneColumnRowsInItsColumn) {
         pool_, &cache, TempPng(std::string(c.name) + std::to_string(b)), &one));
     expected.push_back(std::make_unique<Expected>(one, &renderer));
     ASSERT_EQ(one.picture.height, expected.back()->height());
+    // In one column too the band's header goes again above lines 14, 27
+    // ..., every pixel of it.
+    for (int l = kCaptionsEvery; l < count; l += kCaptionsEvery) {
+      const int at = expected.back()->RowTop(l, 0) - kBandHeader;
+      for (int y = 0; y < kBandHeader; y++)
+        for (int x = 0; x < one.picture.width; x++)
+          ASSERT_EQ(one.picture.At(x, at + y), one.picture.At(x, kHeader + y))
+              << "band " << b << " before line " << l + 1 << " at (" << x
+              << ", " << y << ")";
+    }
   }
   // The lines' heights, and the picture's with k lines a column.
   std::vector<std::vector<int>> heights(bands, std::vector<int>(count));
@@ -1068,9 +1124,9 @@ TEST_P(TextSheetColumnsTest, EveryLineIsItsOneColumnRowsInItsColumn) {
   auto body = [&](int b, int k) {
     int tallest = 0;
     for (int first = 0; first < count; first += k) {
-      int sum = 0;
-      for (int l = first; l < std::min(count, first + k); l++)
-        sum += heights[b][l];
+      const int last = std::min(count, first + k);
+      int sum = Repeats(last - first) * kBandHeader;
+      for (int l = first; l < last; l++) sum += heights[b][l];
       tallest = std::max(tallest, sum);
     }
     return tallest;
@@ -1122,7 +1178,7 @@ TEST_P(TextSheetColumnsTest, EveryLineIsItsOneColumnRowsInItsColumn) {
                  Hex(want.At(ax + dx, ay + dy));
     return std::string();
   };
-  int band_y = kHeader;
+  int band_y = kHeader, repeats = 0;
   for (int b = 0; b < bands; b++) {
     const int top = band_y + kBandHeader, bottom = top + body(b, k);
     const int cw = widths[b];
@@ -1154,6 +1210,16 @@ TEST_P(TextSheetColumnsTest, EveryLineIsItsOneColumnRowsInItsColumn) {
       int y = top;
       for (int l = first; l < last; l++)
         for (int s = 0; s < 3; s++) {
+          if (s == 0 && l > first && (l - first) % kCaptionsEvery == 0) {
+            // The captions again: the band's header alone, right of its
+            // weight, and the weight itself.
+            fault = same(b, x0, y, 0, kHeader, cw - kMargin, kBandHeader);
+            if (!fault.empty())
+              faults += where + "captions before line " +
+                        std::to_string(l + 1) + " " + fault + "\n";
+            repeats++;
+            y += kBandHeader;
+          }
           const int h = expected[b]->RowHeight(l, s);
           fault = same(b, x0, y, 0, expected[b]->RowTop(l, s), cw - kMargin, h);
           if (!fault.empty())
@@ -1183,6 +1249,10 @@ TEST_P(TextSheetColumnsTest, EveryLineIsItsOneColumnRowsInItsColumn) {
     band_y = bottom;
   }
   EXPECT_EQ(faults, "");
+  int lines_past = 0;
+  for (int first = 0; first < count; first += k)
+    lines_past += Repeats(std::min(count, first + k) - first);
+  EXPECT_EQ(repeats, bands * lines_past);
 }
 
 INSTANTIATE_TEST_SUITE_P(Columns, TextSheetColumnsTest,
@@ -1234,9 +1304,9 @@ TEST_F(TextSheetTest, TenThousandLinesGoInColumnsWithinTheSide) {
   auto picture_height = [&](int k) {
     int tallest = 0;
     for (int first = 0; first < count; first += k) {
-      int sum = 0;
-      for (int l = first; l < std::min(count, first + k); l++)
-        sum += heights[l];
+      const int last = std::min(count, first + k);
+      int sum = Repeats(last - first) * kBandHeader;
+      for (int l = first; l < last; l++) sum += heights[l];
       tallest = std::max(tallest, sum);
     }
     return kHeader + kBandHeader + tallest + kMargin;
@@ -1262,6 +1332,7 @@ TEST_F(TextSheetTest, TenThousandLinesGoInColumnsWithinTheSide) {
   int y = 0;
   for (int l = 0; l < count && faults.size() < 400; l++) {
     if (l % k == 0) y = kHeader + kBandHeader;
+    if (l % k > 0 && (l % k) % kCaptionsEvery == 0) y += kBandHeader;
     for (int s = 0; s < 3; s++) {
       const sheet::TextRowLayout& row = band.rows[l * 3 + s];
       if (row.top != y || row.x != (l / k) * expected.ColumnWidth() ||
