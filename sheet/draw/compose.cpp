@@ -108,27 +108,56 @@ void Repeat<0>(const uint32_t* from, int width, int zoom, uint32_t* to) {
 
 void Magnify(const uint32_t* pixels, int stride, int width, int height,
              int zoom, Strip* strip, int x, int y) {
-  std::vector<uint32_t> row(static_cast<size_t>(width) * zoom);
+  const int wide = width * zoom;
   int visible_left = std::max(0, -x);
-  int visible_right =
-      std::min<int>(static_cast<int>(row.size()), strip->width() - x);
+  int visible_right = std::min(wide, strip->width() - x);
   if (visible_left >= visible_right) return;
   // The sheet's zooms are mostly small: 48 px over the size.
-  void (*repeat)(const uint32_t*, int, int, uint32_t*) = zoom == 1   ? Repeat<1>
-                                                         : zoom == 2 ? Repeat<2>
-                                                         : zoom == 3 ? Repeat<3>
-                                                         : zoom == 4 ? Repeat<4>
-                                                         : zoom == 5 ? Repeat<5>
-                                                         : zoom == 6
-                                                             ? Repeat<6>
-                                                             : Repeat<0>;
+  void (*repeat)(const uint32_t*, int, int, uint32_t*) = Repeat<0>;
+  switch (zoom) {
+    case 1:
+      repeat = Repeat<1>;
+      break;
+    case 2:
+      repeat = Repeat<2>;
+      break;
+    case 3:
+      repeat = Repeat<3>;
+      break;
+    case 4:
+      repeat = Repeat<4>;
+      break;
+    case 5:
+      repeat = Repeat<5>;
+      break;
+    case 6:
+      repeat = Repeat<6>;
+      break;
+    default:
+      break;
+  }
+  // A row seen whole is widened straight into the strip's first row of
+  // its zoom and copied from there to the others; one cut at the strip's
+  // sides is widened aside first.
+  const bool whole = visible_left == 0 && visible_right == wide;
+  std::vector<uint32_t> row(whole ? 0 : static_cast<size_t>(wide));
+  const size_t bytes = sizeof(uint32_t) * (visible_right - visible_left);
   for (int cy = 0; cy < height; cy++) {
-    repeat(pixels + static_cast<size_t>(cy) * stride, width, zoom, row.data());
+    const uint32_t* source = pixels + static_cast<size_t>(cy) * stride;
+    const uint32_t* first = nullptr;
     for (int k = 0; k < zoom; k++) {
       int sy = y + cy * zoom + k;
       if (sy < 0 || sy >= strip->height()) continue;
-      std::memcpy(strip->Row(sy) + x + visible_left, row.data() + visible_left,
-                  sizeof(uint32_t) * (visible_right - visible_left));
+      uint32_t* to = strip->Row(sy) + x + visible_left;
+      if (first != nullptr) {
+        std::memcpy(to, first, bytes);
+      } else if (whole) {
+        repeat(source, width, zoom, to);
+      } else {
+        repeat(source, width, zoom, row.data());
+        std::memcpy(to, row.data() + visible_left, bytes);
+      }
+      first = to;
     }
   }
 }
