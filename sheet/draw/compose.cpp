@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -458,6 +460,40 @@ class TextCanvas {
 
 thread_local TextCanvas text_canvas;
 
+// Labels drawn on a plain background, kept by each thread: most labels
+// repeat (the sources' names and the line numbers on every row, the same
+// sizes' captions), and each costs the toolkit's layout and painting. The
+// pixels of a label depend only on its text, its format, its rectangle's
+// size and where it is cut, and the pixels under it.
+class DrawnLabels {
+ public:
+  using Key =
+      std::tuple<std::u16string, UINT, int, int, int, int, int, int, uint32_t>;
+
+  const std::vector<uint32_t>* Find(const Key& key) const {
+    auto found = labels_.find(key);
+    return found != labels_.end() ? &found->second : nullptr;
+  }
+
+  void Keep(Key key, std::vector<uint32_t> pixels) {
+    // A share of memory for them; past it they are forgotten and kept
+    // anew.
+    if (bytes_ + pixels.size() * sizeof(uint32_t) > kKeptBytes) {
+      labels_.clear();
+      bytes_ = 0;
+    }
+    bytes_ += pixels.size() * sizeof(uint32_t);
+    labels_.emplace(std::move(key), std::move(pixels));
+  }
+
+ private:
+  static constexpr size_t kKeptBytes = 4u << 20;
+  std::map<Key, std::vector<uint32_t>> labels_;
+  size_t bytes_ = 0;
+};
+
+thread_local DrawnLabels drawn_labels;
+
 }  // namespace
 
 void DrawLabel(Strip* strip, const std::u16string& text, int left, int top,
@@ -471,15 +507,48 @@ void DrawLabel(Strip* strip, const std::u16string& text, int left, int top,
   int l = std::max(left, 0), t = std::max(top, 0);
   int r = std::min(right, strip->width()),
       b = std::min(bottom, strip->height());
-  if (l >= r || t >= b || !text_canvas.Fit(r - l, b - t)) return;
-  size_t row_bytes = sizeof(uint32_t) * (r - l);
+  if (l >= r || t >= b) return;
+  const int width = r - l, height = b - t;
+  size_t row_bytes = sizeof(uint32_t) * width;
+  // On one colour, a label drawn before on the same is copied as it was.
+  const uint32_t background = strip->Row(t)[l];
+  bool plain = true;
+  for (int y = t; y < b && plain; y++)
+    plain = std::all_of(strip->Row(y) + l, strip->Row(y) + r,
+                        [&](uint32_t pixel) { return pixel == background; });
+  DrawnLabels::Key key;
+  if (plain) {
+    key = {text,       format, left - l, top - t,   right - l,
+           bottom - t, width,  height,   background};
+    if (const std::vector<uint32_t>* kept = drawn_labels.Find(key)) {
+      for (int y = t; y < b; y++)
+        std::memcpy(strip->Row(y) + l, kept->data() + (y - t) * width,
+                    row_bytes);
+      return;
+    }
+  }
+  if (!text_canvas.Fit(width, height)) return;
   for (int y = t; y < b; y++)
     std::memcpy(text_canvas.Row(y - t), strip->Row(y) + l, row_bytes);
   RECT rect = {left - l, top - t, right - l, bottom - t};
   DrawTextW(text_canvas.dc, reinterpret_cast<LPCWSTR>(text.c_str()),
             static_cast<int>(text.size()), &rect, format | DT_NOPREFIX);
-  for (int y = t; y < b; y++)
-    std::memcpy(strip->Row(y) + l, text_canvas.Row(y - t), row_bytes);
+  std::vector<uint32_t> drawn;
+  if (plain) drawn.resize(static_cast<size_t>(width) * height);
+  bool changed = false;
+  for (int y = t; y < b; y++) {
+    const uint32_t* from = text_canvas.Row(y - t);
+    std::memcpy(strip->Row(y) + l, from, row_bytes);
+    if (plain) {
+      std::memcpy(drawn.data() + (y - t) * width, from, row_bytes);
+      changed = changed || std::any_of(from, from + width, [&](uint32_t p) {
+                  return p != background;
+                });
+    }
+  }
+  // Only a label that drew something: a thread that draws text before
+  // the toolkit is started draws nothing, and nothing is no label to keep.
+  if (plain && changed) drawn_labels.Keep(std::move(key), std::move(drawn));
 }
 
 std::u16string Widen(const std::string& text) {
