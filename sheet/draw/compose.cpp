@@ -487,7 +487,7 @@ class DrawnLabels {
   }
 
  private:
-  static constexpr size_t kKeptBytes = 4u << 20;
+  static constexpr size_t kKeptBytes = 1u << 20;
   std::map<Key, std::vector<uint32_t>> labels_;
   size_t bytes_ = 0;
 };
