@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 # The README's pictures of the report: docs/report.png (the glyph table,
-# filtered to the differences at 12 px) and docs/pixel-view.png (the
+# sorted by diff_sum at 20 px) and docs/pixel-view.png (the
 # inspector on one glyph), from a report on the demo fonts shown in headless
 # Chromium at one device pixel a CSS pixel.
 #
@@ -46,6 +46,6 @@ show("size=20&weight=regular&sort=diff_sum", "document.getElementById('glyphs').
 driver.save_screenshot(os.path.join(source, "docs", "report.png"))
 show("cell=20,regular,U+05E9,Ros")
 driver.execute_script("document.getElementById('inspector').scrollTop = 0")
-driver.save_screenshot(os.path.join(source, "docs", "inspector.png"))
+driver.save_screenshot(os.path.join(source, "docs", "pixel-view.png"))
 driver.quit()
 shutil.rmtree(root)

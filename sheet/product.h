@@ -7,6 +7,7 @@
 #ifndef GLYPHMERE_SHEET_PRODUCT_H
 #define GLYPHMERE_SHEET_PRODUCT_H
 
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -30,7 +31,8 @@ struct RunResults {
       : options(o),
         source_count(o.sources.Count()),
         timings(t),
-        mode(ModeOf(o.hinting)) {}
+        mode(ModeOf(o.hinting)),
+        text_pass(MakesText(o) ? GlyphCache::kKeptBytes : kReportTextBytes) {}
 
   const Options& options;
   const int source_count;
@@ -45,6 +47,10 @@ struct RunResults {
   bool glyphs = false;
   bool text = false;
   GlyphPass glyph_pass;
+  // Without the text's picture, the glyphs the text's pass keeps serve only
+  // that pass and the report's parts, which render the others again: a
+  // smaller budget keeps a report of many sizes in bounded memory.
+  static constexpr size_t kReportTextBytes = 64u << 20;
   TextPass text_pass;
   // Each row against the baselines' (empty tables without them).
   Changes changes;

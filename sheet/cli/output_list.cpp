@@ -7,23 +7,20 @@
 
 #include "sheet/io/inputs.h"
 #include "sheet/io/outputs.h"
+#include "sheet/report/report.h"
 
 namespace sheet {
 
 namespace {
 
 // True when `path` is in `folder` under a name the report writes there
-// (sheet/report/report.h): its page's four files or a picture of cells.
+// (sheet/report/report.h): its page's files, a picture of cells or a part.
 bool IsReportFile(const std::string& path, const std::string& folder) {
   std::string resolved = ResolvedPath(path);
   size_t slash = resolved.find_last_of('/');
   if (ResolvedPath(folder) != resolved.substr(0, std::max<size_t>(slash, 1)))
     return false;
-  std::string name = resolved.substr(slash + 1);
-  for (const char* fixed : {"index.html", "report.js", "report.css", "data.js"})
-    if (name == fixed) return true;
-  return name.compare(0, 6, "cells-") == 0 && name.size() > 10 &&
-         name.compare(name.size() - 4, 4, ".png") == 0;
+  return IsReportName(resolved.substr(slash + 1));
 }
 
 }  // namespace

@@ -1,20 +1,17 @@
 // The report's part of the run: its folder opened with the other outputs,
-// its pictures of cells and the text's glyph images made on the workers,
-// and its page written once the baselines are compared.
+// its pictures of cells and its parts of data written on the workers as
+// each size is drawn, and its page and index written once the baselines
+// are compared.
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
-#include "sheet/draw/compose.h"
-#include "sheet/draw/encode.h"
-#include "sheet/draw/limits.h"
-#include "sheet/draw/png_writer.h"
 #include "sheet/io/row_key.h"
 #include "sheet/product.h"
+#include "sheet/report/parts.h"
 #include "sheet/report/report.h"
 
 namespace sheet {
@@ -46,185 +43,153 @@ ReportChanges ReportChangesOf(const Changes& changes) {
   return names;
 }
 
-// The report's images, drawn from what the passes found.
-struct Images {
-  explicit Images(RunResults& run)
+// What the report reads of the run (its index also the fonts' names and
+// the changes, added when it is written).
+ReportInput ReportInputOf(const RunResults& run) {
+  ReportInput input;
+  input.options = &run.options;
+  input.results = &run.glyph_pass.results;
+  input.layout = &run.glyph_pass.layout;
+  input.characters = &run.characters;
+  input.text = &run.text_pass.results;
+  input.lines = &run.text_pass.lines;
+  input.sources = &run.sources;
+  return input;
+}
+
+// The report's parts, written on the workers as each size group and band
+// is drawn, straight to their files: neither the run nor the page ever
+// holds every size's pixels.
+struct Parts {
+  Parts(RunResults& run, ReportFolder* folder)
       : options(run.options),
         source_count(run.source_count),
         timings(run.timings),
         mode(run.mode),
         characters(run.characters),
-        pool(run.pool),
+        pool(*run.pool),
         grid(run.glyph_pass.grid),
-        layout(run.glyph_pass.layout),
-        results(run.glyph_pass.results),
         kept(run.glyph_pass.kept),
         is_kept(run.glyph_pass.is_kept),
-        text(run.text_pass.results),
-        cache(run.text_pass.cache) {}
+        cache(run.text_pass.cache),
+        input(ReportInputOf(run)),
+        folder(folder) {}
 
   const Options& options;
   const int source_count;
   Timings* timings;
   const RenderingMode& mode;
   const std::u16string& characters;
-  std::unique_ptr<WorkerPool>& pool;
+  WorkerPool& pool;
   const GlyphGrid& grid;
-  const SheetLayout& layout;
-  const Results& results;
   const std::vector<Glyph>& kept;
   const std::vector<uint8_t>& is_kept;
-  const TextResults& text;
   GlyphCache& cache;
-  // What the page shows of them.
-  std::vector<std::vector<uint8_t>> coverage;
-  ReportText text_images;
+  const ReportInput input;
+  ReportFolder* folder;
 
-  int Groups() const { return grid.groups; }
-  int Bands() const { return grid.bands; }
-  int Characters() const { return grid.characters; }
+  // A part's files, one a kind ("atlas" its picture of cells), made by
+  // `write(faces, group, band, files, error)` on a worker.
+  using PartTask = std::function<bool(const ThreadFaces&, int, int,
+                                      std::FILE* const*, std::string*)>;
 
-  // The report's pictures of the cells, a size group and band each, drawn
-  // by the sheet's painter at one pixel a pixel (the page magnifies them;
-  // above zoom 1 without the outline, which the page draws),
-  // and every glyph's coverage; a picture a task, largest size first, with
-  // the glyphs of pass 1 where they were kept. False with the first reason
-  // in `error`.
-  bool ReportCells(const std::vector<std::FILE*>& files, std::string* error) {
-    Stopwatch watch(&timings->report);
-    coverage.assign(results.rows.size(), {});
-    size_t pictures = static_cast<size_t>(Groups()) * Bands();
-    std::vector<std::string> errors(pictures);
-    const int columns = 2 * source_count - 1;
-    pool->Run(pictures, [&](const ThreadFaces& faces, size_t task) {
-      size_t picture = pictures - 1 - task;
-      int g = static_cast<int>(picture / Bands());
-      int b = static_cast<int>(picture % Bands());
-      const GroupLayout& group = layout.bands[b].groups[g];
-      int width = group.box.Width(), height = group.box.Height();
-      if (4.0 * width * columns * height * Characters() > kMaxStripBytes) {
-        errors[picture] = "the cells of " + std::to_string(group.size) +
-                          " px are too large for one picture";
-        return;
-      }
-      Strip atlas(width * columns, height * Characters());
-      if (!atlas.Valid()) {
-        errors[picture] = "cannot make a drawing surface of " +
-                          SizeText(atlas.width(), atlas.height());
-        return;
-      }
-      int weight = options.weights[b];
-      for (int c = 0; c < Characters(); c++) {
-        std::vector<Glyph> rendered(source_count);
-        std::vector<const Glyph*> row(source_count);
-        for (int s = 0; s < source_count; s++) {
-          size_t index = grid.Index({g, b, c, s});
-          if (is_kept[index]) {
-            row[s] = &kept[index];
-          } else {
-            rendered[s] = RenderGlyph(faces.face[s][weight], group.size,
-                                      characters[c], mode);
-            row[s] = &rendered[s];
-          }
-          coverage[index] = row[s]->coverage;
-          // Above zoom 1 the page draws the outline itself, one screen
-          // pixel wide on the advance box's edges, over the cell drawn
-          // without it, as the glyph sheet does: magnified with the cell,
-          // it would hide the glyph pixels under it.
-          if (group.zoom > 1)
-            DrawCellUnderOutline(*row[s], group.size, group.box, &atlas,
-                                 s * width, c * height);
-          else
-            DrawCell(*row[s], group.size, group.box, 1, &atlas, s * width,
-                     c * height);
-        }
-        int column = source_count;
-        for (int s = 0; s < source_count; s++) {
-          if (s == options.reference) continue;
-          DrawOverlay(*row[options.reference], *row[s], group.box, 1, &atlas,
-                      column++ * width, c * height);
+  // Every size group and band's parts of `kinds`, a part a task, the
+  // largest size first; a batch of parts at a time, each batch's files
+  // closed before the next is opened, so that a run of many sizes holds
+  // few files open. False with the first reason in `error`.
+  bool Write(const std::vector<std::string>& kinds, const PartTask& write,
+             std::string* error) {
+    constexpr size_t kBatch = 64;
+    const int bands = static_cast<int>(options.weights.size());
+    const size_t parts = options.sizes.size() * options.weights.size();
+    for (size_t first = 0; first < parts; first += kBatch) {
+      const size_t count = std::min(kBatch, parts - first);
+      std::vector<std::FILE*> files;
+      for (size_t k = 0; k < count; k++) {
+        size_t part = parts - 1 - (first + k);
+        int g = static_cast<int>(part) / bands;
+        int b = static_cast<int>(part) % bands;
+        int size = options.sizes[g], weight = options.weights[b];
+        for (const std::string& kind : kinds) {
+          files.push_back(folder->Add(
+              kind == "atlas" ? AtlasName(g, size, weight)
+                              : PartName(kind.c_str(), g, size, weight),
+              error));
+          if (files.back() == nullptr) return false;
         }
       }
-      PngSettings settings = options.png;
-      settings.pieces = false;
-      // These small pictures of cells and overlays come out a few per cent
-      // larger with the Up filter than with none (measured on the demo set).
-      settings.filters = 0x08;  // PNG_FILTER_NONE
-      PngWriter png;
-      std::vector<const uint32_t*> rows;
-      for (int y = 0; y < atlas.height(); y++) rows.push_back(atlas.Row(y));
-      // Through libpng on this worker: no pieces, so no other worker is
-      // asked for.
-      bool ok =
-          png.Start(files[picture], atlas.width(), atlas.height(), settings) &&
-          EncodeScanlines(rows, atlas.width(), settings, &png, nullptr);
-      ok = png.Finish() && ok;
-      if (!ok)
-        errors[picture] = png.error().empty() ? "a write failed" : png.error();
-    });
-    for (const std::string& reason : errors)
-      if (!reason.empty()) {
-        *error = reason;
-        return false;
-      }
+      std::vector<std::string> errors(count);
+      pool.Run(count, [&](const ThreadFaces& faces, size_t k) {
+        size_t part = parts - 1 - (first + k);
+        write(faces, static_cast<int>(part) / bands,
+              static_cast<int>(part) % bands, &files[k * kinds.size()],
+              &errors[k]);
+      });
+      for (const std::string& reason : errors)
+        if (!reason.empty()) {
+          *error = reason;
+          return false;
+        }
+      if (!folder->CloseParts(error)) return false;
+    }
     return true;
   }
 
-  // The report's images of the text's glyphs: a size, weight and source a
-  // task, each glyph index once, from the text pass's cache where it was
-  // kept.
-  void ReportTextImages() {
+  // The pictures of the cells, drawn by the sheet's painter at one pixel a
+  // pixel (the page magnifies them; above zoom 1 without the outline,
+  // which the page draws), and the parts of the glyphs' rows and coverage,
+  // with the glyphs of pass 1 where they were kept.
+  bool Cells(std::string* error) {
     Stopwatch watch(&timings->report);
-    const TextGrid& g = text.grid;
-    size_t tasks = static_cast<size_t>(g.groups) * g.bands * source_count;
-    std::vector<std::vector<ReportImage>> images(tasks);
-    text_images.glyph_images.assign(text.lines.size(), {});
-    auto key = [&](size_t task, int line) {
-      return g.Index({static_cast<int>(task / source_count / g.bands),
-                      static_cast<int>(task / source_count % g.bands), line,
-                      static_cast<int>(task % source_count)});
-    };
-    pool->Run(tasks, [&](const ThreadFaces& faces, size_t task) {
-      LineKey k = g.Key(key(task, 0));
-      int weight = options.weights[k.band];
-      int size = options.sizes[k.group];
-      std::unordered_map<unsigned, int> seen;
-      for (int l = 0; l < g.lines; l++) {
-        size_t i = key(task, l);
-        const ShapedLine& line = text.lines[i];
-        std::vector<int>& ids = text_images.glyph_images[i];
-        ids.assign(line.glyphs.size(), -1);
-        for (size_t n = 0; n < line.glyphs.size(); n++) {
-          const ShapedGlyph& glyph = line.glyphs[n];
-          if (!glyph.drawn) continue;
-          auto found = seen.find(glyph.glyph);
-          if (found != seen.end()) {
-            ids[n] = found->second;
-            continue;
+    return Write(
+        {"atlas", "cells"},
+        [&](const ThreadFaces& faces, int g, int b, std::FILE* const* files,
+            std::string* reason) {
+          CellsPart part(input, g, b);
+          if (!part.Start(files[0], files[1], reason)) return false;
+          int weight = options.weights[b];
+          std::vector<Glyph> rendered(source_count);
+          std::vector<const Glyph*> row(source_count);
+          for (int c = 0; c < grid.characters; c++) {
+            for (int s = 0; s < source_count; s++) {
+              size_t index = grid.Index({g, b, c, s});
+              if (is_kept[index]) {
+                row[s] = &kept[index];
+              } else {
+                rendered[s] =
+                    RenderGlyph(faces.face[s][weight], options.sizes[g],
+                                characters[c], mode);
+                row[s] = &rendered[s];
+              }
+            }
+            if (!part.Row(c, row, reason)) return false;
           }
-          FT_Face face = faces.face[k.source][weight];
-          std::shared_ptr<const Glyph> kept_glyph =
-              cache.Get(k.source, weight, size, glyph.glyph, face, mode);
-          Glyph own;
-          if (kept_glyph == nullptr)
-            own = RenderGlyphIndex(face, size, glyph.glyph, mode);
-          const Glyph& image = kept_glyph != nullptr ? *kept_glyph : own;
-          const Extents& e = image.extents;
-          ReportImage r;
-          if (e.Drawn()) r = {e.left, e.top, e.width, e.rows, image.coverage};
-          ids[n] = seen[glyph.glyph] = static_cast<int>(images[task].size());
-          images[task].push_back(std::move(r));
-        }
-      }
-    });
-    for (size_t task = 0; task < tasks; task++) {
-      int offset = static_cast<int>(text_images.images.size());
-      for (int l = 0; l < g.lines; l++)
-        for (int& id : text_images.glyph_images[key(task, l)])
-          if (id >= 0) id += offset;
-      for (ReportImage& image : images[task])
-        text_images.images.push_back(std::move(image));
-    }
+          return part.Finish(reason);
+        },
+        error);
+  }
+
+  // The parts of the text, the images of its glyphs taken from the text
+  // pass's cache where it kept them.
+  bool Text(std::string* error) {
+    Stopwatch watch(&timings->report);
+    return Write(
+        {"text"},
+        [&](const ThreadFaces& faces, int g, int b, std::FILE* const* files,
+            std::string* reason) {
+          int weight = options.weights[b], size = options.sizes[g];
+          auto image = [&](int s, unsigned index) {
+            FT_Face face = faces.face[s][weight];
+            std::shared_ptr<const Glyph> glyph =
+                cache.Get(s, weight, size, index, face, mode);
+            if (glyph == nullptr)
+              glyph = std::make_shared<const Glyph>(
+                  RenderGlyphIndex(face, size, index, mode));
+            return glyph;
+          };
+          return WriteTextPart(files[0], input, g, b, image, reason);
+        },
+        error);
   }
 };
 
@@ -232,8 +197,8 @@ class Report : public Product {
  public:
   explicit Report(const std::string& dir) : folder_(dir) {}
 
-  // The folder and its fixed files; the cells' pictures are opened once
-  // the groups are known.
+  // The folder and its page's files; the parts are opened a batch at a
+  // time as they are drawn.
   bool Open(std::string* error) override {
     std::string reason;
     if (folder_.Open(&reason)) return true;
@@ -241,42 +206,45 @@ class Report : public Product {
     return false;
   }
 
-  bool Draw(RunResults& run, std::string* error) override {
-    images_ = std::make_unique<Images>(run);
-    const Options& options = run.options;
-    std::string reason;
-    std::vector<std::FILE*> files;
-    for (int g = 0; g < images_->Groups(); g++)
-      for (int b = 0; b < images_->Bands(); b++) {
-        files.push_back(folder_.Add(
-            AtlasName(g, options.sizes[g], options.weights[b]), &reason));
-        if (files.back() == nullptr) {
-          *error = CannotWrite(reason);
+  // A size whose row of cells cannot be drawn stops the run before any
+  // picture is.
+  bool Check(RunResults& run, std::string* error) override {
+    const ReportInput input = ReportInputOf(run);
+    for (int g = 0; g < run.glyph_pass.grid.groups; g++)
+      for (int b = 0; b < run.glyph_pass.grid.bands; b++) {
+        std::string too_large = CellsPart(input, g, b).TooLarge();
+        if (!too_large.empty()) {
+          *error = CannotWrite(too_large);
           return false;
         }
       }
-    if (!images_->ReportCells(files, &reason)) {
+    return true;
+  }
+
+  bool Draw(RunResults& run, std::string* error) override {
+    Parts parts(run, &folder_);
+    std::string reason;
+    if (!parts.Cells(&reason)) {
       *error = CannotWrite(reason);
       return false;
     }
-    images_->ReportTextImages();
+    // Without the glyph picture, the glyphs kept from pass 1 have served:
+    // their memory goes before the text's parts take theirs.
+    if (!MakesGlyphs(run.options)) {
+      std::vector<Glyph>().swap(run.glyph_pass.kept);
+      run.glyph_pass.is_kept.assign(run.glyph_pass.is_kept.size(), 0);
+    }
+    if (!parts.Text(&reason)) {
+      *error = CannotWrite(reason);
+      return false;
+    }
     return true;
   }
 
   bool Write(RunResults& run, std::string* error) override {
-    const Options& options = run.options;
-    ReportInput input;
-    input.options = &options;
-    input.results = &run.glyph_pass.results;
-    input.layout = &run.glyph_pass.layout;
-    input.characters = &run.characters;
-    input.coverage = &images_->coverage;
-    input.text = &run.text_pass.results;
-    input.lines = &run.text_pass.lines;
-    input.text_images = &images_->text_images;
+    ReportInput input = ReportInputOf(run);
     changes_ = ReportChangesOf(run.changes);
     input.changes = &changes_;
-    input.sources = &run.sources;
     input.names = ReadFontNames(run.source_count);
     Stopwatch watch(&run.timings->report);
     std::string reason;
@@ -303,7 +271,6 @@ class Report : public Product {
   }
 
   ReportFolder folder_;
-  std::unique_ptr<Images> images_;
   ReportChanges changes_;
 };
 

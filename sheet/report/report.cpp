@@ -1,18 +1,21 @@
-// The report's data file. The page itself (index.html, report.js,
-// report.css) is fixed and compiled in; everything the run found goes to
-// data.js as one object assigned to a global, since a page opened from
-// file:// may not fetch a JSON file beside it.
+// The report's index. The page itself (index.html, report.js, report.css)
+// is fixed and compiled in; what the page needs before it shows anything
+// goes to data.js as one object assigned to a global, since a page opened
+// from file:// may not fetch a JSON file beside it. The pixels are in the
+// parts (sheet/report/parts.h).
 #include "sheet/report/report.h"
 
 #include <unicode/uchar.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "glyphmere_version.h"
 #include "sheet/io/inputs.h"
 #include "sheet/io/row_key.h"
 #include "sheet/io/summary.h"
+#include "sheet/report/parts.h"
 
 namespace sheet {
 
@@ -59,26 +62,6 @@ std::string Utf8(const std::u16string& text) {
   return Utf8(wide);
 }
 
-void Base64(std::string* out, const std::vector<uint8_t>& bytes) {
-  static const char kDigits[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  size_t i = 0;
-  for (; i + 3 <= bytes.size(); i += 3) {
-    uint32_t v = bytes[i] << 16 | bytes[i + 1] << 8 | bytes[i + 2];
-    out->push_back(kDigits[v >> 18]);
-    out->push_back(kDigits[(v >> 12) & 63]);
-    out->push_back(kDigits[(v >> 6) & 63]);
-    out->push_back(kDigits[v & 63]);
-  }
-  size_t left = bytes.size() - i;
-  if (left == 0) return;
-  uint32_t v = bytes[i] << 16 | (left == 2 ? bytes[i + 1] << 8 : 0);
-  out->push_back(kDigits[v >> 18]);
-  out->push_back(kDigits[(v >> 12) & 63]);
-  out->push_back(left == 2 ? kDigits[(v >> 6) & 63] : '=');
-  out->push_back('=');
-}
-
 std::string CharacterName(char32_t c) {
   char name[128] = "";
   UErrorCode error = U_ZERO_ERROR;
@@ -88,27 +71,12 @@ std::string CharacterName(char32_t c) {
   return name;
 }
 
-// A number as the glyph table writes it: three decimals.
-void AppendFixed(std::string* out, double value) {
-  char text[32];
-  std::snprintf(text, sizeof(text), "%.3f", value);
-  *out += text;
-}
-
 // A mean diff_sum as the summary writes it: two decimals, so that the
 // chart shows the summary's figure, not a rounding of a rounding.
-void AppendMean(std::string* out, double value) {
+std::string Mean2(double value) {
   char text[32];
   std::snprintf(text, sizeof(text), "%.2f", value);
-  *out += text;
-}
-
-void AppendImage(std::string* out, int left, int top, int width, int rows,
-                 const std::vector<uint8_t>& coverage) {
-  *out += std::to_string(left) + "," + std::to_string(top) + "," +
-          std::to_string(width) + "," + std::to_string(rows) + ",\"";
-  Base64(out, coverage);
-  *out += "\"";
+  return text;
 }
 
 void AppendStrings(std::string* out, const std::vector<std::string>& items) {
@@ -120,99 +88,97 @@ void AppendStrings(std::string* out, const std::vector<std::string>& items) {
   *out += "]";
 }
 
-void AppendGlyphs(std::string* out, const ReportInput& in) {
+// What the glyph table needs of every cell to filter, count, sort and
+// outline it without the parts: a size group and band an entry, each
+// holding one digit a cell (its status, an index into "statuses", in the
+// order of Status), then its diff_sum and its iou (null without them) and
+// its advance, the cells in the order of Results::rows.
+void AppendTable(std::string* out, const ReportInput& in) {
   const Results& results = *in.results;
-  *out += "\"glyphs\":[\n";
-  for (size_t i = 0; i < results.rows.size(); i++) {
-    const Measured& m = results.rows[i];
-    const Extents& e = m.extents;
-    if (i > 0) *out += ",\n";
-    *out += "[\"";
-    *out += StatusName(m.status);
-    *out += "\",";
-    *out += std::to_string(e.glyph) + "," + std::to_string(e.advance) + ",";
-    if (m.status == Status::kFailed || m.status == Status::kOversized) {
-      *out += "0,0,0,0,null,null,null,null,\"\"]";
-      continue;
+  const GlyphGrid& grid = results.grid;
+  *out += "\"statuses\":[";
+  for (int k = 0; k <= static_cast<int>(Status::kDiffers); k++)
+    *out += (k > 0 ? ",\"" : "\"") +
+            std::string(StatusName(static_cast<Status>(k))) + "\"";
+  *out += "],\n\"table\":[";
+  const size_t cells = static_cast<size_t>(grid.characters) * grid.sources;
+  for (size_t part = 0; part < static_cast<size_t>(grid.groups) * grid.bands;
+       part++) {
+    const Measured* rows = &results.rows[part * cells];
+    *out += part > 0 ? ",\n[\"" : "\n[\"";
+    for (size_t i = 0; i < cells; i++)
+      out->push_back(static_cast<char>('0' + static_cast<int>(rows[i].status)));
+    for (int figure = 0; figure < 2; figure++) {
+      *out += figure == 0 ? "\",[" : "],[";
+      for (size_t i = 0; i < cells; i++) {
+        if (i > 0) *out += ",";
+        if (rows[i].has_difference)
+          *out += Fixed3(figure == 0 ? rows[i].DiffSum() : rows[i].Iou());
+        else
+          *out += "null";
+      }
     }
-    *out += std::to_string(e.left) + "," + std::to_string(e.top) + "," +
-            std::to_string(e.width) + "," + std::to_string(e.rows) + ",";
-    AppendFixed(out, m.ink / 255.0);
-    *out += ",";
-    if (m.has_difference) {
-      *out += std::to_string(m.difference.pixels) + ",";
-      AppendFixed(out, m.DiffSum());
-      *out += ",";
-      AppendFixed(out, m.Iou());
-    } else {
-      *out += "null,null,null";
-    }
-    *out += ",\"";
-    Base64(out, (*in.coverage)[i]);
-    *out += "\"]";
+    *out += "],[";
+    for (size_t i = 0; i < cells; i++)
+      *out += (i > 0 ? "," : "") + std::to_string(rows[i].extents.advance);
+    *out += "]]";
   }
   *out += "]";
 }
 
-void AppendText(std::string* out, const ReportInput& in) {
+// What the text's summary and filters need without the parts: the lines,
+// and for each size group and band the characters of each source counted
+// by status and mark (count[2 * status + mark], the statuses in the order
+// of "statuses") and, for each line in each source, the statuses its
+// characters have as bits of that place.
+void AppendTextIndex(std::string* out, const ReportInput& in) {
   const TextResults& text = *in.text;
+  const TextGrid& g = text.grid;
+  const int kinds = static_cast<int>(TextStatus::kAdvance) + 1;
   *out += "\"text\":{\"lines\":[";
   for (size_t l = 0; l < in.lines->size(); l++) {
     if (l > 0) *out += ",";
     *out += JsString(Utf8((*in.lines)[l]));
   }
-  *out += "],\n\"images\":[\n";
-  const std::vector<ReportImage>& images = in.text_images->images;
-  for (size_t i = 0; i < images.size(); i++) {
-    const ReportImage& image = images[i];
-    if (i > 0) *out += ",\n";
-    *out += "[";
-    AppendImage(out, image.left, image.top, image.width, image.rows,
-                image.coverage);
-    *out += "]";
-  }
-  // Each shaped line: its width as drawn, its glyphs (image, px, py,
-  // cluster) and its characters (code point, mark, status, own glyph, the
-  // glyph drawing it, the mark's offset from its base as drawn, where its
-  // ink lands on its base in hundredths of a pixel).
-  *out += "],\n\"shaped\":[\n";
-  for (size_t i = 0; i < text.lines.size(); i++) {
-    const ShapedLine& line = text.lines[i];
-    const std::vector<int>& glyph_images = in.text_images->glyph_images[i];
-    if (i > 0) *out += ",\n";
-    *out += "[" + std::to_string(line.drawn_width) + ",[";
-    for (size_t g = 0; g < line.glyphs.size(); g++) {
-      const ShapedGlyph& glyph = line.glyphs[g];
-      if (g > 0) *out += ",";
-      *out += "[" + std::to_string(glyph_images[g]) + "," +
-              std::to_string(glyph.px) + "," + std::to_string(glyph.py) + "," +
-              std::to_string(glyph.cluster) + "]";
-    }
-    *out += "],[";
-    for (size_t c = 0; c < line.characters.size(); c++) {
-      const CharacterRow& row = line.characters[c];
-      if (c > 0) *out += ",";
-      *out += "[" + std::to_string(static_cast<unsigned>(row.codepoint)) + "," +
-              (row.mark ? "1" : "0") + ",\"" + TextStatusName(row.status) +
-              "\"," + std::to_string(row.own) + "," +
-              std::to_string(row.drawn_by) + ",";
-      if (row.has_offset) {
-        DrawnOffset offset = DrawnOffsetOf(line, row);
-        *out += std::to_string(offset.dx) + "," + std::to_string(offset.dy);
-      } else {
-        *out += "null,null";
+  *out += "],\n\"statuses\":[";
+  for (int k = 0; k < kinds; k++)
+    *out += (k > 0 ? ",\"" : "\"") +
+            std::string(TextStatusName(static_cast<TextStatus>(k))) + "\"";
+  *out += "],\n\"parts\":[";
+  for (int group = 0; group < g.groups; group++)
+    for (int band = 0; band < g.bands; band++)
+      *out += (group + band > 0 ? "," : "") +
+              JsString(PartName("text", group, in.options->sizes[group],
+                                in.options->weights[band]));
+  std::string counts = "],\n\"counts\":[", flags = "],\n\"flags\":[";
+  for (int group = 0; group < g.groups; group++)
+    for (int band = 0; band < g.bands; band++) {
+      const char* open = group + band > 0 ? ",\n[" : "\n[";
+      counts += open;
+      flags += open;
+      std::vector<std::vector<int>> count(g.sources,
+                                          std::vector<int>(2 * kinds, 0));
+      for (int l = 0; l < g.lines; l++)
+        for (int s = 0; s < g.sources; s++) {
+          unsigned bits = 0;
+          for (const CharacterRow& row :
+               text.At(group, band, l, s).characters) {
+            int kind = 2 * static_cast<int>(row.status) + (row.mark ? 1 : 0);
+            count[s][kind]++;
+            bits |= 1u << kind;
+          }
+          flags += (l + s > 0 ? "," : "") + std::to_string(bits);
+        }
+      for (int s = 0; s < g.sources; s++) {
+        counts += s > 0 ? ",[" : "[";
+        for (int k = 0; k < 2 * kinds; k++)
+          counts += (k > 0 ? "," : "") + std::to_string(count[s][k]);
+        counts += "]";
       }
-      if (row.has_ink) {
-        *out +=
-            "," + std::to_string(row.ink_dx) + "," + std::to_string(row.ink_dy);
-      } else {
-        *out += ",null,null";
-      }
-      *out += "]";
+      counts += "]";
+      flags += "]";
     }
-    *out += "]]";
-  }
-  *out += "]}";
+  *out += counts + flags + "]}";
 }
 
 // Which source is closest to the reference, per weight: the summary's
@@ -246,7 +212,7 @@ void AppendCloseness(std::string* out, const ReportInput& in) {
           if (c.source != s) continue;
           *out += g > 0 ? ",[" : "[";
           if (results != nullptr && c.glyphs > 0)
-            AppendMean(out, c.mean_diff_sum);
+            *out += Mean2(c.mean_diff_sum);
           else
             *out += "null";
           *out += ",";
@@ -289,6 +255,13 @@ void AppendPalette(std::string* out) {
   *out += "}";
 }
 
+bool IsDigits(const std::string& text, size_t from, size_t to) {
+  if (from >= to) return false;
+  for (size_t i = from; i < to; i++)
+    if (text[i] < '0' || text[i] > '9') return false;
+  return true;
+}
+
 }  // namespace
 
 std::string JsString(const std::string& utf8) {
@@ -326,6 +299,34 @@ std::string JsString(const std::string& utf8) {
 std::string AtlasName(int group, int size, int weight) {
   return "cells-" + std::to_string(group + 1) + "-" + std::to_string(size) +
          "px-" + kWeightNames[weight] + ".png";
+}
+
+std::string PartName(const char* kind, int group, int size, int weight) {
+  return std::string(kind) + "-" + std::to_string(group + 1) + "-" +
+         std::to_string(size) + "px-" + kWeightNames[weight] + ".js";
+}
+
+bool IsReportName(const std::string& name) {
+  for (const char* fixed : {"index.html", "report.js", "report.css", "data.js"})
+    if (name == fixed) return true;
+  // KIND-N-SIZEpx-WEIGHT.EXT, as AtlasName and PartName make them.
+  struct Pattern {
+    const char* kind;
+    const char* extension;
+  };
+  for (const Pattern& p : {Pattern{"cells-", ".png"}, Pattern{"cells-", ".js"},
+                           Pattern{"text-", ".js"}}) {
+    size_t kind = std::strlen(p.kind);
+    if (name.compare(0, kind, p.kind) != 0) continue;
+    size_t dash = name.find('-', kind);
+    size_t px = name.find("px-", dash == std::string::npos ? kind : dash);
+    if (dash == std::string::npos || px == std::string::npos ||
+        !IsDigits(name, kind, dash) || !IsDigits(name, dash + 1, px))
+      continue;
+    for (const char* weight : kWeightNames)
+      if (name == name.substr(0, px + 3) + weight + p.extension) return true;
+  }
+  return false;
 }
 
 std::string ReportData(const ReportInput& in) {
@@ -378,7 +379,8 @@ std::string ReportData(const ReportInput& in) {
              "," + JsString(CharacterName(ch)) + "]";
     }
     // The groups, [size group][band] laid out flat: size, zoom, the cell
-    // box around the pen origin and the picture of its cells.
+    // box around the pen origin, the picture of its cells and the part
+    // with its glyphs' rows.
     out += "],\n\"groups\":[";
     const Results& results = *in.results;
     for (int g = 0; g < results.grid.groups; g++)
@@ -389,14 +391,16 @@ std::string ReportData(const ReportInput& in) {
                std::to_string(group.zoom) + ",[" + std::to_string(box.left) +
                "," + std::to_string(box.top) + "," + std::to_string(box.right) +
                "," + std::to_string(box.bottom) + "]," +
-               JsString(AtlasName(g, group.size, options.weights[b])) + "]";
+               JsString(AtlasName(g, group.size, options.weights[b])) + "," +
+               JsString(PartName("cells", g, group.size, options.weights[b])) +
+               "]";
       }
     out += "],\n";
-    AppendGlyphs(&out, in);
+    AppendTable(&out, in);
   }
   if (in.text != nullptr) {
     out += ",\n";
-    AppendText(&out, in);
+    AppendTextIndex(&out, in);
   }
   AppendCloseness(&out, in);
   out += ",\n\"changes\":";

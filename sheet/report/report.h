@@ -1,16 +1,20 @@
 // The report to read in a browser (--html DIR): index.html, the page's
-// script and style (compiled in from sheet/report/), a data file with every
-// glyph's row, extents and coverage and the text's shaped lines, and for
-// each size and weight a picture of its cells and overlays drawn by the
-// sheet's own painter at one pixel a pixel, which the page magnifies (above
-// zoom 1 without the cells' outlines, which the page draws on the
-// magnified cells one screen pixel wide).
+// script and style (compiled in from sheet/report/), a small index of the
+// run (data.js: sources, sizes, the summary's counts and each cell's
+// status and figures), and for each size and weight a picture of its cells
+// and overlays drawn by the sheet's own painter at one pixel a pixel, which
+// the page magnifies (above zoom 1 without the cells' outlines, which the
+// page draws on the magnified cells one screen pixel wide), with the parts
+// of data the page loads when it shows that size and weight
+// (sheet/report/parts.h).
 //
 // The folder's files go as the run's other outputs do: each to a temporary
 // file in DIR, renamed over its target only when the whole run succeeded.
 // DIR is made when it does not exist (and removed again, if still empty,
-// when the run fails); files in it that the report does not write are left
-// alone.
+// when the run fails). Once a run has put its files in place, the files of
+// an earlier report that this one did not write (a picture or a part of a
+// size no longer asked for) are removed: only names the report itself
+// writes (IsReportName), never anything else in DIR.
 #ifndef GLYPHMERE_SHEET_REPORT_H
 #define GLYPHMERE_SHEET_REPORT_H
 
@@ -28,21 +32,6 @@
 #include "sheet/text/measure.h"
 
 namespace sheet {
-
-// The coverage of a rendered glyph and where its bitmap lies, for the
-// page's pixel views.
-struct ReportImage {
-  int left = 0, top = 0, width = 0, rows = 0;  // as Extents
-  std::vector<uint8_t> coverage;
-};
-
-// A text line's glyphs as the report draws them: for each glyph of
-// ShapedLine::glyphs, the index of its image in ReportText::images (-1 for
-// a glyph not drawn).
-struct ReportText {
-  std::vector<ReportImage> images;
-  std::vector<std::vector<int>> glyph_images;  // in TextResults' line order
-};
 
 // What a baseline found for the rows of this run (sheet/baseline/baseline.h
 // fills it): one change name ("unchanged", "improved", "regressed", "new") per
@@ -64,11 +53,8 @@ struct ReportInput {
   const Results* results = nullptr;
   const SheetLayout* layout = nullptr;
   const std::u16string* characters = nullptr;
-  // Per Results row, the glyph's coverage (empty for one not drawn).
-  const std::vector<std::vector<uint8_t>>* coverage = nullptr;
   const TextResults* text = nullptr;  // null: no text
   const std::vector<std::u32string>* lines = nullptr;
-  const ReportText* text_images = nullptr;
   // The sources with their files as opened, and their faces' names,
   // [source][bold].
   const Sources* sources = nullptr;
@@ -81,6 +67,14 @@ struct ReportInput {
 // above zoom 1 the sources' cells without their outlines.
 // Named by the group's place too, as a size may be given twice.
 std::string AtlasName(int group, int size, int weight);
+
+// The name of a part of the data (sheet/report/parts.h), a size group and
+// band's: "cells-1-12px-regular.js", "text-1-12px-regular.js".
+std::string PartName(const char* kind, int group, int size, int weight);
+
+// True for a name the report writes in its folder: the page's four files,
+// a picture of cells or a part.
+bool IsReportName(const std::string& name);
 
 class ReportFolder {
  public:
@@ -96,18 +90,27 @@ class ReportFolder {
   // Opens one more file of the folder (main thread): the stream to write it
   // to, null with the reason in `error`.
   std::FILE* Add(const std::string& name, std::string* error);
-  // Writes the page, its script and style and the data file.
+  // Writes the page, its script and style and the index.
   bool WritePage(const ReportInput& input, std::string* error);
-  // Closes every file; false with the first reason.
+  // Closes every file still open; false with the first reason.
   bool Close(std::string* error);
+  // The same for the files added after the page's, so that a run of many
+  // sizes can close a batch of parts before it opens the next.
+  bool CloseParts(std::string* error);
+  // Puts every file in place, then removes the earlier report's files
+  // that this run did not write.
   bool Commit(std::string* error);
   const std::string& dir() const { return dir_; }
 
  private:
+  static constexpr size_t kPageFiles = 4;  // the first of files_
+  bool CloseFrom(size_t first, std::string* error);
+
   std::string dir_;
   bool made_ = false;
   bool committed_ = false;
   std::vector<std::unique_ptr<OutputFile>> files_;
+  std::vector<std::string> names_;  // of files_
 };
 
 class Product;  // sheet/product.h
@@ -115,7 +118,7 @@ class Product;  // sheet/product.h
 // (sheet/report/product.cpp).
 std::unique_ptr<Product> MakeReport(const std::string& dir);
 
-// The data file's text: `window.GLYPHMERE_REPORT = {...};`.
+// The index's text: `window.GLYPHMERE_REPORT = {...};`.
 std::string ReportData(const ReportInput& input);
 
 // A string as a JavaScript string literal in double quotes, with every

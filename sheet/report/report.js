@@ -1,7 +1,10 @@
-// The report's view, built from the run's data (data.js): the header, the
+// The report's view, built from the run's index (data.js): the header, the
 // summary, the glyph table with its filters and sorts, the inspector and
-// the text. The view's state lives in the URL fragment, so that a link
-// shows the same view to someone else.
+// the text. The pixels of a size and weight are in parts of their own
+// (cells-N-SIZEpx-WEIGHT.js, text-N-SIZEpx-WEIGHT.js), loaded by a script
+// tag when the view first needs them, so that a report of every size opens
+// as fast as one of a few. The view's state lives in the URL fragment, so
+// that a link shows the same view to someone else.
 "use strict";
 
 (function () {
@@ -10,6 +13,7 @@
   const G = D.sizes.length;
   const B = D.weights.length;
   const C = D.characters ? D.characters.length : 0;
+  const L = D.text ? D.text.lines.length : 0;
   const REF = D.reference;
   // The sheet's overlay colours and ink threshold, as the run passes them
   // (sheet/draw/compose.h).
@@ -46,9 +50,45 @@
 
   // ---- The data
 
-  // A glyph row: [status, glyph, advance, left, top, width, rows, ink,
-  // diff_pixels, diff_sum, iou, coverage in base64].
+  // The parts, by name: each a script that hands its object to
+  // glyphmereReportPart, loaded once.
+  const parts = new Map();
+  window.glyphmereReportPart = (part) => {
+    const name = part.kind === "cells" ? D.groups[part.group * B + part.band][4] : D.text.parts[part.group * B + part.band];
+    const entry = parts.get(name);
+    if (entry) entry.data = part;
+  };
+  function loadPart(name) {
+    let entry = parts.get(name);
+    if (!entry) {
+      entry = {data: null};
+      entry.promise = new Promise((resolve, reject) => {
+        const script = document.createElement("script");
+        script.src = name;
+        script.onload = () => (entry.data ? resolve(entry.data) : reject(new Error(name)));
+        script.onerror = () => reject(new Error(name));
+        document.head.append(script);
+      }).catch((error) => {
+        console.error("The part " + name + " cannot be loaded");
+        parts.delete(name);
+        throw error;
+      });
+      parts.set(name, entry);
+    }
+    return entry.promise;
+  }
+  const loaded = (name) => (parts.has(name) ? parts.get(name).data : null);
+
+  // The index holds each cell's status, diff_sum, iou and advance, a size
+  // group and band an entry; a part's glyph row is [status, glyph, advance, left, top,
+  // width, rows, ink, diff_pixels, diff_sum, iou, coverage in base64].
   const index = (g, b, c, s) => ((g * B + b) * C + c) * S + s;
+  const statusOf = (i) => D.statuses[D.table[Math.floor(i / (C * S))][0].charCodeAt(i % (C * S)) - 48];
+  const diffSumOf = (i) => D.table[Math.floor(i / (C * S))][1][i % (C * S)];
+  const iouOf = (i) => D.table[Math.floor(i / (C * S))][2][i % (C * S)];
+  const advanceOf = (i) => D.table[Math.floor(i / (C * S))][3][i % (C * S)];
+  const cellsPart = (g, b) => D.groups[g * B + b][4];
+  const glyphRow = (i) => loaded(cellsPart(Math.floor(i / (C * S * B)), Math.floor(i / (C * S)) % B)).rows[i % (C * S)];
   const decoded = new Map();
   function coverageOf(row, key) {
     let bytes = decoded.get(key);
@@ -62,13 +102,14 @@
   }
   // A glyph's bitmap placed with its pen origin at (0, 0), y downward.
   function glyphImage(i) {
-    const r = D.glyphs[i];
+    const r = glyphRow(i);
     return {left: r[3], top: r[4], width: r[5], rows: r[6], advance: r[2],
             coverage: coverageOf(r[11], "g" + i), status: r[0]};
   }
-  function textImage(i) {
-    const r = D.text.images[i];
-    return {left: r[0], top: r[1], width: r[2], rows: r[3], coverage: coverageOf(r[4], "t" + i)};
+  function textImage(part, i) {
+    const r = part.images[i];
+    return {left: r[0], top: r[1], width: r[2], rows: r[3],
+            coverage: coverageOf(r[4], "t" + part.group + "-" + part.band + "-" + i)};
   }
   // Coverage of a placed image at (x, y) from its pen origin.
   function at(image, x, y) {
@@ -207,13 +248,20 @@
   }
 
   function buildSummary() {
-    if (D.glyphs) {
+    if (D.table) {
       // A row per weight and size, a group of columns per source: the
       // reference's only where it has glyphs that failed or are oversized.
       const fixed = ["same", "shifted", "differs", "missing", "failed"];
       const columns = [];
+      // Each source's cells counted by status, [part][source][status].
+      const counts = D.table.map(([statuses]) => {
+        const n = Array.from({length: S}, () => D.statuses.map(() => 0));
+        for (let i = 0; i < statuses.length; i++) n[i % S][statuses.charCodeAt(i) - 48]++;
+        return n;
+      });
+      const count = (part, s, st) => counts[part][s][D.statuses.indexOf(st)];
       for (let s = 0; s < S; s++) {
-        const has = (st) => D.glyphs.some((r, i) => i % S === s && r[0] === st);
+        const has = (st) => counts.some((n, part) => count(part, s, st) > 0);
         const kinds = s === REF ? ["failed", "oversized"].filter(has)
                                 : fixed.concat(has("oversized") ? ["oversized"] : []);
         for (const st of kinds) columns.push({s, status: st});
@@ -230,10 +278,8 @@
         for (let g = 0; g < G; g++) {
           const cells = columns.map((col) => {
             let n = 0;
-            for (let c = 0; c < C; c++) {
-              const i = index(g, b, c, col.s);
-              if (col.status ? D.glyphs[i][0] === col.status : changeOf(i) === col.change) n++;
-            }
+            if (col.status) n = count(g * B + b, col.s, col.status);
+            else for (let c = 0; c < C; c++) if (changeOf(index(g, b, c, col.s)) === col.change) n++;
             const params = {weight: D.weights[b], size: D.sizes[g], source: D.sources[col.s]};
             if (col.status) params.status = col.status;
             else params.change = col.change;
@@ -258,12 +304,12 @@
         for (let g = 0; g < G; g++) {
           const cells = [];
           for (const s of others) {
-            const counts = kinds.map(() => 0);
-            for (let l = 0; l < D.text.lines.length; l++)
-              for (const ch of shaped(g, b, l, s)[2])
-                kinds.forEach((k, n) => {
-                  if (ch[2] === k[1] && (k[2] === null || !!ch[1] === k[2])) counts[n]++;
-                });
+            // The index's counts by status and mark.
+            const n = D.text.counts[g * B + b][s];
+            const counts = kinds.map((k) => {
+              const at = 2 * D.text.statuses.indexOf(k[1]);
+              return k[2] === null ? n[at] + n[at + 1] : n[at + (k[2] ? 1 : 0)];
+            });
             const base = {weight: D.weights[b], size: D.sizes[g], source: D.sources[s]};
             kinds.forEach((k, n) => cells.push(el("td", {}, [link(counts[n], Object.assign(
               {status: k[1]}, k[2] === null ? {} : {mark: k[2] ? "1" : "0"}, base))])));
@@ -278,9 +324,28 @@
 
   // ---- The glyph table
 
-  const rows = [];  // {el, g, b, c, cells: [{el, s, i}], overlays: [{el, s}]}
+  // Every row of the table, {g, b, c, cp, name}; only the rows near the
+  // view are made into elements, a chunk of them at a time, so that a
+  // report of every size costs the page what a screenful of rows costs.
+  const rows = [];
+  const CHUNK = 40;
+  let chunks = [];  // {el, rows: [{row, shown: [cell index]}], built}
+  let chunkObserver = null;
+  const escape = (t) => String(t).replace(/[&<>"]/g, (ch) => ({"&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;"})[ch]);
+  // A row's height before it is made: its cells' and the captions'.
+  const rowHeight = (g, b) => {
+    const [, zoom, box] = D.groups[g * B + b];
+    return Math.max((box[3] - box[1]) * zoom + 40, 64);
+  };
+  // A row's place when the keys are equal: size as given, weight, then
+  // code point.
+  let codepointRank = [];
+  const tableOrder = (n) => n - (n % C) + codepointRank[n % C];
   function buildTable() {
-    if (!D.glyphs) return;
+    if (!D.table) return;
+    const byCodepoint = D.characters.map((ch, c) => [ch[0], c]).sort((x, y) => x[0] - y[0]);
+    codepointRank = new Array(C);
+    byCodepoint.forEach(([, c], rank) => { codepointRank[c] = rank; });
     const style = [];
     for (let g = 0; g < G; g++)
       for (let b = 0; b < B; b++) {
@@ -299,71 +364,103 @@
                      "px;height:" + (size * zoom + 1) + "px}");
       }
     document.head.append(el("style", {text: style.join("\n")}));
-    // The rows as one piece of markup, parsed at once: far faster than
-    // making each element by hand.
-    const escape = (t) => String(t).replace(/[&<>"]/g, (ch) => ({"&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;"})[ch]);
-    const html = [];
     for (let g = 0; g < G; g++)
-      for (let b = 0; b < B; b++) {
-        const [size, zoom, box] = D.groups[g * B + b];
-        const w = (box[2] - box[0]) * zoom, h = (box[3] - box[1]) * zoom;
-        const where = size + " px " + D.weights[b];
-        for (let c = 0; c < C; c++) {
-          const [cp, name] = D.characters[c];
-          rows.push({g, b, c, cp, name, cells: [], overlays: []});
-          // A drawn glyph's advance box, outlined by the page above zoom 1.
-          const picture = (column, alt, advance) => '<span class="pic p' + g + "-" + b +
-            (advance !== undefined ? ' o" ' : '" ') + 'role="img" aria-label="' + escape(alt) +
-            '" style="background-position:' + (-column * w) + "px " + (-c * h) + "px" +
-            (advance !== undefined ? ";--w:" + Math.max(1, advance * zoom + 1) + "px" : "") + '"></span>';
-          html.push('<div class="row" role="listitem" data-size="' + size + '" data-weight="' + D.weights[b] +
-                    '" data-codepoint="' + hex(cp) + '"><div class="label"><span class="where">' + where +
-                    '</span><span class="cp">' + hex(cp) + '</span><span class="name">' + escape(name) + "</span></div>");
-          for (let s = 0; s < S; s++) {
-            const r = D.glyphs[index(g, b, c, s)];
-            const change = changeOf(index(g, b, c, s));
-            const figure = r[9] === null || s === REF ? "" : ", diff_sum " + r[9].toFixed(3);
-            const alt = D.sources[s] + " " + hex(cp) + " " + name + " at " + where + ": " + r[0] + figure +
-                        (change ? ", " + change : "");
-            html.push('<button type="button" class="cell" data-size="' + size + '" data-weight="' + D.weights[b] +
-                      '" data-codepoint="' + hex(cp) + '" data-source="' + D.sources[s] + '" data-status="' + r[0] + '"' +
-                      (r[9] !== null ? ' data-diff-sum="' + r[9].toFixed(3) + '"' : "") +
-                      (r[10] !== null ? ' data-iou="' + r[10].toFixed(3) + '"' : "") +
-                      (change ? ' data-change="' + change + '"' : "") +
-                      ' aria-label="Inspect ' + escape(alt) + '">' +
-                      picture(s, alt, zoom > 1 && r[0] !== "failed" && r[0] !== "oversized" ? r[2] : undefined) +
-                      '<span class="caption"><span class="src">' + D.sources[s] + '</span><span class="status st-' + r[0] +
-                      '">' + r[0] + "</span>" +
-                      (s !== REF && r[9] !== null ? '<span class="figure">' + r[9].toFixed(3) + "</span>" : "") +
-                      (change && change !== "unchanged" ? '<span class="badge ch-' + change + '">' + change + "</span>" : "") +
-                      "</span></button>");
-          }
-          let column = S;
-          for (let s = 0; s < S; s++) {
-            if (s === REF) continue;
-            const alt = "Overlay of " + D.sources[s] + " on " + D.sources[REF] + ", " + hex(cp) + " at " + where;
-            html.push('<div class="overlay" data-source="' + D.sources[s] + '">' + picture(column++, alt) +
-                      '<span class="caption">' + D.sources[s] + " \u2206 " + D.sources[REF] + "</span></div>");
-          }
-          html.push("</div>");
-        }
-      }
+      for (let b = 0; b < B; b++)
+        for (let c = 0; c < C; c++) rows.push({g, b, c, cp: D.characters[c][0], name: D.characters[c][1]});
+    chunkObserver = new IntersectionObserver((entries) => {
+      for (const e of entries) if (e.isIntersecting) buildChunk(e.target.chunk);
+    }, {rootMargin: "1500px 0px"});
     const table = $("table");
-    table.innerHTML = html.join("");
-    const elements = table.children;
-    rows.forEach((row, n) => {
-      row.el = elements[n];
-      const parts = row.el.children;
-      for (let s = 0; s < S; s++) row.cells.push({el: parts[1 + s], s, i: index(row.g, row.b, row.c, s)});
-      let k = 1 + S;
-      for (let s = 0; s < S; s++) if (s !== REF) row.overlays.push({el: parts[k++], s});
-    });
     table.addEventListener("click", (e) => {
       const button = e.target.closest("button.cell");
       if (!button) return;
-      const row = rows[Array.prototype.indexOf.call(elements, button.parentNode)];
+      const row = rows[Number(button.parentNode.dataset.row)];
       openInspector(row.g, row.b, row.c, D.sources.indexOf(button.dataset.source));
     });
+  }
+  // A row's markup, its cells not shown hidden in their place.
+  function rowMarkup(n, shown) {
+    const {g, b, c, cp, name} = rows[n];
+    const [size, zoom, box] = D.groups[g * B + b];
+    const w = (box[2] - box[0]) * zoom, h = (box[3] - box[1]) * zoom;
+    const where = size + " px " + D.weights[b];
+    // A drawn glyph's advance box, outlined by the page above zoom 1.
+    const picture = (column, alt, advance) => '<span class="pic p' + g + "-" + b +
+      (advance !== undefined ? ' o" ' : '" ') + 'role="img" aria-label="' + escape(alt) +
+      '" style="background-position:' + (-column * w) + "px " + (-c * h) + "px" +
+      (advance !== undefined ? ";--w:" + Math.max(1, advance * zoom + 1) + "px" : "") + '"></span>';
+    const html = ['<div class="row" role="listitem" data-row="' + n + '" data-size="' + size + '" data-weight="' +
+                  D.weights[b] + '" data-codepoint="' + hex(cp) + '"><div class="label"><span class="where">' + where +
+                  '</span><span class="cp">' + hex(cp) + '</span><span class="name">' + escape(name) + "</span></div>"];
+    for (let s = 0; s < S; s++) {
+      const i = index(g, b, c, s);
+      const status = statusOf(i), diff = diffSumOf(i), iou = iouOf(i);
+      const change = changeOf(i);
+      const figure = diff === null || s === REF ? "" : ", diff_sum " + diff.toFixed(3);
+      const alt = D.sources[s] + " " + hex(cp) + " " + name + " at " + where + ": " + status + figure +
+                  (change ? ", " + change : "");
+      html.push('<button type="button" class="cell' + (shown.includes(i) ? "" : " off") + '" data-size="' + size +
+                '" data-weight="' + D.weights[b] + '" data-codepoint="' + hex(cp) + '" data-source="' + D.sources[s] +
+                '" data-status="' + status + '"' +
+                (diff !== null ? ' data-diff-sum="' + diff.toFixed(3) + '"' : "") +
+                (iou !== null ? ' data-iou="' + iou.toFixed(3) + '"' : "") +
+                (change ? ' data-change="' + change + '"' : "") +
+                ' aria-label="Inspect ' + escape(alt) + '">' +
+                picture(s, alt, zoom > 1 && status !== "failed" && status !== "oversized" ? advanceOf(i) : undefined) +
+                '<span class="caption"><span class="src">' + D.sources[s] + '</span><span class="status st-' + status +
+                '">' + status + "</span>" +
+                (s !== REF && diff !== null ? '<span class="figure">' + diff.toFixed(3) + "</span>" : "") +
+                (change && change !== "unchanged" ? '<span class="badge ch-' + change + '">' + change + "</span>" : "") +
+                "</span></button>");
+    }
+    let column = S;
+    for (let s = 0; s < S; s++) {
+      if (s === REF) continue;
+      const alt = "Overlay of " + D.sources[s] + " on " + D.sources[REF] + ", " + hex(cp) + " at " + where;
+      const on = shown.some((i) => i % S === s);
+      html.push('<div class="overlay' + (on ? "" : " off") + '" data-source="' + D.sources[s] + '">' +
+                picture(column++, alt) + '<span class="caption">' + D.sources[s] + " \u2206 " + D.sources[REF] + "</span></div>");
+    }
+    html.push("</div>");
+    return html.join("");
+  }
+  function buildChunk(chunk) {
+    if (chunk.built) return;
+    chunk.built = true;
+    chunkObserver.unobserve(chunk.el);
+    chunk.el.innerHTML = chunk.rows.map(([n, shown]) => rowMarkup(n, shown)).join("");
+    chunk.el.style.height = "";
+    chunk.el.classList.add("built");
+  }
+  // The table's rows shown, in their order, as chunks of elements made
+  // when they come near the view; those in it made at once.
+  function layTable(shown) {
+    const table = $("table");
+    for (const chunk of chunks) chunkObserver.unobserve(chunk.el);
+    chunks = [];
+    const fragment = document.createDocumentFragment();
+    for (let k = 0; k < shown.length; k += CHUNK) {
+      const chunk = {rows: shown.slice(k, k + CHUNK), built: false};
+      chunk.el = el("div", {class: "chunk"});
+      chunk.el.style.height = chunk.rows.reduce((sum, [n]) => sum + rowHeight(rows[n].g, rows[n].b), 0) + "px";
+      chunk.el.chunk = chunk;
+      chunks.push(chunk);
+      fragment.append(chunk.el);
+    }
+    table.textContent = "";
+    table.append(fragment);
+    buildVisible();
+    for (const chunk of chunks) if (!chunk.built) chunkObserver.observe(chunk.el);
+  }
+  // The chunks in the view made now, not a frame later: a link to a view
+  // shows its cells at once.
+  function buildVisible() {
+    const height = window.innerHeight;
+    const near = chunks.filter((chunk) => {
+      const r = chunk.el.getBoundingClientRect();
+      return r.bottom > -height && r.top < 2 * height;
+    });
+    for (const chunk of near) buildChunk(chunk);
   }
 
   function fillFilters() {
@@ -411,39 +508,38 @@
             !row.name.toLowerCase().includes(q) && hex(row.cp).toLowerCase() !== q) return false;
         return true;
       },
-      cell(cell) {
-        const st = D.glyphs[cell.i][0];
-        if (sources.length && !sources.includes(D.sources[cell.s])) return false;
+      cell(i) {
+        const st = statusOf(i);
+        if (sources.length && !sources.includes(D.sources[i % S])) return false;
         if (statuses.length && !statuses.includes(st)) return false;
         if (s.diff && (st === "same" || st === "reference")) return false;
-        if (changes.length && !changes.includes(changeOf(cell.i) || "unchanged")) return false;
+        if (changes.length && !changes.includes(changeOf(i) || "unchanged")) return false;
         return true;
       },
       weights, sizes, sources, statuses,
     };
   }
 
-  function sortKey(row, shown, sort) {
+  function sortKey(shown, sort) {
     if (sort === "diff_sum") {
       let best = -1;
-      for (const cell of shown) {
-        const v = D.glyphs[cell.i][9];
-        if (cell.s !== REF && v !== null && v > best) best = v;
+      for (const i of shown) {
+        const v = diffSumOf(i);
+        if (i % S !== REF && v !== null && v > best) best = v;
       }
       return -best;
     }
     if (sort === "iou") {
       let worst = 2;
-      for (const cell of shown) {
-        const v = D.glyphs[cell.i][10];
-        if (cell.s !== REF && v !== null && v < worst) worst = v;
+      for (const i of shown) {
+        const v = iouOf(i);
+        if (i % S !== REF && v !== null && v < worst) worst = v;
       }
       return worst;
     }
     return 0;
   }
 
-  let appliedSort = null;
   function apply() {
     state = readHash();
     // The controls say what the fragment says.
@@ -456,28 +552,22 @@
     $("f-diff").checked = !!state.diff;
     $("f-sort").value = state.sort || "codepoint";
     const m = matcher(state);
-    let shownCells = 0, shownRows = 0;
+    let shownCells = 0;
     const keyed = [];
-    for (const row of rows) {
-      const shown = m.row(row) ? row.cells.filter((cell) => m.cell(cell)) : [];
-      for (const cell of row.cells) cell.el.classList.toggle("off", !shown.includes(cell));
-      for (const overlay of row.overlays)
-        overlay.el.classList.toggle("off", !shown.some((cell) => cell.s === overlay.s));
-      row.el.hidden = shown.length === 0;
-      if (shown.length) {
-        shownRows++;
-        shownCells += shown.length;
-      }
-      keyed.push([sortKey(row, shown, state.sort), row]);
+    for (let n = 0; n < rows.length; n++) {
+      const row = rows[n];
+      if (!m.row(row)) continue;
+      const shown = [];
+      for (let s = 0, i = index(row.g, row.b, row.c, 0); s < S; s++, i++) if (m.cell(i)) shown.push(i);
+      if (!shown.length) continue;
+      shownCells += shown.length;
+      keyed.push([sortKey(shown, state.sort), n, shown]);
     }
-    const sort = state.sort || "codepoint";
-    if (sort !== appliedSort || sort !== "codepoint") {
-      // Stable: rows of one key stay in the table's order (size as given,
-      // weight, then code point).
-      keyed.sort((x, y) => x[0] - y[0] || x[1].g - y[1].g || x[1].b - y[1].b || x[1].cp - y[1].cp);
-      $("table").append(...keyed.map((k) => k[1].el));
-      appliedSort = sort;
-    }
+    // Stable: rows of one key stay in the table's order (size as given,
+    // weight, then code point).
+    keyed.sort((x, y) => x[0] - y[0] || tableOrder(x[1]) - tableOrder(y[1]));
+    if (D.table) layTable(keyed.map(([, n, shown]) => [n, shown]));
+    const shownRows = keyed.length;
     $("f-count").value = shownCells + " of " + rows.length * S + " cells in " + shownRows + " rows";
     $("table-empty").hidden = shownRows > 0;
     applyText(m);
@@ -503,16 +593,32 @@
   }
   const cellKey = (g, b, c, s) => D.sizes[g] + "," + D.weights[b] + "," + hex(D.characters[c][0]) + "," + D.sources[s];
 
+  // The inspector of a cell, drawn once its size and weight's part is in.
   function openInspector(g, b, c, s) {
-    inspected = {g, b, c, s, key: cellKey(g, b, c, s)};
+    const key = cellKey(g, b, c, s);
+    inspected = {g, b, c, s, key};
     const st = readHash();
-    st.cell = inspected.key;
+    st.cell = key;
     writeHash(st);
     const dialog = $("inspector");
     if (!dialog.open) dialog.showModal();
     view.cursor = null;
-    drawInspector();
-    $("i-pixels").focus();
+    const canvas = $("i-pixels");
+    const show = () => {
+      if (!inspected || inspected.key !== key) return;
+      drawInspector();
+      canvas.dataset.cell = key;
+      canvas.focus();
+    };
+    if (loaded(cellsPart(g, b))) {
+      show();
+      return;
+    }
+    canvas.dataset.cell = "";
+    $("i-showing").textContent = "Loading the glyphs of " + D.sizes[g] + " px " + D.weights[b] + "\u2026";
+    loadPart(cellsPart(g, b)).then(show, () => {
+      $("i-showing").textContent = "The glyphs of " + D.sizes[g] + " px " + D.weights[b] + " cannot be loaded.";
+    });
   }
 
   function inspectorImages() {
@@ -541,7 +647,9 @@
     const v = 255 - at(mode === "reference" ? r : a, x, y);
     return [v, v, v];
   }
+  const inspectorReady = () => inspected && loaded(cellsPart(inspected.g, inspected.b));
   function drawInspector() {
+    if (!inspectorReady()) return;
     const {g, b, c, s} = inspected;
     const [cp, name] = D.characters[c];
     const {source: a, reference: r} = inspectorImages();
@@ -602,7 +710,7 @@
     facts.textContent = "";
     const fields = [["status", 0], ["glyph", 1], ["advance", 2], ["left", 3], ["top", 4], ["width", 5], ["rows", 6],
                     ["ink", 7], ["diff_pixels", 8], ["diff_sum", 9], ["iou", 10]];
-    const ra = D.glyphs[index(g, b, c, s)], rr = D.glyphs[index(g, b, c, REF)];
+    const ra = glyphRow(index(g, b, c, s)), rr = glyphRow(index(g, b, c, REF));
     facts.append(el("tr", {}, [el("th", {text: ""}), el("th", {scope: "col", text: D.sources[s]}),
                                el("th", {scope: "col", text: D.sources[REF] + " (reference)"})]));
     // ink, diff_sum and iou with three decimals, as the table and the
@@ -614,6 +722,7 @@
     if (view.cursor) readout(view.cursor.x, view.cursor.y);
   }
   function readout(x, y) {
+    if (!inspectorReady()) return;
     const {source: a, reference: r} = inspectorImages();
     const out = $("i-readout");
     const va = at(a, x, y), vr = at(r, x, y);
@@ -690,17 +799,20 @@
 
   // ---- The text
 
-  const shaped = (g, b, l, s) => D.text.shaped[((g * B + b) * D.text.lines.length + l) * S + s];
-  const blocks = [];  // {el, g, b, l, canvases: [], drawn}
+  // The text of a size and weight is a section of its own, its lines made
+  // once its part is in and the section comes near the view.
+  const blocks = [];  // {el, g, b, l, part, area, canvases: [], drawn}
+  const sections = [];  // {el, g, b, built, blocks: []}
   const textView = {showing: "source", overlay: false, timer: 0};
-  function lineArea(g, b, l) {
+  const shaped = (part, l, s) => part.shaped[l * S + s];
+  function lineArea(part, l) {
     let left = 0, right = 1, top = 0, bottom = 1;
     for (let s = 0; s < S; s++) {
-      const line = shaped(g, b, l, s);
+      const line = shaped(part, l, s);
       right = Math.max(right, line[0]);
       for (const [im, px, py] of line[1]) {
         if (im < 0) continue;
-        const image = D.text.images[im];
+        const image = part.images[im];
         if (!image[2] || !image[3]) continue;
         left = Math.min(left, px + image[0]);
         right = Math.max(right, px + image[0] + image[2]);
@@ -712,12 +824,12 @@
   }
   // A line's coverage over `area`, the glyphs' coverage combined by the
   // larger where they overlap.
-  function lineCoverage(line, area) {
+  function lineCoverage(part, line, area) {
     const w = area.right - area.left, h = area.bottom - area.top;
     const out = new Uint8Array(w * h);
     for (const [im, px, py] of line[1]) {
       if (im < 0) continue;
-      const image = textImage(im);
+      const image = textImage(part, im);
       for (let r = 0; r < image.rows; r++)
         for (let c = 0; c < image.width; c++) {
           const x = px + image.left + c - area.left, y = py - image.top + r - area.top;
@@ -728,12 +840,12 @@
     return out;
   }
   function drawBlock(block) {
-    const {g, b, l} = block;
+    const {l, part} = block;
     const area = block.area;
     const w = area.right - area.left, h = area.bottom - area.top;
-    const reference = lineCoverage(shaped(g, b, l, REF), area);
+    const reference = lineCoverage(part, shaped(part, l, REF), area);
     for (const {canvas, s} of block.canvases) {
-      const own = lineCoverage(shaped(g, b, l, s), area);
+      const own = lineCoverage(part, shaped(part, l, s), area);
       const mode = s === REF ? "source" : textView.overlay ? "overlay" : textView.showing;
       canvas.dataset.showing = mode;
       const ctx = canvas.getContext("2d");
@@ -752,14 +864,14 @@
       ctx.putImageData(image, 0, 0);
       if (s !== REF && mode !== "reference") {
         // The marks that moved, outlined.
-        const line = shaped(g, b, l, s);
+        const line = shaped(part, l, s);
         ctx.strokeStyle = "rgb(220,0,0)";
         ctx.lineWidth = 1;
         for (const ch of line[2]) {
           if (ch[2] !== "moved" || !ch[1] || ch[3] < 0) continue;
           const [im, px, py] = line[1][ch[3]];
           if (im < 0) continue;
-          const image2 = D.text.images[im];
+          const image2 = part.images[im];
           ctx.strokeRect(px + image2[0] - area.left - 0.5, py - image2[1] - area.top - 0.5, image2[2] + 1, image2[3] + 1);
         }
       }
@@ -775,65 +887,37 @@
     if (ch[5] !== null && r[5] !== null) return " " + part(100 * (ch[5] - r[5])) + "," + part(100 * (ch[6] - r[6]));
     return "";
   }
+  // A line's height before it is made: each source's line at its size.
+  const lineHeight = (g, b) => {
+    const zoom = D.groups ? D.groups[g * B + b][1] : 2;
+    return 36 + S * (D.sizes[g] * 1.6 * Math.min(zoom, 4) + 12);
+  };
+  let blockObserver = null, sectionObserver = null;
   function buildText() {
     if (!D.text) {
       $("text").hidden = true;
       return;
     }
-    const observer = new IntersectionObserver((entries) => {
+    blockObserver = new IntersectionObserver((entries) => {
       for (const e of entries) {
         const block = e.target.block;
         block.visible = e.isIntersecting;
         if (e.isIntersecting && !block.drawn) drawBlock(block);
       }
     }, {rootMargin: "200px"});
+    sectionObserver = new IntersectionObserver((entries) => {
+      for (const e of entries) if (e.isIntersecting) buildSection(e.target.section);
+    }, {rootMargin: "1500px 0px"});
     const container = $("lines");
-    const fragment = document.createDocumentFragment();
     for (let g = 0; g < G; g++)
-      for (let b = 0; b < B; b++)
-        for (let l = 0; l < D.text.lines.length; l++) {
-          const block = {g, b, l, canvases: [], drawn: false, visible: false};
-          block.area = lineArea(g, b, l);
-          const zoom0 = D.groups ? D.groups[g * B + b][1] : 2;
-          const w = block.area.right - block.area.left, h = block.area.bottom - block.area.top;
-          const zoom = Math.max(1, Math.min(zoom0, Math.floor(1100 / w)));
-          const text = D.text.lines[l];
-          const figure = el("figure", {class: "line", "data-size": D.sizes[g], "data-weight": D.weights[b],
-                                       "data-line": l + 1}, [
-            el("figcaption", {}, [el("span", {class: "where", text: D.sizes[g] + " px " + D.weights[b] + ", line " + (l + 1) + ": "}),
-                                  el("span", {class: "hebrew", dir: "rtl", lang: "he", text})])]);
-          for (let s = 0; s < S; s++) {
-            const line = shaped(g, b, l, s);
-            const notes = [];
-            for (let c = 0; c < line[2].length; c++) {
-              const ch = line[2][c];
-              if (ch[2] === "moved" && ch[1]) {
-                // As the text picture labels it: where the ink lands on its
-                // letter against the reference's, pixels right and down.
-                const r = shaped(g, b, l, REF)[2][c];
-                notes.push(hex(ch[0]) + " (character " + c + ") moved" + moveText(ch, r));
-              } else if (ch[2] === "composed" || ch[2] === "missing" || ch[2] === "failed" || ch[2] === "advance") {
-                notes.push(hex(ch[0]) + " (character " + c + ") " + ch[2]);
-              }
-            }
-            const canvas = el("canvas", {width: w, height: h, role: "img", class: "textline",
-                                         "aria-label": "Line " + (l + 1) + " as " + D.sources[s] + " draws it at " + D.sizes[g] +
-                                         " px " + D.weights[b] + (notes.length ? "; " + notes.join("; ") : "")});
-            canvas.style.width = w * zoom + "px";
-            canvas.style.height = h * zoom + "px";
-            canvas.dataset.source = D.sources[s];
-            block.canvases.push({canvas, s});
-            figure.append(el("div", {class: "source-line"}, [
-              el("span", {class: "src", text: D.sources[s] + (s === REF ? " (reference)" : "")}), canvas,
-              notes.length ? el("p", {class: "notes", text: notes.join("; ")}) : null]));
-          }
-          figure.block = block;
-          block.el = figure;
-          blocks.push(block);
-          fragment.append(figure);
-          observer.observe(figure);
-        }
-    container.append(fragment);
+      for (let b = 0; b < B; b++) {
+        const section = {g, b, built: false, loading: false, blocks: []};
+        section.el = el("div", {class: "text-part", "data-size": D.sizes[g], "data-weight": D.weights[b]});
+        section.el.section = section;
+        sections.push(section);
+        container.append(section.el);
+        sectionObserver.observe(section.el);
+      }
     const redraw = () => {
       for (const block of blocks) {
         block.drawn = false;
@@ -853,35 +937,120 @@
     });
     $("t-animate").addEventListener("click", () => setAnimate(!textView.timer, textView, redraw));
   }
-  // The lines of the sizes and weights shown; a text status (or a source
-  // with one) keeps the lines that have such a character.
+  // A section's lines, once its part is in.
+  function buildSection(section) {
+    if (section.built || section.loading) return;
+    section.loading = true;
+    const {g, b} = section;
+    loadPart(D.text.parts[g * B + b]).then((part) => {
+      section.built = true;
+      section.el.classList.add("built");
+      const fragment = document.createDocumentFragment();
+      for (let l = 0; l < L; l++) {
+        const block = {g, b, l, part, canvases: [], drawn: false, visible: false};
+        block.area = lineArea(part, l);
+        const zoom0 = D.groups ? D.groups[g * B + b][1] : 2;
+        const w = block.area.right - block.area.left, h = block.area.bottom - block.area.top;
+        const zoom = Math.max(1, Math.min(zoom0, Math.floor(1100 / w)));
+        const text = D.text.lines[l];
+        const figure = el("figure", {class: "line", "data-size": D.sizes[g], "data-weight": D.weights[b],
+                                     "data-line": l + 1}, [
+          el("figcaption", {}, [el("span", {class: "where", text: D.sizes[g] + " px " + D.weights[b] + ", line " + (l + 1) + ": "}),
+                                el("span", {class: "hebrew", dir: "rtl", lang: "he", text})])]);
+        for (let s = 0; s < S; s++) {
+          const line = shaped(part, l, s);
+          const notes = [];
+          for (let c = 0; c < line[2].length; c++) {
+            const ch = line[2][c];
+            if (ch[2] === "moved" && ch[1]) {
+              // As the text picture labels it: where the ink lands on its
+              // letter against the reference's, pixels right and down.
+              const r = shaped(part, l, REF)[2][c];
+              notes.push(hex(ch[0]) + " (character " + c + ") moved" + moveText(ch, r));
+            } else if (ch[2] === "composed" || ch[2] === "missing" || ch[2] === "failed" || ch[2] === "advance") {
+              notes.push(hex(ch[0]) + " (character " + c + ") " + ch[2]);
+            }
+          }
+          const canvas = el("canvas", {width: w, height: h, role: "img", class: "textline",
+                                       "aria-label": "Line " + (l + 1) + " as " + D.sources[s] + " draws it at " + D.sizes[g] +
+                                       " px " + D.weights[b] + (notes.length ? "; " + notes.join("; ") : "")});
+          canvas.style.width = w * zoom + "px";
+          canvas.style.height = h * zoom + "px";
+          canvas.dataset.source = D.sources[s];
+          block.canvases.push({canvas, s});
+          figure.append(el("div", {class: "source-line"}, [
+            el("span", {class: "src", text: D.sources[s] + (s === REF ? " (reference)" : "")}), canvas,
+            notes.length ? el("p", {class: "notes", text: notes.join("; ")}) : null]));
+        }
+        figure.block = block;
+        block.el = figure;
+        block.el.hidden = !textShown(g, b, l);
+        section.blocks.push(block);
+        blocks.push(block);
+        fragment.append(figure);
+        blockObserver.observe(figure);
+      }
+      section.el.style.height = "";
+      section.el.append(fragment);
+    }, () => {
+      section.loading = false;
+    });
+  }
+  // Whether line l of a size and weight is shown: its size and weight
+  // kept, and with a text status asked for, some source (of those kept)
+  // has a character of that status (and mark), by the index's bits.
+  let textFilter = null;
+  function textShown(g, b, l) {
+    const m = textFilter;
+    if (!m) return true;
+    if (m.none) return false;
+    if (m.weights.length && !m.weights.includes(D.weights[b])) return false;
+    if (m.sizes.length && !m.sizes.includes(D.sizes[g])) return false;
+    if (!m.bits) return true;
+    const flags = D.text.flags[g * B + b];
+    for (let s = 0; s < S; s++) {
+      if (s === REF || (m.sources.length && !m.sources.includes(D.sources[s]))) continue;
+      if (flags[l * S + s] & m.bits) return true;
+    }
+    return false;
+  }
   function applyText(m) {
     if (!D.text) return;
     const statuses = m.statuses.filter((st) => st !== "same" && st !== "reference");
     const mark = state.mark === "1" ? true : state.mark === "0" ? false : null;
-    let shown = 0;
-    for (const block of blocks) {
-      let ok = (!m.weights.length || m.weights.includes(D.weights[block.b])) &&
-               (!m.sizes.length || m.sizes.includes(D.sizes[block.g]));
-      if (ok && statuses.length) {
-        ok = false;
-        for (let s = 0; s < S && !ok; s++) {
-          if (s === REF || (m.sources.length && !m.sources.includes(D.sources[s]))) continue;
-          ok = shaped(block.g, block.b, block.l, s)[2].some((ch) => statuses.includes(ch[2]) && (mark === null || !!ch[1] === mark));
-        }
-      }
-      block.el.hidden = !ok;
-      if (ok) shown++;
+    let bits = 0;
+    for (const st of statuses) {
+      const k = D.text.statuses.indexOf(st);
+      if (k < 0) continue;
+      if (mark !== true) bits |= 1 << (2 * k);
+      if (mark !== false) bits |= 1 << (2 * k + 1);
     }
-    $("t-count").value = shown + " of " + blocks.length + " lines";
+    // A status only the glyphs have keeps no line.
+    textFilter = {weights: m.weights, sizes: m.sizes, sources: m.sources, bits, none: statuses.length > 0 && !bits};
+    let shown = 0;
+    for (const section of sections) {
+      let n = 0;
+      for (let l = 0; l < L; l++) {
+        const ok = textShown(section.g, section.b, l);
+        if (ok) n++;
+        if (section.built) section.blocks[l].el.hidden = !ok;
+      }
+      shown += n;
+      section.el.hidden = n === 0;
+      if (!section.built) section.el.style.height = n * lineHeight(section.g, section.b) + "px";
+    }
+    $("t-count").value = shown + " of " + G * B * L + " lines";
   }
 
   // ---- Start
 
   function ready() {
-    // Ready once every picture of the cells has decoded.
-    const urls = D.groups ? D.groups.map((group) => group[3]) : [];
-    return Promise.all(urls.map((url) => {
+    // Ready once the pictures of the cells made so far (those in view)
+    // have decoded.
+    const urls = new Set();
+    for (const chunk of chunks)
+      if (chunk.built) for (const [n] of chunk.rows) urls.add(D.groups[rows[n].g * B + rows[n].b][3]);
+    return Promise.all(Array.from(urls).map((url) => {
       const image = new Image();
       image.src = url;
       return image.decode().catch(() => { console.error("The picture " + url + " cannot be decoded"); });
@@ -906,6 +1075,7 @@
     if (s.cell || !Object.keys(s).some((k) => FILTERS.includes(k))) return;
     const text = s.status && TEXT_STATUSES.includes(s.status) && D.text;
     $(text ? "text" : "glyphs").scrollIntoView();
+    if (chunks.length) buildVisible();
   }
   window.addEventListener("hashchange", () => {
     apply();

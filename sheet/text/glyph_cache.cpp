@@ -14,7 +14,7 @@ std::shared_ptr<const Glyph> GlyphCache::Get(int source, int bold, int size,
     auto found = shard.glyphs.find(key);
     if (found != shard.glyphs.end()) return found->second;
   }
-  if (bytes_.load() >= kKeptBytes) return nullptr;
+  if (bytes_.load() >= budget_) return nullptr;
   auto rendered =
       std::make_shared<const Glyph>(RenderGlyphIndex(face, size, glyph, mode));
   std::lock_guard<std::mutex> lock(shard.mutex);

@@ -16,11 +16,13 @@ namespace sheet {
 
 // Rendered glyphs of a run, kept by source, weight, size and glyph index,
 // so that a glyph used many times is rendered once and drawn from here.
-// Safe to use from any thread. Keeps up to kKeptBytes; past that, Find
-// returns nothing for glyphs not kept and they are rendered again.
+// Safe to use from any thread. Keeps up to `budget` bytes (kKeptBytes
+// unless told); past that, Find returns nothing for glyphs not kept and
+// they are rendered again.
 class GlyphCache {
  public:
   static constexpr size_t kKeptBytes = 256u << 20;
+  explicit GlyphCache(size_t budget = kKeptBytes) : budget_(budget) {}
   // The glyph, rendered with `mode` from `face` at `size` when not kept.
   // Null when it could not be kept (the caller renders it itself).
   std::shared_ptr<const Glyph> Get(int source, int bold, int size,
@@ -40,6 +42,7 @@ class GlyphCache {
     std::unordered_map<uint64_t, std::shared_ptr<const Glyph>> glyphs;
   };
   Shard shards_[kShards];
+  const size_t budget_;
   std::atomic<size_t> bytes_{0};
 };
 

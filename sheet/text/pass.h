@@ -4,6 +4,7 @@
 #ifndef GLYPHMERE_SHEET_TEXT_PASS_H
 #define GLYPHMERE_SHEET_TEXT_PASS_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@
 namespace sheet {
 
 struct TextPass {
+  // The cache keeps up to `cache_bytes` of the glyphs the lines use.
+  explicit TextPass(size_t cache_bytes = GlyphCache::kKeptBytes)
+      : cache(cache_bytes) {}
+
   // The lines as read (sheet/text/lines.h), each shaped in every source at
   // every size and weight, and the glyphs they use.
   std::vector<std::u32string> lines;

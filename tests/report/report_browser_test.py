@@ -60,6 +60,7 @@ def wait_ready(driver):
 
 def cell_counts(driver):
     """The page's cells counted by source and status, "Ros same": 12."""
+    build_all(driver)
     return driver.execute_script("""
         const n = {};
         for (const c of document.querySelectorAll('.cell')) {
@@ -78,11 +79,44 @@ def row_counts(rows):
 
 
 def report_data(folder):
-    """The report's data file as JSON: the sheet writes every string as a
+    """The report's index as JSON: the sheet writes every string as a
     JSON-compatible literal, assigned to one global."""
     with open(os.path.join(folder, "data.js"), encoding="ascii") as data:
         text = data.read()
     return json.loads(text[text.index("{"):text.rindex("}") + 1])
+
+
+PART_CALL = "glyphmereReportPart("
+
+
+def report_part(folder, name):
+    """A part of the report's data as JSON: a comment line, then the page's
+    registration function called with one object."""
+    with open(os.path.join(folder, name), encoding="ascii") as data:
+        text = data.read()
+    start = text.index(PART_CALL) + len(PART_CALL)
+    end = text.rindex(");")
+    if text[end:].strip() != ");":
+        raise AssertionError("%s: text after the call" % name)
+    return json.loads(text[start:end])
+
+
+def build_all(driver):
+    """Every chunk of the glyph table and every section of the text shown
+    made, as scrolling through the page makes them; the scroll put back."""
+    driver.execute_async_script("""
+        const done = arguments[arguments.length - 1], y = window.scrollY;
+        (async () => {
+          const deadline = performance.now() + 20000;
+          for (;;) {
+            const next = document.querySelector('#table .chunk:not(.built), .text-part:not(.built):not([hidden])');
+            if (!next || performance.now() > deadline) break;
+            next.scrollIntoView();
+            await new Promise(r => setTimeout(r, 30));
+          }
+          window.scrollTo(0, y);
+          done();
+        })();""")
 
 
 if not (os.access(CHROMIUM, os.X_OK) and os.access(DRIVER, os.X_OK)):
@@ -232,6 +266,7 @@ class Report(unittest.TestCase):
 
     def shown_cells(self):
         """(size, weight, codepoint, source) of each cell shown, in page order."""
+        build_all(self.driver)
         return [tuple(x) for x in self.driver.execute_script("""
             return Array.from(document.querySelectorAll('.cell'))
               .filter(c => c.checkVisibility({visibilityProperty: true}))
@@ -241,8 +276,12 @@ class Report(unittest.TestCase):
         return (row["size"], row["weight"], row["codepoint"], row["source"])
 
     def open_cell(self, size, weight, codepoint, source):
-        self.go("cell=%d,%s,%s,%s" % (size, weight, codepoint, source))
+        key = "%d,%s,%s,%s" % (size, weight, codepoint, source)
+        self.go("cell=" + key)
         self.assertTrue(self.driver.execute_script("return document.getElementById('inspector').open"))
+        # Drawn once its size and weight's part is in.
+        WebDriverWait(self.driver, 10).until(
+            lambda d: d.execute_script("return document.getElementById('i-pixels').dataset.cell") == key)
 
     def canvas_pixel(self, x, y):
         """The colour the inspector shows at pixel (x, y) from the pen origin:
@@ -272,6 +311,8 @@ class Report(unittest.TestCase):
         errors = [entry for entry in self.driver.get_log("browser") if entry["level"] == "SEVERE"]
         self.assertEqual(errors, [])
         # Every picture the cells use, decoded by the browser itself.
+        self.go("")
+        build_all(self.driver)
         failed = self.driver.execute_async_script("""
             const done = arguments[arguments.length - 1];
             const urls = new Set();
@@ -294,7 +335,10 @@ class Report(unittest.TestCase):
     def test_every_glyphs_coverage_is_freetypes(self):
         # Each glyph's row of the data file against FreeType: its box and
         # every byte of its coverage, decoded by Python's own base64.
-        glyphs = report_data(os.path.join(self.fonts, "report"))["glyphs"]
+        folder = os.path.join(self.fonts, "report")
+        glyphs = []
+        for group in report_data(folder)["groups"]:
+            glyphs += report_part(folder, group[4])["rows"]
         self.assertEqual(len(glyphs), len(self.rows))
         lengths = set()
         for row, glyph in zip(self.rows, glyphs):
@@ -312,6 +356,73 @@ class Report(unittest.TestCase):
                 self.assertEqual(decoded, pixels)
         # Every tail base64 has: none, one byte, two.
         self.assertEqual(lengths, {0, 1, 2})
+
+    def test_files_are_one_per_size_and_weight_and_each_parses(self):
+        # The folder: the page's four files, and for each size and weight
+        # the picture of its cells, its part of glyph rows and its part of
+        # the text, nothing else; each part parses as JSON and holds that
+        # size and weight's rows, in the CSV's order.
+        folder = os.path.join(self.fonts, "report")
+        index = report_data(folder)
+        sources = sorted({r["source"] for r in self.rows})
+        lines = len(index["text"]["lines"])
+        self.assertGreater(lines, 0)
+        expected = {"index.html", "report.js", "report.css", "data.js"}
+        for g, size in enumerate(SIZES):
+            for weight in ("regular", "bold"):
+                stem = "%d-%dpx-%s" % (g + 1, size, weight)
+                expected |= {"cells-%s.png" % stem, "cells-%s.js" % stem, "text-%s.js" % stem}
+        self.assertEqual(set(os.listdir(folder)), expected)
+        for g, size in enumerate(SIZES):
+            for b, weight in enumerate(("regular", "bold")):
+                stem = "%d-%dpx-%s" % (g + 1, size, weight)
+                with self.subTest(part=stem):
+                    cells = report_part(folder, "cells-%s.js" % stem)
+                    self.assertEqual((cells["kind"], cells["group"], cells["band"]), ("cells", g, b))
+                    rows = [r for r in self.rows if r["size"] == str(size) and r["weight"] == weight]
+                    self.assertEqual([row[:3] for row in cells["rows"]],
+                                     [[r["status"], int(r["glyph"]), int(r["advance"])] for r in rows])
+                    text = report_part(folder, "text-%s.js" % stem)
+                    self.assertEqual((text["kind"], text["group"], text["band"]), ("text", g, b))
+                    self.assertEqual(len(text["shaped"]), lines * len(sources))
+                    used = {glyph[0] for line in text["shaped"] for glyph in line[1]}
+                    self.assertLessEqual(used - {-1}, set(range(len(text["images"]))))
+                    # The index's statuses of those cells are the part's.
+                    statuses = index["table"][g * 2 + b][0]
+                    self.assertEqual([index["statuses"][int(k)] for k in statuses],
+                                     [row[0] for row in cells["rows"]])
+
+    def test_parts_are_loaded_only_when_shown(self):
+        # Loaded afresh on one size's cells: the table draws from the
+        # pictures, so no part is loaded; the inspector loads its size and
+        # weight's glyphs, and the text loads the part of the lines shown.
+        parts = lambda: sorted(self.driver.execute_script("""
+            return Array.from(document.scripts).map(s => s.getAttribute('src') || '')
+              .filter(s => /^(cells|text)-/.test(s));"""))
+        try:
+            self.driver.get(self.page.replace("index.html", "index.html?fresh") + "#size=20&weight=bold")
+            wait_ready(self.driver)
+            self.assertTrue(self.driver.execute_script("return document.querySelectorAll('.cell').length > 0"))
+            self.assertEqual(parts(), [])
+            self.driver.execute_script("location.hash = 'size=20&weight=bold&cell=12,regular,U%2B05D0,Ros'")
+            WebDriverWait(self.driver, 10).until(lambda d: d.execute_script(
+                "return document.getElementById('i-pixels').dataset.cell") == "12,regular,U+05D0,Ros")
+            self.assertEqual(parts(), ["cells-2-12px-regular.js"])
+            self.driver.find_element(By.ID, "i-pixels").send_keys(">")
+            self.assertEqual(parts(), ["cells-2-12px-regular.js"])
+            self.driver.find_element(By.ID, "i-pixels").send_keys(Keys.ESCAPE)
+            self.driver.execute_script("document.getElementById('text').scrollIntoView()")
+            WebDriverWait(self.driver, 10).until(lambda d: d.execute_script(
+                "return document.querySelectorAll('figure.line').length") > 0)
+            self.assertEqual(parts(), ["cells-2-12px-regular.js", "text-3-20px-bold.js"])
+            self.assertEqual(self.driver.execute_script(
+                "return Array.from(document.querySelectorAll('figure.line')).map(f => f.dataset.size + f.dataset.weight)"),
+                ["20bold"] * self.driver.execute_script("return document.querySelectorAll('figure.line').length"))
+            errors = [e for e in self.driver.get_log("browser") if e["level"] == "SEVERE"]
+            self.assertEqual(errors, [])
+        finally:
+            self.driver.get(self.page)
+            wait_ready(self.driver)
 
     def test_link_with_malformed_escapes_still_filters(self):
         # A link typed or pasted by hand: a malformed escape is taken as
@@ -477,6 +588,7 @@ class Report(unittest.TestCase):
         white, background, blue = 0xFFFFFF, 0xF0F0F0, 0x0000FF
         cases = [("regular", 0x05D1), ("bold", 0x05D1), ("regular", 0x05B8), ("bold", 0x05DC)]
         self.go("size=%d" % size)
+        build_all(self.driver)
         self.driver.execute_script("for (const e of [document.querySelector('nav'), document.getElementById('filters')])"
                                    " e.style.position = 'static';")
         try:
@@ -603,6 +715,7 @@ class Report(unittest.TestCase):
 
     def test_text_is_marked_as_hebrew_and_its_toggle_changes_the_lines(self):
         self.go("size=20&weight=regular")
+        build_all(self.driver)
         self.assertTrue(self.driver.execute_script("""
             const lines = document.querySelectorAll('figure.line:not([hidden]) .hebrew');
             return lines.length > 0 && Array.from(lines).every(e => e.dir === 'rtl' && e.lang === 'he');"""))
@@ -742,6 +855,7 @@ class HostileNamesAndMovedMarks(unittest.TestCase):
         for row in self.rows:
             if row["status"] == "reference":
                 reference[(row["size"], row["weight"], row["line"], row["char"])] = row
+        build_all(self.driver)
         labels = self.driver.execute_script("""
             return Array.from(document.querySelectorAll('canvas.textline')).map(c => c.getAttribute('aria-label'));""")
         checked, changes = 0, []
@@ -831,6 +945,7 @@ class FourSources(unittest.TestCase):
             with self.subTest(source=name):
                 self.driver.get(self.page + "#source=" + name + "&size=20")
                 time.sleep(0.05)
+                build_all(self.driver)
                 shown = sorted(tuple(x) for x in self.driver.execute_script("""
                     return Array.from(document.querySelectorAll('.cell'))
                       .filter(c => c.checkVisibility({visibilityProperty: true}))

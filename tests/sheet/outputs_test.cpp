@@ -340,6 +340,67 @@ TEST_P(SheetWritesTest, OnlyWhereAsked) {
   EXPECT_TRUE(fs::is_regular_file(folder.fonts() / "rep" / "index.html"));
 }
 
+// A report written over an older one of other sizes: the older report's
+// pictures and parts go once the run has succeeded, a link at such a name
+// goes itself and not what it points to, and everything else stays: the
+// user's files, names that only look like the report's, a folder at one
+// of its names.
+TEST(SheetWrites, OlderReportsFilesGoAndNothingElse) {
+  SheetFolder folder(FindFontSet("Variants").fixtures);
+  const fs::path victim = folder.root() / "victim";
+  std::ofstream(victim) << "the user's victim\n";
+  const fs::path rep = folder.fonts() / "rep";
+  fs::create_directories(rep / "cells-5-30px-bold.js");
+  const std::vector<std::string> older = {
+      "cells-2-12px-regular.png",
+      "cells-2-12px-regular.js",
+      "text-3-20px-bold.js",
+      "cells-1-10px-bold.png",
+  };
+  const std::vector<std::string> users = {
+      "notes.txt",
+      "cells-2-12px-italic.js",
+      "cells-a-12px-regular.png",
+      "text-1-10px-regular.json",
+      "text-1-10pt-regular.js",
+      "cells--10px-regular.png",
+  };
+  for (const std::string& name : older) std::ofstream(rep / name) << "old";
+  for (const std::string& name : users) std::ofstream(rep / name) << "mine";
+  fs::create_symlink(victim, rep / "text-9-9px-regular.js");
+  const ProgramRun run = RunSheet({"--sizes", "10", "--weight", "regular",
+                                   "--only", "report", "--html", "rep"},
+                                  folder.fonts(), folder.windows());
+  ASSERT_TRUE(run.exited && run.exit_code == 0) << run.err;
+  for (const std::string& name : older)
+    EXPECT_FALSE(fs::exists(fs::symlink_status(rep / name))) << name;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(rep / "text-9-9px-regular.js")));
+  EXPECT_EQ(ReadFile(victim), "the user's victim\n");
+  for (const std::string& name : users)
+    EXPECT_EQ(ReadFile(rep / name), "mine") << name;
+  EXPECT_TRUE(fs::is_directory(rep / "cells-5-30px-bold.js"));
+  for (const char* name :
+       {"cells-1-10px-regular.png", "cells-1-10px-regular.js",
+        "text-1-10px-regular.js", "data.js"})
+    EXPECT_TRUE(fs::is_regular_file(rep / name)) << name;
+}
+
+// A failed run leaves an older report's files as they were.
+TEST(SheetWrites, FailedRunKeepsTheOlderReport) {
+  SheetFolder folder(FindFontSet("Variants").fixtures);
+  const fs::path rep = folder.fonts() / "rep";
+  fs::create_directories(rep);
+  std::ofstream(rep / "cells-2-12px-regular.png") << "old";
+  const ProgramRun run =
+      RunSheet({"--sizes", "10", "--weight", "regular", "--only", "report",
+                "--html", "rep", "--csv", "/dev/full"},
+               folder.fonts(), folder.windows());
+  ASSERT_TRUE(run.exited) << run.err;
+  EXPECT_EQ(run.exit_code, 73) << run.err;
+  EXPECT_EQ(ReadFile(rep / "cells-2-12px-regular.png"), "old");
+  EXPECT_FALSE(fs::exists(rep / "cells-1-10px-regular.png"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Sheet, SheetWritesTest,
                          ::testing::ValuesIn(kWhereCases),
                          [](const ::testing::TestParamInfo<WhereCase>& i) {
