@@ -51,8 +51,7 @@ sheet::Options DefaultSheet(const std::string& folder, int jobs) {
   return options;
 }
 
-// The PNG settings compared by --png: zlib level, strategy, row filters,
-// the pieces' compressor.
+// The PNG settings compared by --png: zlib level, strategy, row filters.
 int ComparePngSettings(const std::string& folder, int runs) {
   struct Setting {
     const char* name;
@@ -67,17 +66,12 @@ int ComparePngSettings(const std::string& folder, int runs) {
       {"libpng rows, level 1, run-length", {1, 3, 0x08, false}},
       {"libpng rows, level 0 (stored)", {0, 0, 0x08, false}},
       {"libpng rows, level 1, None or Up", {1, 0, 0x28, false}},
-      {"pieces, zlib level 1, no filter", {1, 0, 0x08, true, -1}},
-      {"pieces, zlib level 1, run-length", {1, 3, 0x08, true, -1}},
-      {"pieces, zlib level 6, no filter", {6, 0, 0x08, true, -1}},
-      {"pieces, zlib level 1, Up", {1, 0, 0x28, true, -1}},
-      {"pieces, zlib level 1, Up, run-length", {1, 3, 0x28, true, -1}},
-      {"pieces, zlib level 6, Up", {6, 0, 0x28, true, -1}},
-      {"pieces, ISA-L level 0, Up", {1, 0, 0x28, true, 0}},
-      {"pieces, ISA-L level 1, Up (the default)", {1, 0, 0x28, true, 1}},
-      {"pieces, ISA-L level 2, Up", {1, 0, 0x28, true, 2}},
-      {"pieces, ISA-L level 3, Up", {1, 0, 0x28, true, 3}},
-      {"pieces, ISA-L level 1, no filter", {1, 0, 0x08, true, 1}},
+      {"pieces, zlib level 1, no filter", {1, 0, 0x08, true}},
+      {"pieces, zlib level 1, run-length", {1, 3, 0x08, true}},
+      {"pieces, zlib level 6, no filter", {6, 0, 0x08, true}},
+      {"pieces, zlib level 1, Up (the default)", {1, 0, 0x28, true}},
+      {"pieces, zlib level 1, Up, run-length", {1, 3, 0x28, true}},
+      {"pieces, zlib level 6, Up", {6, 0, 0x28, true}},
   };
 
   // clang-format on

@@ -8,7 +8,7 @@
 #                          build, the Debian package tools and zip
 set -euo pipefail
 
-want=(cmake ninja-build g++ pkg-config libfreetype-dev libharfbuzz-dev libpng-dev libdeflate-dev libisal-dev libicu-dev qt6-base-dev
+want=(cmake ninja-build g++ pkg-config libfreetype-dev libharfbuzz-dev libpng-dev libdeflate-dev libicu-dev qt6-base-dev
       binutils-mingw-w64-i686 fonts-dejavu-core fonts-liberation2 culmus)
 packaging=(g++-mingw-w64-i686 dpkg-dev lintian zip unzip git)
 case "${1:-demo}" in

@@ -3,13 +3,12 @@
 // with a destructor in between; a failure is remembered and every later
 // call does nothing. libpng's messages come to the writer, never to
 // standard error: the run reports one line for a failure, with the reason.
-// Pieces are raw deflate streams (ISA-L's by default, or zlib's), each
+// Pieces are raw deflate streams, each
 // flushed to a byte boundary, so that written one after the other behind
 // the zlib header they are one stream; its Adler-32 is combined from
 // theirs (each computed by libdeflate, several times faster than zlib's).
 #include "sheet/draw/png_writer.h"
 
-#include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
 #include <png.h>
 #include <zlib.h>
@@ -239,26 +238,12 @@ const auto kPackUp = PackScanline;
 const auto kPackNone = PackScanline;
 #endif
 
-size_t IsalLevelBuffer(int level) {
-  switch (level) {
-    case 0:
-      return ISAL_DEF_LVL0_DEFAULT;
-    case 1:
-      return ISAL_DEF_LVL1_DEFAULT;
-    case 2:
-      return ISAL_DEF_LVL2_DEFAULT;
-    case 3:
-      return ISAL_DEF_LVL3_DEFAULT;
-    default:
-      return 0;
-  }
-}
-
 // A piece's raw deflate stream, fed its filtered scanlines a few at a time
 // and ended with a sync flush (an empty stored block, so that it ends on a
-// byte boundary), by zlib or by ISA-L. A thread keeps one between its
-// pieces, so that the buffers and ISA-L's state are not made (and their
-// pages faulted in) for every piece.
+// byte boundary). A thread keeps one between its pieces, so that zlib's
+// state and the buffers are not made (and their pages faulted in) for
+// every piece: zlib's is reset, not made again, while the level and the
+// strategy stay.
 class PieceDeflater {
  public:
   PieceDeflater() = default;
@@ -267,26 +252,16 @@ class PieceDeflater {
   ~PieceDeflater() { End(); }
 
   bool Start(const PngSettings& settings) {
+    if (zlib_open_ && settings.level == level_ &&
+        settings.strategy == strategy_)
+      return deflateReset(&zlib_) == Z_OK;
     End();
-    isal_ = settings.isal_level >= 0;
-    if (!isal_) {
-      zlib_ = {};
-      zlib_open_ = deflateInit2(&zlib_, settings.level, Z_DEFLATED, -15, 8,
-                                settings.strategy) == Z_OK;
-      return zlib_open_;
-    }
-    if (settings.isal_level > ISAL_DEF_MAX_LEVEL) return false;
-    if (isal_stream_ == nullptr)
-      isal_stream_ = std::make_unique<isal_zstream>();
-    level_buffer_.resize(IsalLevelBuffer(settings.isal_level));
-    isal_zstream* stream = isal_stream_.get();
-    isal_deflate_init(stream);
-    stream->level = static_cast<uint32_t>(settings.isal_level);
-    stream->level_buf = level_buffer_.data();
-    stream->level_buf_size = static_cast<uint32_t>(level_buffer_.size());
-    stream->gzip_flag = IGZIP_DEFLATE;
-    stream->end_of_stream = 0;
-    return true;
+    zlib_ = {};
+    zlib_open_ = deflateInit2(&zlib_, settings.level, Z_DEFLATED, -15, 8,
+                              settings.strategy) == Z_OK;
+    level_ = settings.level;
+    strategy_ = settings.strategy;
+    return zlib_open_;
   }
 
   // Compresses `size` bytes at `data` onto out, from `*written` on, growing
@@ -295,34 +270,18 @@ class PieceDeflater {
   bool Feed(const unsigned char* data, size_t size, bool last,
             std::vector<unsigned char>* out, size_t* written) {
     bool ok = true;
-    if (!isal_) {
-      zlib_.next_in = const_cast<unsigned char*>(data);
-      zlib_.avail_in = static_cast<uInt>(size);
-      do {
-        Grow(out, *written);
-        zlib_.next_out = out->data() + *written;
-        zlib_.avail_out = static_cast<uInt>(out->size() - *written);
-        int result = deflate(&zlib_, last ? Z_SYNC_FLUSH : Z_NO_FLUSH);
-        *written = out->size() - zlib_.avail_out;
-        ok = result == Z_OK || result == Z_BUF_ERROR;
-        // Done once all is in and zlib had room left over (a flush is
-        // then complete).
-      } while (ok && (zlib_.avail_in != 0 || zlib_.avail_out == 0));
-      return ok;
-    }
-    isal_zstream* stream = isal_stream_.get();
-    stream->next_in = const_cast<unsigned char*>(data);
-    stream->avail_in = static_cast<uint32_t>(size);
-    stream->flush = last ? SYNC_FLUSH : NO_FLUSH;
+    zlib_.next_in = const_cast<unsigned char*>(data);
+    zlib_.avail_in = static_cast<uInt>(size);
     do {
       Grow(out, *written);
-      stream->next_out = out->data() + *written;
-      stream->avail_out = static_cast<uint32_t>(out->size() - *written);
-      ok = isal_deflate(stream) == COMP_OK;
-      *written = out->size() - stream->avail_out;
-      // As with zlib: it returns when the input is all in (and flushed),
-      // or when the output is full.
-    } while (ok && (stream->avail_in != 0 || stream->avail_out == 0));
+      zlib_.next_out = out->data() + *written;
+      zlib_.avail_out = static_cast<uInt>(out->size() - *written);
+      int result = deflate(&zlib_, last ? Z_SYNC_FLUSH : Z_NO_FLUSH);
+      *written = out->size() - zlib_.avail_out;
+      ok = result == Z_OK || result == Z_BUF_ERROR;
+      // Done once all is in and zlib had room left over (a flush is then
+      // complete).
+    } while (ok && (zlib_.avail_in != 0 || zlib_.avail_out == 0));
     return ok;
   }
 
@@ -341,11 +300,9 @@ class PieceDeflater {
     zlib_open_ = false;
   }
 
-  bool isal_ = true;
   z_stream zlib_ = {};
   bool zlib_open_ = false;
-  std::unique_ptr<isal_zstream> isal_stream_;
-  std::vector<unsigned char> level_buffer_;
+  int level_ = 0, strategy_ = 0;
   std::vector<unsigned char> buffer_;
 };
 

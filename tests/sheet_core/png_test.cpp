@@ -173,26 +173,16 @@ TEST(SheetPng, EveryPixelComesBack) {
       {"libpng rows, level 1, no filter", {1, 0, 0x08, false}, {}},
       {"libpng rows, level 6, all filters", {6, 0, 0xF8, false}, {}},
       {"libpng rows, level 1, None or Up", {1, 0, 0x28, false}, {}},
-      // The pieces deflated by zlib.
-      {"zlib, one piece, level 1", {1, 0, 0x08, true, -1}, {23}},
-      {"zlib, pieces of one, five and seventeen scanlines", {1, 0, 0x08, true, -1}, {1, 5, 17}},
-      {"zlib, a piece a scanline, level 9", {9, 0, 0x08, true, -1}, std::vector<int>(23, 1)},
-      {"zlib, pieces, run-length strategy", {1, 3, 0x08, true, -1}, {10, 13}},
-      {"zlib, pieces, stored (level 0)", {0, 0, 0x08, true, -1}, {7, 7, 9}},
-      {"zlib, pieces, Up", {1, 0, 0x28, true, -1}, {1, 5, 17}},
-      {"zlib, pieces, Up against the scanline above each", {1, 0, 0x28, true, -1}, {1, 5, 17}, true},
-      {"zlib, pieces, Up, stored (level 0)", {0, 0, 0x28, true, -1}, {7, 7, 9}},
-      // The pieces deflated by ISA-L, at each of its levels.
-      {"ISA-L, one piece, level 1", {1, 0, 0x08, true, 1}, {23}},
-      {"ISA-L, pieces of one, five and seventeen scanlines", {1, 0, 0x08, true, 1}, {1, 5, 17}},
-      {"ISA-L, a piece a scanline, level 0", {1, 0, 0x08, true, 0}, std::vector<int>(23, 1)},
-      {"ISA-L, pieces, level 2", {1, 0, 0x08, true, 2}, {10, 13}},
-      {"ISA-L, pieces, level 3", {1, 0, 0x08, true, 3}, {7, 7, 9}},
-      {"ISA-L, pieces, Up", {1, 0, 0x28, true, 1}, {1, 5, 17}},
-      {"ISA-L, pieces, Up only in the mask", {1, 0, 0x20, true, 1}, {10, 13}},
-      {"ISA-L, pieces, Up against the scanline above each", {1, 0, 0x28, true, 1}, {1, 5, 17}, true},
-      {"ISA-L, a piece a scanline, Up against the one above", {1, 0, 0x28, true, 1}, std::vector<int>(23, 1), true},
-      {"ISA-L, pieces, Up, level 3", {1, 0, 0x28, true, 3}, {7, 7, 9}, true},
+      {"zlib, one piece, level 1", {1, 0, 0x08, true}, {23}},
+      {"zlib, pieces of one, five and seventeen scanlines", {1, 0, 0x08, true}, {1, 5, 17}},
+      {"zlib, a piece a scanline, level 9", {9, 0, 0x08, true}, std::vector<int>(23, 1)},
+      {"zlib, pieces, run-length strategy", {1, 3, 0x08, true}, {10, 13}},
+      {"zlib, pieces, stored (level 0)", {0, 0, 0x08, true}, {7, 7, 9}},
+      {"zlib, pieces, Up", {1, 0, 0x28, true}, {1, 5, 17}},
+      {"zlib, pieces, Up only in the mask", {1, 0, 0x20, true}, {10, 13}},
+      {"zlib, a piece a scanline, Up against the one above", {1, 0, 0x28, true}, std::vector<int>(23, 1), true},
+      {"zlib, pieces, Up against the scanline above each", {1, 0, 0x28, true}, {1, 5, 17}, true},
+      {"zlib, pieces, Up, stored (level 0)", {0, 0, 0x28, true}, {7, 7, 9}},
   };
   // clang-format on
   const std::vector<uint32_t> pixels = Picture();
@@ -216,19 +206,19 @@ TEST(SheetPng, EveryPixelComesBack) {
 // time (about 64 KB of them) and its pixels three bytes each, four at a
 // time: widths around a multiple of four, one so wide that each scanline
 // goes alone, and pieces that end mid-way through such a group of
-// scanlines, under both compressors.
+// scanlines.
 TEST(SheetPng, WideScanlinesComeBackWhateverTheirParts) {
   constexpr int kRows = 40;
   // clang-format off
-  const struct { const char* name; int width; int isal_level; } cases[] = {
-      {"one pixel, ISA-L", 1, 1},
-      {"two pixels, ISA-L", 2, 1},
-      {"three pixels, zlib", 3, -1},
-      {"four pixels, ISA-L", 4, 1},
-      {"five pixels, zlib", 5, -1},
-      {"4,999 pixels (four scanlines a part), ISA-L", 4999, 1},
-      {"5,002 pixels, zlib", 5002, -1},
-      {"30,000 pixels (a scanline a part), ISA-L", 30000, 1},
+  const struct { const char* name; int width; } cases[] = {
+      {"one pixel", 1},
+      {"two pixels", 2},
+      {"three pixels", 3},
+      {"four pixels", 4},
+      {"five pixels", 5},
+      {"4,999 pixels (four scanlines a part)", 4999},
+      {"5,002 pixels", 5002},
+      {"30,000 pixels (a scanline a part)", 30000},
   };
   // clang-format on
   for (const auto& c : cases) {
@@ -242,7 +232,6 @@ TEST(SheetPng, WideScanlinesComeBackWhateverTheirParts) {
                           static_cast<uint32_t>(y / 3) * 0x9E3779u) &
                              0xFFFFFFu;
     sheet::PngSettings settings;
-    settings.isal_level = c.isal_level;
     std::string path = TempFile("wide");
     std::FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
@@ -275,10 +264,10 @@ TEST(SheetPng, WideScanlinesComeBackWhateverTheirParts) {
   }
 }
 
-// A level ISA-L does not have makes no piece, and the writer says so.
-TEST(SheetPng, AnIsalLevelItLacksIsRefused) {
+// A level zlib does not have makes no piece, and the writer says so.
+TEST(SheetPng, ALevelZlibLacksIsRefused) {
   sheet::PngSettings settings;
-  settings.isal_level = 4;
+  settings.level = 10;
   const std::vector<uint32_t> pixels = Picture();
   std::vector<const uint32_t*> rows;
   for (int y = 0; y < kHeight; y++) rows.push_back(&pixels[y * kWidth]);
@@ -288,7 +277,7 @@ TEST(SheetPng, AnIsalLevelItLacksIsRefused) {
   std::string error;
   std::FILE* file = std::fopen(path.c_str(), "wb");
   ASSERT_NE(file, nullptr);
-  EXPECT_FALSE(Write(file, {"level 4", settings, {kHeight}}, pixels, &error));
+  EXPECT_FALSE(Write(file, {"level 10", settings, {kHeight}}, pixels, &error));
   std::fclose(file);
   std::filesystem::remove(path);
   EXPECT_EQ(error, "compression failed");
