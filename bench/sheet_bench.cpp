@@ -66,12 +66,12 @@ int ComparePngSettings(const std::string& folder, int runs) {
       {"libpng rows, level 1, run-length", {1, 3, 0x08, false}},
       {"libpng rows, level 0 (stored)", {0, 0, 0x08, false}},
       {"libpng rows, level 1, None or Up", {1, 0, 0x28, false}},
-      {"pieces, level 1, no filter", {1, 0, 0x08, true}},
-      {"pieces, level 1, run-length", {1, 3, 0x08, true}},
-      {"pieces, level 6, no filter", {6, 0, 0x08, true}},
-      {"pieces, level 1, Up (the default)", {1, 0, 0x28, true}},
-      {"pieces, level 1, Up, run-length", {1, 3, 0x28, true}},
-      {"pieces, level 6, Up", {6, 0, 0x28, true}},
+      {"pieces, zlib level 1, no filter", {1, 0, 0x08, true}},
+      {"pieces, zlib level 1, run-length", {1, 3, 0x08, true}},
+      {"pieces, zlib level 6, no filter", {6, 0, 0x08, true}},
+      {"pieces, zlib level 1, Up (the default)", {1, 0, 0x28, true}},
+      {"pieces, zlib level 1, Up, run-length", {1, 3, 0x28, true}},
+      {"pieces, zlib level 6, Up", {6, 0, 0x28, true}},
   };
 
   // clang-format on

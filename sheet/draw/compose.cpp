@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -87,23 +89,77 @@ void Strip::Fill(int left, int top, int right, int bottom, uint32_t pixel) {
     std::fill(Row(y) + left, Row(y) + std::max(left, right), pixel);
 }
 
+namespace {
+
+// `width` pixels each written `zoom` times in a row; with the zoom known
+// when compiled, the copies of a pixel are one unrolled run of stores
+// rather than a loop set up for every pixel.
+template <int kZoom>
+void Repeat(const uint32_t* from, int width, int, uint32_t* to) {
+  for (int cx = 0; cx < width; cx++)
+    for (int k = 0; k < kZoom; k++) to[cx * kZoom + k] = from[cx];
+}
+
+template <>
+void Repeat<0>(const uint32_t* from, int width, int zoom, uint32_t* to) {
+  for (int cx = 0; cx < width; cx++)
+    std::fill_n(to + static_cast<ptrdiff_t>(cx) * zoom, zoom, from[cx]);
+}
+
+}  // namespace
+
 void Magnify(const uint32_t* pixels, int stride, int width, int height,
              int zoom, Strip* strip, int x, int y) {
-  std::vector<uint32_t> row(static_cast<size_t>(width) * zoom);
+  const int wide = width * zoom;
   int visible_left = std::max(0, -x);
-  int visible_right =
-      std::min<int>(static_cast<int>(row.size()), strip->width() - x);
+  int visible_right = std::min(wide, strip->width() - x);
   if (visible_left >= visible_right) return;
+  // The sheet's zooms are mostly small: 48 px over the size.
+  void (*repeat)(const uint32_t*, int, int, uint32_t*) = Repeat<0>;
+  switch (zoom) {
+    case 1:
+      repeat = Repeat<1>;
+      break;
+    case 2:
+      repeat = Repeat<2>;
+      break;
+    case 3:
+      repeat = Repeat<3>;
+      break;
+    case 4:
+      repeat = Repeat<4>;
+      break;
+    case 5:
+      repeat = Repeat<5>;
+      break;
+    case 6:
+      repeat = Repeat<6>;
+      break;
+    default:
+      break;
+  }
+  // A row seen whole is widened straight into the strip's first row of
+  // its zoom and copied from there to the others; one cut at the strip's
+  // sides is widened aside first.
+  const bool whole = visible_left == 0 && visible_right == wide;
+  std::vector<uint32_t> row(whole ? 0 : static_cast<size_t>(wide));
+  const size_t bytes = sizeof(uint32_t) * (visible_right - visible_left);
   for (int cy = 0; cy < height; cy++) {
     const uint32_t* source = pixels + static_cast<size_t>(cy) * stride;
-    for (int cx = 0; cx < width; cx++)
-      std::fill_n(row.begin() + static_cast<ptrdiff_t>(cx) * zoom, zoom,
-                  source[cx]);
+    const uint32_t* first = nullptr;
     for (int k = 0; k < zoom; k++) {
       int sy = y + cy * zoom + k;
       if (sy < 0 || sy >= strip->height()) continue;
-      std::memcpy(strip->Row(sy) + x + visible_left, row.data() + visible_left,
-                  sizeof(uint32_t) * (visible_right - visible_left));
+      uint32_t* to = strip->Row(sy) + x + visible_left;
+      if (first != nullptr) {
+        std::memcpy(to, first, bytes);
+      } else if (whole) {
+        repeat(source, width, zoom, to);
+      } else {
+        repeat(source, width, zoom, row.data());
+        std::memcpy(to, row.data() + visible_left, bytes);
+      }
+      first = to;
     }
   }
 }
@@ -404,6 +460,40 @@ class TextCanvas {
 
 thread_local TextCanvas text_canvas;
 
+// Labels drawn on a plain background, kept by each thread: most labels
+// repeat (the sources' names and the line numbers on every row, the same
+// sizes' captions), and each costs the toolkit's layout and painting. The
+// pixels of a label depend only on its text, its format, its rectangle's
+// size and where it is cut, and the pixels under it.
+class DrawnLabels {
+ public:
+  using Key =
+      std::tuple<std::u16string, UINT, int, int, int, int, int, int, uint32_t>;
+
+  const std::vector<uint32_t>* Find(const Key& key) const {
+    auto found = labels_.find(key);
+    return found != labels_.end() ? &found->second : nullptr;
+  }
+
+  void Keep(Key key, std::vector<uint32_t> pixels) {
+    // A share of memory for them; past it they are forgotten and kept
+    // anew.
+    if (bytes_ + pixels.size() * sizeof(uint32_t) > kKeptBytes) {
+      labels_.clear();
+      bytes_ = 0;
+    }
+    bytes_ += pixels.size() * sizeof(uint32_t);
+    labels_.emplace(std::move(key), std::move(pixels));
+  }
+
+ private:
+  static constexpr size_t kKeptBytes = 1u << 20;
+  std::map<Key, std::vector<uint32_t>> labels_;
+  size_t bytes_ = 0;
+};
+
+thread_local DrawnLabels drawn_labels;
+
 }  // namespace
 
 void DrawLabel(Strip* strip, const std::u16string& text, int left, int top,
@@ -417,15 +507,48 @@ void DrawLabel(Strip* strip, const std::u16string& text, int left, int top,
   int l = std::max(left, 0), t = std::max(top, 0);
   int r = std::min(right, strip->width()),
       b = std::min(bottom, strip->height());
-  if (l >= r || t >= b || !text_canvas.Fit(r - l, b - t)) return;
-  size_t row_bytes = sizeof(uint32_t) * (r - l);
+  if (l >= r || t >= b) return;
+  const int width = r - l, height = b - t;
+  size_t row_bytes = sizeof(uint32_t) * width;
+  // On one colour, a label drawn before on the same is copied as it was.
+  const uint32_t background = strip->Row(t)[l];
+  bool plain = true;
+  for (int y = t; y < b && plain; y++)
+    plain = std::all_of(strip->Row(y) + l, strip->Row(y) + r,
+                        [&](uint32_t pixel) { return pixel == background; });
+  DrawnLabels::Key key;
+  if (plain) {
+    key = {text,       format, left - l, top - t,   right - l,
+           bottom - t, width,  height,   background};
+    if (const std::vector<uint32_t>* kept = drawn_labels.Find(key)) {
+      for (int y = t; y < b; y++)
+        std::memcpy(strip->Row(y) + l, kept->data() + (y - t) * width,
+                    row_bytes);
+      return;
+    }
+  }
+  if (!text_canvas.Fit(width, height)) return;
   for (int y = t; y < b; y++)
     std::memcpy(text_canvas.Row(y - t), strip->Row(y) + l, row_bytes);
   RECT rect = {left - l, top - t, right - l, bottom - t};
   DrawTextW(text_canvas.dc, reinterpret_cast<LPCWSTR>(text.c_str()),
             static_cast<int>(text.size()), &rect, format | DT_NOPREFIX);
-  for (int y = t; y < b; y++)
-    std::memcpy(strip->Row(y) + l, text_canvas.Row(y - t), row_bytes);
+  std::vector<uint32_t> drawn;
+  if (plain) drawn.resize(static_cast<size_t>(width) * height);
+  bool changed = false;
+  for (int y = t; y < b; y++) {
+    const uint32_t* from = text_canvas.Row(y - t);
+    std::memcpy(strip->Row(y) + l, from, row_bytes);
+    if (plain) {
+      std::memcpy(drawn.data() + (y - t) * width, from, row_bytes);
+      changed = changed || std::any_of(from, from + width, [&](uint32_t p) {
+                  return p != background;
+                });
+    }
+  }
+  // Only a label that drew something: a thread that draws text before
+  // the toolkit is started draws nothing, and nothing is no label to keep.
+  if (plain && changed) drawn_labels.Keep(std::move(key), std::move(drawn));
 }
 
 std::u16string Widen(const std::string& text) {

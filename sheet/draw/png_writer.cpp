@@ -3,19 +3,24 @@
 // with a destructor in between; a failure is remembered and every later
 // call does nothing. libpng's messages come to the writer, never to
 // standard error: the run reports one line for a failure, with the reason.
-// Pieces are raw deflate streams, each flushed to a byte boundary, so that
-// written one after the other behind the zlib header they are one stream; its
-// Adler-32 is combined from theirs (each computed by libdeflate, several
-// times faster than zlib's).
+// Pieces are raw deflate streams, each
+// flushed to a byte boundary, so that written one after the other behind
+// the zlib header they are one stream; its Adler-32 is combined from
+// theirs (each computed by libdeflate, several times faster than zlib's).
 #include "sheet/draw/png_writer.h"
 
 #include <libdeflate.h>
 #include <png.h>
 #include <zlib.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 namespace sheet {
 
@@ -153,67 +158,198 @@ inline uint32_t ByteDifferences(uint32_t a, uint32_t b) {
   return ((a | 0x80808080u) - (b & 0x7F7F7F7Fu)) ^ ((a ^ ~b) & 0x80808080u);
 }
 
+// 0x00RRGGBB as the word whose bytes in memory are R, G, B, 0.
+inline uint32_t Rgb(uint32_t pixel) {
+  return (pixel >> 16 & 0xFFu) | (pixel & 0xFF00u) | (pixel & 0xFFu) << 16;
+}
+
+// `width` pixels as R, G, B bytes at `out`, each through `take(x)`: four
+// pixels as three words, so that a pixel costs one store in memory rather
+// than three (the bytes' order in a word is the processor's).
+template <typename Take>
+inline void PackRgb(unsigned char* out, int width, Take take) {
+  int x = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  for (; x + 4 <= width; x += 4, out += 12) {
+    uint32_t a = Rgb(take(x)), b = Rgb(take(x + 1)), c = Rgb(take(x + 2)),
+             d = Rgb(take(x + 3));
+    // Three stores of their own: one wide store of words just written
+    // would wait on forwarding them.
+    const uint32_t first = a | b << 24, second = b >> 8 | c << 16,
+                   third = c >> 16 | d << 8;
+    std::memcpy(out, &first, 4);
+    std::memcpy(out + 4, &second, 4);
+    std::memcpy(out + 8, &third, 4);
+  }
+#endif
+  for (; x < width; x++, out += 3) {
+    uint32_t pixel = take(x);
+    out[0] = static_cast<unsigned char>(pixel >> 16);
+    out[1] = static_cast<unsigned char>(pixel >> 8);
+    out[2] = static_cast<unsigned char>(pixel);
+  }
+}
+
+// A scanline's pixels as R, G, B bytes at `out`, each its difference from
+// the pixel above when `above` is given. May write up to 16 bytes past
+// them (the caller leaves room).
+void PackScanline(unsigned char* out, const uint32_t* row,
+                  const uint32_t* above, int width) {
+  if (above != nullptr)
+    PackRgb(out, width,
+            [&](int x) { return ByteDifferences(row[x], above[x]); });
+  else
+    PackRgb(out, width, [&](int x) { return row[x]; });
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same, four pixels a step in one vector: the bytes' differences in
+// one subtraction, then B, G, R, 0 of each reordered to R, G, B and the
+// twelve bytes stored with four more that the next step writes over.
+template <bool kUp>
+__attribute__((target("ssse3"))) void PackScanlineSsse3(unsigned char* out,
+                                                        const uint32_t* row,
+                                                        const uint32_t* above,
+                                                        int width) {
+  const __m128i order =
+      _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  int x = 0;
+  for (; x + 4 <= width; x += 4, out += 12) {
+    __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    if (kUp)
+      pixels = _mm_sub_epi8(
+          pixels, _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + x)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_shuffle_epi8(pixels, order));
+  }
+  PackScanline(out, row + x, kUp ? above + x : nullptr, width - x);
+}
+
+using PackFunction = void (*)(unsigned char*, const uint32_t*, const uint32_t*,
+                              int);
+// The vector version where the processor has it (every x86-64 of the last
+// fifteen years), chosen once.
+const PackFunction kPackUp =
+    __builtin_cpu_supports("ssse3") ? PackScanlineSsse3<true> : PackScanline;
+const PackFunction kPackNone =
+    __builtin_cpu_supports("ssse3") ? PackScanlineSsse3<false> : PackScanline;
+#else
+const auto kPackUp = PackScanline;
+const auto kPackNone = PackScanline;
+#endif
+
+// A piece's raw deflate stream, fed its filtered scanlines a few at a time
+// and ended with a sync flush (an empty stored block, so that it ends on a
+// byte boundary). A thread keeps one between its pieces, so that zlib's
+// state and the buffers are not made (and their pages faulted in) for
+// every piece: zlib's is reset, not made again, while the level and the
+// strategy stay.
+class PieceDeflater {
+ public:
+  PieceDeflater() = default;
+  PieceDeflater(const PieceDeflater&) = delete;
+  PieceDeflater& operator=(const PieceDeflater&) = delete;
+  ~PieceDeflater() { End(); }
+
+  bool Start(const PngSettings& settings) {
+    if (zlib_open_ && settings.level == level_ &&
+        settings.strategy == strategy_)
+      return deflateReset(&zlib_) == Z_OK;
+    End();
+    zlib_ = {};
+    zlib_open_ = deflateInit2(&zlib_, settings.level, Z_DEFLATED, -15, 8,
+                              settings.strategy) == Z_OK;
+    level_ = settings.level;
+    strategy_ = settings.strategy;
+    return zlib_open_;
+  }
+
+  // Compresses `size` bytes at `data` onto out, from `*written` on, growing
+  // it as needed: flat scanlines shrink a hundredfold, so a bound for the
+  // worst case would hold far more than the piece. `last` flushes.
+  bool Feed(const unsigned char* data, size_t size, bool last,
+            std::vector<unsigned char>* out, size_t* written) {
+    bool ok = true;
+    zlib_.next_in = const_cast<unsigned char*>(data);
+    zlib_.avail_in = static_cast<uInt>(size);
+    do {
+      Grow(out, *written);
+      zlib_.next_out = out->data() + *written;
+      zlib_.avail_out = static_cast<uInt>(out->size() - *written);
+      int result = deflate(&zlib_, last ? Z_SYNC_FLUSH : Z_NO_FLUSH);
+      *written = out->size() - zlib_.avail_out;
+      ok = result == Z_OK || result == Z_BUF_ERROR;
+      // Done once all is in and zlib had room left over (a flush is then
+      // complete).
+    } while (ok && (zlib_.avail_in != 0 || zlib_.avail_out == 0));
+    return ok;
+  }
+
+  // The filtered scanlines' buffer, a few of them at a time, so that they
+  // are still in the cache when the checksum and the compressor read them.
+  std::vector<unsigned char>& buffer() { return buffer_; }
+
+ private:
+  static void Grow(std::vector<unsigned char>* out, size_t written) {
+    if (out->size() - written < 4096)
+      out->resize(std::max<size_t>(64 * 1024, 2 * out->size()));
+  }
+
+  void End() {
+    if (zlib_open_) deflateEnd(&zlib_);
+    zlib_open_ = false;
+  }
+
+  z_stream zlib_ = {};
+  bool zlib_open_ = false;
+  int level_ = 0, strategy_ = 0;
+  std::vector<unsigned char> buffer_;
+};
+
 }  // namespace
 
 PngPiece CompressScanlines(const uint32_t* const* rows, int count, int width,
                            const PngSettings& settings, const uint32_t* above) {
+  thread_local PieceDeflater deflater;
   PngPiece piece;
-  z_stream stream = {};
-  if (deflateInit2(&stream, settings.level, Z_DEFLATED, -15, 8,
-                   settings.strategy) != Z_OK)
-    return piece;
+  if (count <= 0 || width <= 0 || !deflater.Start(settings)) return piece;
   // With the Up filter a scanline is its difference from the one above,
   // byte by byte; a piece's first has the one above only when the caller
   // still holds it.
   const bool up = (settings.filters & PNG_FILTER_UP) != 0;
-  // Each scanline: its filter type, then R, G, B a pixel.
-  std::vector<unsigned char> line(1 + static_cast<size_t>(width) * 3);
-  // The output grows as it is needed: flat scanlines shrink a hundredfold,
-  // and a bound for the worst case would hold far more than the piece.
+  // Each scanline: its filter type, then R, G, B a pixel; as many
+  // scanlines at a time as fit in about 64 KB.
+  const size_t line = 1 + static_cast<size_t>(width) * 3;
+  const int at_once = static_cast<int>(std::max<size_t>(1, (64 * 1024) / line));
+  std::vector<unsigned char>& buffer = deflater.buffer();
+  // Room for the 16 bytes the packing may write past the last scanline.
+  buffer.resize(line * static_cast<size_t>(std::min(at_once, count)) + 16);
   size_t written = 0;
   bool ok = true;
-  for (int y = 0; y < count && ok; y++) {
-    unsigned char* out = line.data() + 1;
-    const uint32_t* row = rows[y];
-    if (y > 0) above = rows[y - 1];
-    if (up && above != nullptr) {
-      line[0] = PNG_FILTER_VALUE_UP;
-      for (int x = 0; x < width; x++) {
-        uint32_t pixel = ByteDifferences(row[x], above[x]);
-        out[3 * x] = static_cast<unsigned char>(pixel >> 16);
-        out[3 * x + 1] = static_cast<unsigned char>(pixel >> 8);
-        out[3 * x + 2] = static_cast<unsigned char>(pixel);
-      }
-    } else {
-      line[0] = PNG_FILTER_VALUE_NONE;
-      for (int x = 0; x < width; x++) {
-        uint32_t pixel = row[x];
-        out[3 * x] = static_cast<unsigned char>(pixel >> 16);
-        out[3 * x + 1] = static_cast<unsigned char>(pixel >> 8);
-        out[3 * x + 2] = static_cast<unsigned char>(pixel);
+  for (int first = 0; first < count && ok; first += at_once) {
+    const int n = std::min(at_once, count - first);
+    for (int y = first; y < first + n; y++) {
+      unsigned char* out =
+          buffer.data() + line * static_cast<size_t>(y - first);
+      const uint32_t* row = rows[y];
+      if (y > 0) above = rows[y - 1];
+      if (up && above != nullptr) {
+        out[0] = PNG_FILTER_VALUE_UP;
+        kPackUp(out + 1, row, above, width);
+      } else {
+        out[0] = PNG_FILTER_VALUE_NONE;
+        kPackNone(out + 1, row, nullptr, width);
       }
     }
+    const size_t size = line * static_cast<size_t>(n);
     piece.adler = libdeflate_adler32(static_cast<uint32_t>(piece.adler),
-                                     line.data(), line.size());
-    piece.length += line.size();
-    stream.next_in = line.data();
-    stream.avail_in = static_cast<uInt>(line.size());
-    int flush = y + 1 == count ? Z_SYNC_FLUSH : Z_NO_FLUSH;
-    do {
-      if (piece.data.size() - written < 4096)
-        piece.data.resize(std::max<size_t>(64 * 1024, 2 * piece.data.size()));
-      stream.next_out = piece.data.data() + written;
-      stream.avail_out = static_cast<uInt>(piece.data.size() - written);
-      int result = deflate(&stream, flush);
-      written = piece.data.size() - stream.avail_out;
-      ok = result == Z_OK || result == Z_BUF_ERROR;
-      // Done with this scanline once it is all in and, when flushing, once
-      // zlib had room left over (the flush is then complete).
-    } while (ok && (stream.avail_in != 0 || stream.avail_out == 0));
+                                     buffer.data(), size);
+    piece.length += size;
+    ok = deflater.Feed(buffer.data(), size, first + n == count, &piece.data,
+                       &written);
   }
   piece.data.resize(written);
   piece.data.shrink_to_fit();
-  deflateEnd(&stream);
   piece.ok = ok;
   return piece;
 }

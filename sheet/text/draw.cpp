@@ -9,6 +9,7 @@
 #include "sheet/text/draw.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <memory>
 #include <unordered_map>
@@ -152,11 +153,10 @@ void DrawLineAsText(const ShapedLine& line, int source, int size,
                     GlyphSource* glyphs, Canvas* canvas) {
   std::vector<uint16_t> levels(canvas->pixels.size(), kUntouched);
   const LineBox& box = canvas->box;
-  auto at = [&](int x, int y) -> uint16_t* {
-    x -= box.left;
-    y -= box.top;
-    if (x < 0 || y < 0 || x >= box.Width() || y >= box.Height()) return nullptr;
-    return &levels[static_cast<size_t>(y) * box.Width() + x];
+  const int width = box.Width();
+  // The levels from (x, y) on, in the box's coordinates of the line.
+  auto at = [&](int x, int y) {
+    return &levels[static_cast<size_t>(y - box.top) * width + (x - box.left)];
   };
   int line_left = 0, line_right = 0;
   bool any = false;
@@ -167,25 +167,44 @@ void DrawLineAsText(const ShapedLine& line, int source, int size,
     if (!e.Drawn()) continue;
     const int ox = static_cast<int>(g.px - line.drawn_width);
     const int oy = static_cast<int>(g.py);
-    for (int y = oy - size; y < oy; y++)
-      for (int x = ox; x < ox + e.advance; x++)
-        if (uint16_t* p = at(x, y))
-          if (*p == kUntouched) *p = 255;
-    for (int r = 0; r < e.rows; r++)
-      for (int c = 0; c < e.width; c++)
-        if (uint16_t* p = at(ox + e.left + c, oy - e.top + r)) {
-          uint16_t level = static_cast<uint16_t>(255 - glyph->At(c, r));
-          if (*p == kUntouched || level < *p) *p = level;
-        }
+    // Each loop clipped to the box first, not pixel by pixel: the box
+    // and the glyph's image, where the image is darker.
+    const int left = std::max(ox, box.left);
+    const int right = std::min(ox + e.advance, box.right);
+    for (int y = std::max(oy - size, box.top); y < std::min(oy, box.bottom);
+         y++) {
+      uint16_t* p = at(left, y);
+      for (int x = left; x < right; x++, p++)
+        if (*p == kUntouched) *p = 255;
+    }
+    const int gx = ox + e.left, gy = oy - e.top;
+    const int c0 = std::max(0, box.left - gx);
+    const int c1 = std::min(e.width, box.right - gx);
+    const uint8_t* coverage =
+        glyph->coverage.empty() ? nullptr : glyph->coverage.data();
+    for (int r = std::max(0, box.top - gy);
+         r < std::min(e.rows, box.bottom - gy); r++) {
+      uint16_t* p = at(gx + c0, gy + r);
+      for (int c = c0; c < c1; c++, p++) {
+        int ink = coverage != nullptr
+                      ? coverage[static_cast<size_t>(r) * e.width + c]
+                      : 0;
+        uint16_t level = static_cast<uint16_t>(255 - ink);
+        if (*p == kUntouched || level < *p) *p = level;
+      }
+    }
     if (e.advance > 0) {
       line_left = any ? std::min(line_left, ox) : ox;
       line_right = any ? std::max(line_right, ox + e.advance) : ox + e.advance;
       any = true;
     }
   }
-  for (int x = line_left; x < line_right; x++)
-    if (uint16_t* p = at(x, 0))
+  if (box.top <= 0 && 0 < box.bottom) {
+    uint16_t* p = at(std::max(line_left, box.left), 0);
+    for (int x = std::max(line_left, box.left);
+         x < std::min(line_right, box.right); x++, p++)
       if (*p == kUntouched || *p == 255) *p = kBaselineMark;
+  }
   for (size_t i = 0; i < levels.size(); i++)
     canvas->pixels[i] = levels[i] == kUntouched      ? kBackground
                         : levels[i] == kBaselineMark ? kBaselinePixel
@@ -268,6 +287,21 @@ void MapInk(const ShapedLine& line, int source, GlyphSource* glyphs,
   }
 }
 
+// A pixel of the overlay from the bits of the reference's map and the
+// other's.
+uint32_t OverlayPixel(int a, int b) {
+  bool ra = a & kInked, rb = b & kInked;
+  bool fa = a & kFaint, fb = b & kFaint;
+  return ra && rb               ? kBoth
+         : ra                   ? kOnlyReference
+         : rb                   ? kOnlyOther
+         : fa && fb             ? kFaintBoth
+         : fa                   ? kFaintReference
+         : fb                   ? kFaintOther
+         : ((a | b) & kCovered) ? kNeither
+                                : kBackground;
+}
+
 // The overlay of `line` on `reference`, both aligned at their right ends.
 void DrawLineOverlay(const ShapedLine& reference, const ShapedLine& line,
                      int reference_source, int source, GlyphSource* glyphs,
@@ -276,18 +310,15 @@ void DrawLineOverlay(const ShapedLine& reference, const ShapedLine& line,
   std::vector<uint8_t> a(canvas->pixels.size(), 0), b(a.size(), 0);
   MapInk(reference, reference_source, glyphs, box, &a);
   MapInk(line, source, glyphs, box, &b);
-  for (size_t i = 0; i < a.size(); i++) {
-    bool ra = a[i] & kInked, rb = b[i] & kInked;
-    bool fa = a[i] & kFaint, fb = b[i] & kFaint;
-    canvas->pixels[i] = ra && rb                     ? kBoth
-                        : ra                         ? kOnlyReference
-                        : rb                         ? kOnlyOther
-                        : fa && fb                   ? kFaintBoth
-                        : fa                         ? kFaintReference
-                        : fb                         ? kFaintOther
-                        : ((a[i] | b[i]) & kCovered) ? kNeither
-                                                     : kBackground;
-  }
+  // Each pair of the maps' three bits looked up, not branched on: the
+  // pixels' bits change at every edge of the ink.
+  static const std::array<uint32_t, 64> colours = [] {
+    std::array<uint32_t, 64> table{};
+    for (int i = 0; i < 64; i++) table[i] = OverlayPixel(i & 7, i >> 3);
+    return table;
+  }();
+  for (size_t i = 0; i < a.size(); i++)
+    canvas->pixels[i] = colours[(a[i] & 7) | (b[i] & 7) << 3];
 }
 
 void DrawFrame(Strip* strip, int left, int top, int right, int bottom,

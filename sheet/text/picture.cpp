@@ -76,8 +76,8 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
   if (timings == nullptr) timings = &unused;
   const uint64_t call = NewDrawingCall();
   MemoryBudget panes(kPanesBytes);
-  auto make = [&](int width, int height) {
-    auto strip = std::make_unique<Strip>(width, height);
+  auto make = [&](int width, int height, bool filled = true) {
+    auto strip = std::make_unique<Strip>(width, height, filled);
     if (!strip->Valid()) {
       *error = "cannot make a drawing surface of " + SizeText(width, height);
       return std::unique_ptr<Strip>();
@@ -181,7 +181,10 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
             strip = std::move(spare.back());
             spare.pop_back();
           } else {
-            strip = make(band.column_width, tallest);
+            // Not cleared here: the workers fill each row's scanlines
+            // before drawing on them, which also spreads the first touch
+            // of the new memory over them.
+            strip = make(band.column_width, tallest, false);
             if (strip == nullptr) return false;
           }
           fresh.push_back({next[c], strip.get()});
@@ -191,10 +194,21 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
       {
         Stopwatch watch(&timings->compose);
         // Filled directly, not through the layer, whose drawing calls
-        // share one lock; only the scanlines the row has.
-        pool->Run(fresh.size(), [&](const ThreadFaces&, size_t i) {
-          fresh[i].second->Fill(0, 0, band.column_width,
-                                band.rows[fresh[i].first].height, kBackground);
+        // share one lock; only the scanlines the row has, about 256 Ki
+        // pixels of them a task, so that a window of a few tall or wide
+        // rows (a new strip's pages faulted in as they are filled) is
+        // still shared out.
+        const int fill_rows = std::max(1, (1 << 18) / band.column_width);
+        std::vector<std::pair<size_t, int>> fills;  // the row, the first y
+        for (size_t i = 0; i < fresh.size(); i++)
+          for (int y = 0; y < band.rows[fresh[i].first].height; y += fill_rows)
+            fills.emplace_back(i, y);
+        pool->Run(fills.size(), [&](const ThreadFaces&, size_t f) {
+          const auto& [i, y] = fills[f];
+          fresh[i].second->Fill(
+              0, y, band.column_width,
+              std::min(y + fill_rows, band.rows[fresh[i].first].height),
+              kBackground);
         });
         // The last row's largest size first, so that the batch ends on
         // small tasks when the sizes are given smallest first.

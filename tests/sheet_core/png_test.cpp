@@ -82,7 +82,8 @@ uint32_t BigEndian(const unsigned char* p) {
 // stops at the last scanline checks neither); "" when all hold. `filters`,
 // when given, gets each scanline's filter type.
 std::string CheckStream(const std::string& path, size_t scanline_bytes,
-                        std::vector<int>* filters = nullptr) {
+                        std::vector<int>* filters = nullptr,
+                        int height = kHeight) {
   std::ifstream file(path, std::ios::binary);
   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
                                    std::istreambuf_iterator<char>());
@@ -98,7 +99,7 @@ std::string CheckStream(const std::string& path, size_t scanline_bytes,
       data.insert(data.end(), type + 4, type + 4 + length);
     p += 12 + length;
   }
-  std::vector<unsigned char> out(scanline_bytes * kHeight + 1);
+  std::vector<unsigned char> out(scanline_bytes * height + 1);
   z_stream stream = {};
   inflateInit(&stream);
   stream.next_in = data.data();
@@ -110,10 +111,9 @@ std::string CheckStream(const std::string& path, size_t scanline_bytes,
   inflateEnd(&stream);
   if (result != Z_STREAM_END)
     return "image data: zlib says " + std::to_string(result);
-  if (total != scanline_bytes * kHeight)
-    return "image data of the wrong length";
+  if (total != scanline_bytes * height) return "image data of the wrong length";
   if (filters != nullptr)
-    for (int y = 0; y < kHeight; y++)
+    for (int y = 0; y < height; y++)
       filters->push_back(out[y * scanline_bytes]);
   return "";
 }
@@ -172,17 +172,17 @@ TEST(SheetPng, EveryPixelComesBack) {
   const WriteCase cases[] = {
       {"libpng rows, level 1, no filter", {1, 0, 0x08, false}, {}},
       {"libpng rows, level 6, all filters", {6, 0, 0xF8, false}, {}},
-      {"one piece, level 1", {1, 0, 0x08, true}, {23}},
-      {"pieces of one, five and seventeen scanlines", {1, 0, 0x08, true}, {1, 5, 17}},
-      {"a piece a scanline, level 9", {9, 0, 0x08, true}, std::vector<int>(23, 1)},
-      {"pieces, run-length strategy", {1, 3, 0x08, true}, {10, 13}},
-      {"pieces, stored (level 0)", {0, 0, 0x08, true}, {7, 7, 9}},
       {"libpng rows, level 1, None or Up", {1, 0, 0x28, false}, {}},
-      {"pieces, Up", {1, 0, 0x28, true}, {1, 5, 17}},
-      {"pieces, Up only in the mask", {1, 0, 0x20, true}, {10, 13}},
-      {"pieces, Up against the scanline above each", {1, 0, 0x28, true}, {1, 5, 17}, true},
-      {"a piece a scanline, Up against the one above", {1, 0, 0x28, true}, std::vector<int>(23, 1), true},
-      {"pieces, Up, stored (level 0)", {0, 0, 0x28, true}, {7, 7, 9}},
+      {"zlib, one piece, level 1", {1, 0, 0x08, true}, {23}},
+      {"zlib, pieces of one, five and seventeen scanlines", {1, 0, 0x08, true}, {1, 5, 17}},
+      {"zlib, a piece a scanline, level 9", {9, 0, 0x08, true}, std::vector<int>(23, 1)},
+      {"zlib, pieces, run-length strategy", {1, 3, 0x08, true}, {10, 13}},
+      {"zlib, pieces, stored (level 0)", {0, 0, 0x08, true}, {7, 7, 9}},
+      {"zlib, pieces, Up", {1, 0, 0x28, true}, {1, 5, 17}},
+      {"zlib, pieces, Up only in the mask", {1, 0, 0x20, true}, {10, 13}},
+      {"zlib, a piece a scanline, Up against the one above", {1, 0, 0x28, true}, std::vector<int>(23, 1), true},
+      {"zlib, pieces, Up against the scanline above each", {1, 0, 0x28, true}, {1, 5, 17}, true},
+      {"zlib, pieces, Up, stored (level 0)", {0, 0, 0x28, true}, {7, 7, 9}},
   };
   // clang-format on
   const std::vector<uint32_t> pixels = Picture();
@@ -200,6 +200,87 @@ TEST(SheetPng, EveryPixelComesBack) {
       ASSERT_EQ(back[i], pixels[i])
           << "pixel " << i % kWidth << "," << i / kWidth;
   }
+}
+
+// A piece's scanlines go to the compressor and the checksum a few at a
+// time (about 64 KB of them) and its pixels three bytes each, four at a
+// time: widths around a multiple of four, one so wide that each scanline
+// goes alone, and pieces that end mid-way through such a group of
+// scanlines.
+TEST(SheetPng, WideScanlinesComeBackWhateverTheirParts) {
+  constexpr int kRows = 40;
+  // clang-format off
+  const struct { const char* name; int width; } cases[] = {
+      {"one pixel", 1},
+      {"two pixels", 2},
+      {"three pixels", 3},
+      {"four pixels", 4},
+      {"five pixels", 5},
+      {"4,999 pixels (four scanlines a part)", 4999},
+      {"5,002 pixels", 5002},
+      {"30,000 pixels (a scanline a part)", 30000},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint32_t> pixels(static_cast<size_t>(c.width) * kRows);
+    for (int y = 0; y < kRows; y++)
+      for (int x = 0; x < c.width; x++)
+        pixels[static_cast<size_t>(y) * c.width + x] =
+            y % 7 == 3 ? 0xF0F0F0u
+                       : ((static_cast<uint32_t>(x) * 2654435761u) ^
+                          static_cast<uint32_t>(y / 3) * 0x9E3779u) &
+                             0xFFFFFFu;
+    sheet::PngSettings settings;
+    std::string path = TempFile("wide");
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    sheet::PngWriter writer;
+    bool ok = writer.Start(file, c.width, kRows, settings);
+    for (int first : {0, 9}) {
+      int count = first == 0 ? 9 : kRows - 9;
+      std::vector<const uint32_t*> rows;
+      for (int y = first; y < first + count; y++)
+        rows.push_back(&pixels[static_cast<size_t>(y) * c.width]);
+      ok = writer.WritePiece(sheet::CompressScanlines(
+               rows.data(), count, c.width, settings,
+               first > 0 ? rows[0] - c.width : nullptr)) &&
+           ok;
+    }
+    ok = writer.Finish() && ok;
+    EXPECT_EQ(std::fclose(file), 0);
+    ASSERT_TRUE(ok) << writer.error();
+    EXPECT_EQ(
+        CheckStream(path, 1 + 3 * static_cast<size_t>(c.width), nullptr, kRows),
+        "");
+    int width = 0, height = 0;
+    std::vector<uint32_t> back = ReadBack(path, &width, &height);
+    std::filesystem::remove(path);
+    ASSERT_EQ(width, c.width);
+    ASSERT_EQ(height, kRows);
+    for (size_t i = 0; i < pixels.size(); i++)
+      ASSERT_EQ(back[i], pixels[i])
+          << "pixel " << i % c.width << "," << i / c.width;
+  }
+}
+
+// A level zlib does not have makes no piece, and the writer says so.
+TEST(SheetPng, ALevelZlibLacksIsRefused) {
+  sheet::PngSettings settings;
+  settings.level = 10;
+  const std::vector<uint32_t> pixels = Picture();
+  std::vector<const uint32_t*> rows;
+  for (int y = 0; y < kHeight; y++) rows.push_back(&pixels[y * kWidth]);
+  EXPECT_FALSE(
+      sheet::CompressScanlines(rows.data(), kHeight, kWidth, settings).ok);
+  std::string path = TempFile("refused");
+  std::string error;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  EXPECT_FALSE(Write(file, {"level 10", settings, {kHeight}}, pixels, &error));
+  std::fclose(file);
+  std::filesystem::remove(path);
+  EXPECT_EQ(error, "compression failed");
 }
 
 // Scanlines that repeat the one above are stored as Up differences (all

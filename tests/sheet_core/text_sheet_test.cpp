@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Glyphmere.h"
@@ -1344,6 +1345,49 @@ TEST_F(TextSheetTest, TenThousandLinesGoInColumnsWithinTheSide) {
     }
   }
   EXPECT_EQ(faults, "");
+}
+
+// A label drawn again on the same colour is copied from the thread's own
+// store of them: drawn twice on this thread it is the pixels a thread that
+// never drew it gives, and it is kept apart by its colour, by where the
+// strip cuts it and by the pixels under it (a stripe: not one colour, so
+// drawn anew each time).
+TEST(SheetLabels, ALabelDrawnAgainIsTheSameAsDrawnAnew) {
+  sheet::StartText();
+  constexpr int kWidth = 90, kHeight = 16;
+  // clang-format off
+  const struct { const char* name; uint32_t background; bool stripe; int left; } cases[] = {
+      {"on the background", sheet::kBackground, false, 0},
+      {"on white", 0xFFFFFF, false, 0},
+      {"over a stripe", sheet::kBackground, true, 0},
+      {"cut by the strip's left side", sheet::kBackground, false, -7},
+  };
+  // clang-format on
+  auto draw = [&](const auto& c) {
+    sheet::Strip strip(kWidth, kHeight);
+    strip.Fill(0, 0, kWidth, kHeight, c.background);
+    if (c.stripe) strip.Fill(0, 7, kWidth, 9, 0xC0C0FF);
+    sheet::DrawLabel(&strip, u"Wine (ref) 12", c.left, 0, c.left + kWidth,
+                     kHeight, DT_LEFT | DT_SINGLELINE);
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < kHeight; y++)
+      for (int x = 0; x < kWidth; x++)
+        pixels.push_back(strip.Row(y)[x] & 0xFFFFFF);
+    return pixels;
+  };
+  std::vector<std::vector<uint32_t>> first;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint32_t> once = draw(c), again = draw(c), anew;
+    std::thread([&] { anew = draw(c); }).join();
+    ASSERT_NE(once, std::vector<uint32_t>(once.size(), c.background & 0xFFFFFF))
+        << "no text drawn";
+    EXPECT_EQ(again, once);
+    EXPECT_EQ(anew, once);
+    first.push_back(once);
+  }
+  for (size_t i = 1; i < first.size(); i++)
+    EXPECT_NE(first[i], first[0]) << cases[i].name;
 }
 
 }  // namespace
