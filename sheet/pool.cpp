@@ -3,6 +3,8 @@
 // one to finish wakes the caller.
 #include "sheet/pool.h"
 
+#include <utility>
+
 #include "sheet/text/shaper.h"
 
 namespace sheet {
@@ -36,6 +38,21 @@ void WorkerPool::Run(size_t count, const Task& task) {
   task_ = nullptr;
 }
 
+void WorkerPool::Defer(std::function<void()> job) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  deferred_.push_back(std::move(job));
+}
+
+void WorkerPool::RunDeferred(std::unique_lock<std::mutex>* lock) {
+  while (!deferred_.empty()) {
+    std::function<void()> job = std::move(deferred_.back());
+    deferred_.pop_back();
+    lock->unlock();
+    job();
+    lock->lock();
+  }
+}
+
 void WorkerPool::Work(const Sources& sources, int interpreter) {
   ThreadFaces faces;
   bool opened = OpenThreadFaces(sources, &faces, interpreter);
@@ -47,7 +64,10 @@ void WorkerPool::Work(const Sources& sources, int interpreter) {
   unsigned seen = generation_;
   for (;;) {
     wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
-    if (stop_) break;
+    if (stop_) {
+      RunDeferred(&lock);
+      break;
+    }
     seen = generation_;
     const Task* task = task_;
     size_t count = count_;
@@ -56,6 +76,9 @@ void WorkerPool::Work(const Sources& sources, int interpreter) {
     for (size_t i; opened && (i = next_.fetch_add(1)) < count;)
       (*task)(faces, i);
     lock.lock();
+    // After the tasks, so that the batch's own work goes first and the
+    // jobs fill its tail.
+    RunDeferred(&lock);
     if (--busy_ == 0) finished_.notify_all();
   }
   lock.unlock();

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -40,13 +41,29 @@ class WorkerPool {
   // all have finished.
   void Run(size_t count, const Task& task);
 
+  // Runs `job` on a worker after the tasks of the next batch (or as the
+  // pool stops): work this thread need not wait for, such as giving back a
+  // large surface's memory, whose pages the kernel unmaps one by one.
+  void Defer(std::function<void()> job);
+  // `object` deleted by a worker, as Defer.
+  template <typename T>
+  void Delete(std::unique_ptr<T> object) {
+    if (object == nullptr) return;
+    T* raw = object.release();
+    Defer([raw] { delete raw; });
+  }
+
  private:
+  // Runs the deferred jobs, the lock held on entry and on return.
+  void RunDeferred(std::unique_lock<std::mutex>* lock);
+
   void Work(const Sources& sources, int interpreter);
 
   std::vector<std::thread> threads_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable finished_;
+  std::vector<std::function<void()>> deferred_;
   const Task* task_ = nullptr;
   size_t count_ = 0;
   std::atomic<size_t> next_{0};

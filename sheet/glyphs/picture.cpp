@@ -225,6 +225,9 @@ struct Sheet {
       glyphs = std::move(later);
       progress->Advance(count);
     }
+    // Given back on the workers, in the next batches: unmapping the band's
+    // strips here would hold up the next band.
+    for (std::unique_ptr<Strip>& strip : made) pool->Delete(std::move(strip));
     return true;
   }
 
@@ -259,6 +262,7 @@ struct Sheet {
                    Widen(ModeName(options)));
       }
       if (!WriteStrips({header.get()}, png)) return false;
+      pool->Delete(std::move(header));
     }
     for (const BandLayout& band : page.bands) {
       auto header = MakeStrip(page.width, kBandHeaderHeight, error);
@@ -269,6 +273,7 @@ struct Sheet {
       }
       if (!WriteStrips({header.get()}, png)) return false;
       if (!Rows(page, band, header.get(), png, progress, error)) return false;
+      pool->Delete(std::move(header));
     }
     // The margin under the last band.
     auto bottom = MakeStrip(page.width, kMargin, error);

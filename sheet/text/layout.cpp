@@ -95,39 +95,65 @@ struct Prepared {
   std::vector<std::vector<std::vector<MovedMark>>> marks;
 };
 
-Prepared Prepare(const TextResults& results, const Options& options) {
+// Each band's and group's part on its own, a task each on the workers when
+// there are any (each with its labels' widths of its own: the layer's
+// measures take no lock of the others'), then the marks put in order.
+Prepared Prepare(const TextResults& results, const Options& options,
+                 WorkerPool* pool) {
   const TextGrid& grid = results.grid;
-  Prepared p;
-  TextMeasure measure;
-  p.boxes.assign(grid.bands, std::vector<LineBox>(grid.groups));
-  p.marks.assign(grid.bands,
-                 std::vector<std::vector<MovedMark>>(
-                     static_cast<size_t>(grid.lines) * grid.sources));
-  for (int b = 0; b < grid.bands; b++)
-    for (int g = 0; g < grid.groups; g++) {
-      int size = options.sizes[g];
-      LineBox box = EmptyBox(size);
-      for (int l = 0; l < grid.lines; l++)
-        for (int s = 0; s < grid.sources; s++) {
-          const ShapedLine& line = results.At(g, b, l, s);
-          for (const ShapedGlyph& glyph : line.glyphs)
-            if (glyph.drawn) Grow(&box, GlyphBox(line, glyph, size));
-          const ShapedLine& reference = results.At(g, b, l, options.reference);
-          for (size_t c = 0; c < line.characters.size(); c++) {
-            const CharacterRow& row = line.characters[c];
-            if (!Framed(line, row)) continue;
-            MovedMark mark;
-            mark.group = g;
-            mark.character = static_cast<int>(c);
-            mark.rect = MarkRectOf(line, line.glyphs[row.own]);
-            mark.text = MoveText(line, row, reference, reference.characters[c]);
-            mark.width = measure.Width(mark.text);
-            p.marks[b][static_cast<size_t>(l) * grid.sources + s].push_back(
-                mark);
-          }
+  const size_t rows = static_cast<size_t>(grid.lines) * grid.sources;
+  const size_t parts = static_cast<size_t>(grid.bands) * grid.groups;
+  std::vector<LineBox> boxes(parts);
+  // [band * groups + group][line * sources + source]
+  std::vector<std::vector<std::vector<MovedMark>>> found(parts);
+  auto prepare = [&](size_t part) {
+    const int b = static_cast<int>(part / grid.groups);
+    const int g = static_cast<int>(part % grid.groups);
+    const int size = options.sizes[g];
+    TextMeasure measure;
+    std::vector<std::vector<MovedMark>>& marks = found[part];
+    marks.resize(rows);
+    LineBox box = EmptyBox(size);
+    for (int l = 0; l < grid.lines; l++)
+      for (int s = 0; s < grid.sources; s++) {
+        const ShapedLine& line = results.At(g, b, l, s);
+        for (const ShapedGlyph& glyph : line.glyphs)
+          if (glyph.drawn) Grow(&box, GlyphBox(line, glyph, size));
+        const ShapedLine& reference = results.At(g, b, l, options.reference);
+        for (size_t c = 0; c < line.characters.size(); c++) {
+          const CharacterRow& row = line.characters[c];
+          if (!Framed(line, row)) continue;
+          MovedMark mark;
+          mark.group = g;
+          mark.character = static_cast<int>(c);
+          mark.rect = MarkRectOf(line, line.glyphs[row.own]);
+          mark.text = MoveText(line, row, reference, reference.characters[c]);
+          mark.width = measure.Width(mark.text);
+          marks[static_cast<size_t>(l) * grid.sources + s].push_back(
+              std::move(mark));
         }
-      p.boxes[b][g] = box;
+      }
+    boxes[part] = box;
+  };
+  if (pool != nullptr)
+    pool->Run(parts, [&](const ThreadFaces&, size_t part) { prepare(part); });
+  else
+    for (size_t part = 0; part < parts; part++) prepare(part);
+
+  Prepared p;
+  p.boxes.assign(grid.bands, std::vector<LineBox>(grid.groups));
+  p.marks.assign(grid.bands, std::vector<std::vector<MovedMark>>(rows));
+  // A row's marks by group, as one pass over the groups in turn finds them.
+  for (size_t part = 0; part < parts; part++) {
+    const size_t b = part / grid.groups;
+    p.boxes[b][part % grid.groups] = boxes[part];
+    for (size_t r = 0; r < rows; r++) {
+      std::vector<MovedMark>& to = p.marks[b][r];
+      std::vector<MovedMark>& from = found[part][r];
+      to.insert(to.end(), std::make_move_iterator(from.begin()),
+                std::make_move_iterator(from.end()));
     }
+  }
   return p;
 }
 
@@ -366,15 +392,16 @@ MarkRect MarkRectOf(const ShapedLine& line, const ShapedGlyph& glyph) {
 TextSheetLayout ComputeTextLayoutAt(const TextResults& results,
                                     const Options& options,
                                     const std::vector<int>& zooms, int side) {
-  TextSheetLayout layout =
-      Place(Prepare(results, options), results, options, zooms, All(results));
+  TextSheetLayout layout = Place(Prepare(results, options, nullptr), results,
+                                 options, zooms, All(results));
   SetInColumns(&layout, side);
   return layout;
 }
 
 TextSheetLayout ComputeTextLayout(const TextResults& results,
-                                  const Options& options, int side) {
-  Prepared prepared = Prepare(results, options);
+                                  const Options& options, int side,
+                                  WorkerPool* pool) {
+  Prepared prepared = Prepare(results, options, pool);
   std::vector<int> zooms;
   for (int size : options.sizes) zooms.push_back(ZoomFor(options, size));
   TextSheetLayout layout =
@@ -476,13 +503,13 @@ bool BandPages(const TextSheetLayout& layout, const Prepared& prepared,
 
 bool TextPages(const TextSheetLayout& layout, const TextResults& results,
                const Options& options, std::vector<TextSheetLayout>* pages,
-               std::string* why, int side) {
+               std::string* why, int side, WorkerPool* pool) {
   pages->clear();
   if (Fits(layout, side) || layout.bands.empty()) {
     pages->push_back(layout);
     return true;
   }
-  const Prepared prepared = Prepare(results, options);
+  const Prepared prepared = Prepare(results, options, pool);
   const int bands = results.grid.bands;
   bool tall = false;
   if (BandPages(layout, prepared, results, options, 0, bands, side, pages, why,

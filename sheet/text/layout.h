@@ -20,6 +20,7 @@
 #include "sheet/cli/options.h"
 #include "sheet/draw/pages.h"
 #include "sheet/glyphs/layout.h"
+#include "sheet/pool.h"
 #include "sheet/text/measure.h"
 
 namespace sheet {
@@ -125,7 +126,8 @@ struct TextSheetLayout {
 // target height: size s gets min(ZoomFor(s), max(1, ceil(t / s))) for the
 // largest t from kZoomTargetHeight down to 1 that keeps the picture within the
 // side; zoom 1 for every size when none does. Then every row, pane and label
-// placed (main thread: labels are measured with the layer's label font).
+// placed (labels are measured with the layer's label font: on this thread,
+// or on the workers of `pool` when given).
 //
 // A picture still taller than `side` at the zooms it settles on has every
 // band's lines set in columns: n columns of k = ceil(L / n) lines (L lines
@@ -136,7 +138,8 @@ struct TextSheetLayout {
 // line's three rows stay together.
 TextSheetLayout ComputeTextLayout(const TextResults& results,
                                   const Options& options,
-                                  int side = kTextPictureSide);
+                                  int side = kTextPictureSide,
+                                  WorkerPool* pool = nullptr);
 // The same with the zooms given, none lowered.
 TextSheetLayout ComputeTextLayoutAt(const TextResults& results,
                                     const Options& options,
@@ -152,7 +155,8 @@ TextSheetLayout ComputeTextLayoutAt(const TextResults& results,
 // column, or one band's column, is larger than a page on its own.
 bool TextPages(const TextSheetLayout& layout, const TextResults& results,
                const Options& options, std::vector<TextSheetLayout>* pages,
-               std::string* why, int side = kMaxPageSide);
+               std::string* why, int side = kMaxPageSide,
+               WorkerPool* pool = nullptr);
 // What of the picture a page holds, as the run lists it: "sizes 1-40,
 // regular and bold, lines 1-13 of 25".
 std::string TextPageHolds(const TextSheetLayout& page, int lines);

@@ -100,6 +100,7 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
                      layout.boxes);
     }
     if (!write(*header, height)) return false;
+    pool->Delete(std::move(header));
   }
   const int lines = results.grid.lines;
   for (const TextBandLayout& band : layout.bands) {
@@ -112,6 +113,7 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
                            lines);
       }
       if (!write(*header, kTextBandHeaderHeight)) return false;
+      pool->Delete(std::move(header));
     }
     // The captions repeated among the rows, one strip for every column.
     std::unique_ptr<Strip> captions;
@@ -294,6 +296,12 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
           column.pop_front();
         }
     }
+    // The band's strips are given back on the workers, in the next band's
+    // batches: unmapping them here would hold up the next window.
+    for (std::deque<Drawn>& column : live)
+      for (Drawn& drawn : column) pool->Delete(std::move(drawn.strip));
+    for (std::unique_ptr<Strip>& strip : spare) pool->Delete(std::move(strip));
+    pool->Delete(std::move(captions));
   }
   // The margin under the last band.
   auto margin = make(layout.width, kMargin);
@@ -311,8 +319,11 @@ class TextPicture : public PagedProduct {
   // others.
   bool Check(RunResults& run, std::string* error) override {
     std::string too_large;
-    if (!TextPages(ComputeTextLayout(run.text_pass.results, run.options),
-                   run.text_pass.results, run.options, &pages_, &too_large)) {
+    WorkerPool* pool = run.pool.get();
+    if (!TextPages(ComputeTextLayout(run.text_pass.results, run.options,
+                                     kTextPictureSide, pool),
+                   run.text_pass.results, run.options, &pages_, &too_large,
+                   kMaxPageSide, pool)) {
       *error = "cannot make the picture " + path() + ": " + too_large;
       return false;
     }

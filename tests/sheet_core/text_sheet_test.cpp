@@ -1021,6 +1021,61 @@ TEST_F(TextSheetTest, DefaultSizesOnTheBuiltInLinesStayWithinTheSide) {
       << larger.width << " x " << larger.height;
 }
 
+// The labels measured on the workers, a band's group a task, are placed as
+// the same layout made on one thread places them: in each row, group by
+// group, every mark at its place with its text and width.
+TEST_F(TextSheetTest, TheLayoutMadeOnTheWorkersIsTheOneMadeOnOneThread) {
+  Sheet out;
+  const char* argv[] = {"glyphmere-sheet"};
+  std::string error;
+  ASSERT_TRUE(sheet::ParseOptions(1, argv, &out.options, &error)) << error;
+  sheet::GlyphCache cache;
+  Shape(pool_, &cache, sheet::BuiltInLines(), &out);
+  const sheet::TextSheetLayout one =
+      sheet::ComputeTextLayout(out.results, out.options);
+  const sheet::TextSheetLayout many = sheet::ComputeTextLayout(
+      out.results, out.options, sheet::kTextPictureSide, pool_);
+  ASSERT_EQ(one.width, many.width);
+  ASSERT_EQ(one.height, many.height);
+  ASSERT_EQ(one.zooms, many.zooms);
+  ASSERT_EQ(one.bands.size(), many.bands.size());
+  bool groups_share_a_row = false;
+  for (size_t b = 0; b < one.bands.size(); b++) {
+    const sheet::TextBandLayout& x = one.bands[b];
+    const sheet::TextBandLayout& y = many.bands[b];
+    ASSERT_EQ(x.groups.size(), y.groups.size());
+    for (size_t g = 0; g < x.groups.size(); g++) {
+      EXPECT_EQ(x.groups[g].box.left, y.groups[g].box.left);
+      EXPECT_EQ(x.groups[g].box.top, y.groups[g].box.top);
+      EXPECT_EQ(x.groups[g].box.right, y.groups[g].box.right);
+      EXPECT_EQ(x.groups[g].box.bottom, y.groups[g].box.bottom);
+      EXPECT_EQ(x.groups[g].x, y.groups[g].x);
+    }
+    ASSERT_EQ(x.rows.size(), y.rows.size());
+    for (size_t r = 0; r < x.rows.size(); r++) {
+      SCOPED_TRACE("band " + std::to_string(b) + ", row " + std::to_string(r));
+      EXPECT_EQ(x.rows[r].top, y.rows[r].top);
+      EXPECT_EQ(x.rows[r].height, y.rows[r].height);
+      EXPECT_EQ(x.rows[r].label_lines, y.rows[r].label_lines);
+      ASSERT_EQ(x.rows[r].labels.size(), y.rows[r].labels.size());
+      for (size_t k = 0; k < x.rows[r].labels.size(); k++) {
+        const sheet::MarkLabel& p = x.rows[r].labels[k];
+        const sheet::MarkLabel& q = y.rows[r].labels[k];
+        EXPECT_EQ(p.group, q.group);
+        EXPECT_EQ(p.character, q.character);
+        EXPECT_EQ(p.left, q.left);
+        EXPECT_EQ(p.width, q.width);
+        EXPECT_EQ(p.line, q.line);
+        EXPECT_TRUE(p.text == q.text);
+        if (k > 0 && x.rows[r].labels[k - 1].group != p.group)
+          groups_share_a_row = true;
+      }
+    }
+  }
+  // Else the order of the groups' marks in a row would go untried.
+  EXPECT_TRUE(groups_share_a_row);
+}
+
 TEST_F(TextSheetTest, AGivenZoomIsKeptPastTheSide) {
   Sheet out;
   const char* argv[] = {"glyphmere-sheet", "--zoom", "4"};
