@@ -60,6 +60,31 @@ class MemoryBudget {
   std::condition_variable freed_;
 };
 
+// The tasks of each row's step still to finish, for the next step's tasks
+// to wait on.
+class RowSteps {
+ public:
+  explicit RowSteps(size_t rows) : left_(rows, 0) {}
+  void Add(size_t row, int tasks = 1) { left_[row] += tasks; }
+  void Done(size_t row) {
+    bool last;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      last = --left_[row] == 0;
+    }
+    if (last) done_.notify_all();
+  }
+  void Wait(size_t row) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return left_[row] == 0; });
+  }
+
+ private:
+  std::vector<int> left_;
+  std::mutex mutex_;
+  std::condition_variable done_;
+};
+
 // Where a row's scanlines begin: at the captions above it, if any.
 int StartOf(const TextRowLayout& row) {
   return row.top - (row.captions ? kTextBandHeaderHeight : 0);
@@ -195,46 +220,70 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
       std::vector<const uint32_t*> scanlines;
       {
         Stopwatch watch(&timings->compose);
+        // One batch for the window's rows: each row's scanlines filled,
+        // then its groups' panes drawn, then its labels, a row's later
+        // steps waiting for its earlier ones (every task of an earlier step
+        // is taken before any of a later one, so the wait is on tasks
+        // already running).
+        //
         // Filled directly, not through the layer, whose drawing calls
         // share one lock; only the scanlines the row has, about 256 Ki
         // pixels of them a task, so that a window of a few tall or wide
         // rows (a new strip's pages faulted in as they are filled) is
-        // still shared out.
+        // still shared out. The last row first, as its groups are drawn.
         const int fill_rows = std::max(1, (1 << 18) / band.column_width);
         std::vector<std::pair<size_t, int>> fills;  // the row, the first y
-        for (size_t i = 0; i < fresh.size(); i++)
-          for (int y = 0; y < band.rows[fresh[i].first].height; y += fill_rows)
+        RowSteps filled(fresh.size()), drawn(fresh.size());
+        for (size_t i = fresh.size(); i-- > 0;)
+          for (int y = 0; y < band.rows[fresh[i].first].height;
+               y += fill_rows) {
             fills.emplace_back(i, y);
-        pool->Run(fills.size(), [&](const ThreadFaces&, size_t f) {
-          const auto& [i, y] = fills[f];
-          fresh[i].second->Fill(
-              0, y, band.column_width,
-              std::min(y + fill_rows, band.rows[fresh[i].first].height),
-              kBackground);
-        });
+            filled.Add(i);
+          }
         // The last row's largest size first, so that the batch ends on
         // small tasks when the sizes are given smallest first.
-        size_t tasks = fresh.size() * groups;
+        const size_t draws = fresh.size() * groups;
+        for (size_t i = 0; i < fresh.size(); i++)
+          drawn.Add(i, static_cast<int>(groups));
         std::atomic<bool> ok{true};
-        pool->Run(tasks, [&](const ThreadFaces& faces, size_t task) {
-          size_t i = tasks - 1 - task;
-          const std::pair<int, Strip*>& row = fresh[i / groups];
-          const int g = static_cast<int>(i % groups);
-          const size_t bytes = PaneBytes(band.groups[g].box);
-          panes.Take(bytes);
-          if (!DrawRowGroup(layout, band, g, row.first, results, faces, cache,
-                            rendering, call, row.second))
-            ok = false;
-          panes.Give(bytes);
-        });
+        pool->Run(
+            fills.size() + draws + fresh.size(),
+            [&](const ThreadFaces& faces, size_t task) {
+              if (task < fills.size()) {
+                const auto& [i, y] = fills[task];
+                fresh[i].second->Fill(
+                    0, y, band.column_width,
+                    std::min(y + fill_rows, band.rows[fresh[i].first].height),
+                    kBackground);
+                filled.Done(i);
+                return;
+              }
+              task -= fills.size();
+              if (task >= draws) {
+                // Then each row's labels, a row a task: each row has
+                // its own strip.
+                const size_t i = task - draws;
+                drawn.Wait(i);
+                DrawRowLabels(fresh[i].second, layout, band, fresh[i].first);
+                return;
+              }
+              size_t i = draws - 1 - task;
+              const size_t r = i / groups;
+              const std::pair<int, Strip*>& row = fresh[r];
+              const int g = static_cast<int>(i % groups);
+              const size_t bytes = PaneBytes(band.groups[g].box);
+              filled.Wait(r);
+              panes.Take(bytes);
+              if (!DrawRowGroup(layout, band, g, row.first, results, faces,
+                                cache, rendering, call, row.second))
+                ok = false;
+              panes.Give(bytes);
+              drawn.Done(r);
+            });
         if (!ok) {
           *error = "cannot make a drawing surface for a glyph";
           return false;
         }
-        // Then each row's labels, a row a task: each row has its own strip.
-        pool->Run(fresh.size(), [&](const ThreadFaces&, size_t i) {
-          DrawRowLabels(fresh[i].second, layout, band, fresh[i].first);
-        });
         // Column c's scanline y: of the row that holds it or of the
         // captions above that row, or null for the background. Rows are
         // visited in order, `found` from one scanline to the next.
