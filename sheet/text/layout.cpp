@@ -169,7 +169,7 @@ Part All(const TextResults& results) {
 // The sheet of the part's groups and bands, in one column.
 TextSheetLayout Place(const Prepared& p, const TextResults& results,
                       const Options& options, const std::vector<int>& zooms,
-                      const Part& part) {
+                      const Part& part, WorkerPool* pool) {
   const TextGrid& grid = results.grid;
   TextSheetLayout sheet;
   sheet.reference = options.reference;
@@ -208,13 +208,10 @@ TextSheetLayout Place(const Prepared& p, const TextResults& results,
     sheet.width = std::max(sheet.width, x + kTextLabelWidth + kMargin);
     y += kTextBandHeaderHeight;
     band.rows.resize(static_cast<size_t>(grid.lines) * grid.sources);
-    for (size_t r = 0; r < band.rows.size(); r++) {
+    // Each row's labels and height on its own, a task a row on the workers
+    // when there are any; then the rows placed one under another.
+    auto label = [&](size_t r) {
       TextRowLayout& row = band.rows[r];
-      const int line = static_cast<int>(r) / grid.sources;
-      row.captions =
-          r % grid.sources == 0 && line > 0 && line % kCaptionsEvery == 0;
-      if (row.captions) y += kTextBandHeaderHeight;
-      row.top = y;
       for (const MovedMark& mark : p.marks[b][r]) {
         if (mark.group < part.g0 || mark.group >= part.g1) continue;
         const TextGroupLayout& group = band.groups[mark.group - part.g0];
@@ -250,6 +247,19 @@ TextSheetLayout Place(const Prepared& p, const TextResults& results,
       }
       row.label_lines = static_cast<int>(ends.size());
       row.height = band.row_height + row.label_lines * kMarkLabelHeight;
+    };
+    if (pool != nullptr)
+      pool->Run(band.rows.size(),
+                [&](const ThreadFaces&, size_t r) { label(r); });
+    else
+      for (size_t r = 0; r < band.rows.size(); r++) label(r);
+    for (size_t r = 0; r < band.rows.size(); r++) {
+      TextRowLayout& row = band.rows[r];
+      const int line = static_cast<int>(r) / grid.sources;
+      row.captions =
+          r % grid.sources == 0 && line > 0 && line % kCaptionsEvery == 0;
+      if (row.captions) y += kTextBandHeaderHeight;
+      row.top = y;
       y += row.height;
     }
     band.lines_per_column = grid.lines;
@@ -393,19 +403,19 @@ TextSheetLayout ComputeTextLayoutAt(const TextResults& results,
                                     const Options& options,
                                     const std::vector<int>& zooms, int side) {
   TextSheetLayout layout = Place(Prepare(results, options, nullptr), results,
-                                 options, zooms, All(results));
+                                 options, zooms, All(results), nullptr);
   SetInColumns(&layout, side);
   return layout;
 }
 
-TextSheetLayout ComputeTextLayout(const TextResults& results,
-                                  const Options& options, int side,
-                                  WorkerPool* pool) {
-  Prepared prepared = Prepare(results, options, pool);
+namespace {
+
+TextSheetLayout LayoutOf(const Prepared& prepared, const TextResults& results,
+                         const Options& options, int side, WorkerPool* pool) {
   std::vector<int> zooms;
   for (int size : options.sizes) zooms.push_back(ZoomFor(options, size));
   TextSheetLayout layout =
-      Place(prepared, results, options, zooms, All(results));
+      Place(prepared, results, options, zooms, All(results), pool);
   if (options.zoom != 0 || Fits(layout, side)) {
     SetInColumns(&layout, side);
     return layout;
@@ -420,7 +430,7 @@ TextSheetLayout ComputeTextLayout(const TextResults& results,
     }
     if (lower == tried) continue;
     tried = lower;
-    layout = Place(prepared, results, options, lower, All(results));
+    layout = Place(prepared, results, options, lower, All(results), pool);
     if (Fits(layout, side)) return layout;
   }
   // Zoom 1 everywhere is the smallest picture there is; too tall still, it
@@ -429,8 +439,6 @@ TextSheetLayout ComputeTextLayout(const TextResults& results,
   return layout;
 }
 
-namespace {
-
 std::string Px(int64_t length) { return std::to_string(length) + " px"; }
 
 // The pages of bands [b0, b1), or false with why not (`tall`: a page of
@@ -438,7 +446,7 @@ std::string Px(int64_t length) { return std::to_string(length) + " px"; }
 bool BandPages(const TextSheetLayout& layout, const Prepared& prepared,
                const TextResults& results, const Options& options, int b0,
                int b1, int side, std::vector<TextSheetLayout>* pages,
-               std::string* why, bool* tall) {
+               std::string* why, bool* tall, WorkerPool* pool) {
   const TextGrid& grid = results.grid;
   const int k = layout.bands[0].lines_per_column;
   const int n = (grid.lines + k - 1) / k;
@@ -485,7 +493,7 @@ bool BandPages(const TextSheetLayout& layout, const Prepared& prepared,
   }
   for (const auto& [part, columns] : parts) {
     TextSheetLayout page =
-        Place(prepared, results, options, layout.zooms, part);
+        Place(prepared, results, options, layout.zooms, part, pool);
     Arrange(&page, LinesBefore(page), k, columns.first, columns.second);
     if (page.height > side) {
       *tall = true;
@@ -499,30 +507,57 @@ bool BandPages(const TextSheetLayout& layout, const Prepared& prepared,
   return true;
 }
 
-}  // namespace
-
-bool TextPages(const TextSheetLayout& layout, const TextResults& results,
-               const Options& options, std::vector<TextSheetLayout>* pages,
-               std::string* why, int side, WorkerPool* pool) {
+bool PagesOf(const TextSheetLayout& layout, const Prepared& prepared,
+             const TextResults& results, const Options& options,
+             std::vector<TextSheetLayout>* pages, std::string* why, int side,
+             WorkerPool* pool) {
   pages->clear();
   if (Fits(layout, side) || layout.bands.empty()) {
     pages->push_back(layout);
     return true;
   }
-  const Prepared prepared = Prepare(results, options, pool);
   const int bands = results.grid.bands;
   bool tall = false;
   if (BandPages(layout, prepared, results, options, 0, bands, side, pages, why,
-                &tall))
+                &tall, pool))
     return true;
   if (!tall || bands == 1) return false;
   // Each band on pages of its own.
   pages->clear();
   for (int b = 0; b < bands; b++)
     if (!BandPages(layout, prepared, results, options, b, b + 1, side, pages,
-                   why, &tall))
+                   why, &tall, pool))
       return false;
   return true;
+}
+
+}  // namespace
+
+TextSheetLayout ComputeTextLayout(const TextResults& results,
+                                  const Options& options, int side,
+                                  WorkerPool* pool) {
+  return LayoutOf(Prepare(results, options, pool), results, options, side,
+                  pool);
+}
+
+bool TextPages(const TextSheetLayout& layout, const TextResults& results,
+               const Options& options, std::vector<TextSheetLayout>* pages,
+               std::string* why, int side, WorkerPool* pool) {
+  // Only a picture too large for one page needs the marks found again.
+  if (Fits(layout, side) || layout.bands.empty()) {
+    pages->assign(1, layout);
+    return true;
+  }
+  return PagesOf(layout, Prepare(results, options, pool), results, options,
+                 pages, why, side, pool);
+}
+
+bool TextPicturePages(const TextResults& results, const Options& options,
+                      std::vector<TextSheetLayout>* pages, std::string* why,
+                      WorkerPool* pool, int side, int page_side) {
+  const Prepared prepared = Prepare(results, options, pool);
+  return PagesOf(LayoutOf(prepared, results, options, side, pool), prepared,
+                 results, options, pages, why, page_side, pool);
 }
 
 std::string TextPageHolds(const TextSheetLayout& page, int lines) {

@@ -157,6 +157,12 @@ bool TextPages(const TextSheetLayout& layout, const TextResults& results,
                const Options& options, std::vector<TextSheetLayout>* pages,
                std::string* why, int side = kMaxPageSide,
                WorkerPool* pool = nullptr);
+// TextPages of ComputeTextLayout's layout, each line's marks and labels
+// found once for both.
+bool TextPicturePages(const TextResults& results, const Options& options,
+                      std::vector<TextSheetLayout>* pages, std::string* why,
+                      WorkerPool* pool = nullptr, int side = kTextPictureSide,
+                      int page_side = kMaxPageSide);
 // What of the picture a page holds, as the run lists it: "sizes 1-40,
 // regular and bold, lines 1-13 of 25".
 std::string TextPageHolds(const TextSheetLayout& page, int lines);

@@ -368,11 +368,8 @@ class TextPicture : public PagedProduct {
   // others.
   bool Check(RunResults& run, std::string* error) override {
     std::string too_large;
-    WorkerPool* pool = run.pool.get();
-    if (!TextPages(ComputeTextLayout(run.text_pass.results, run.options,
-                                     kTextPictureSide, pool),
-                   run.text_pass.results, run.options, &pages_, &too_large,
-                   kMaxPageSide, pool)) {
+    if (!TextPicturePages(run.text_pass.results, run.options, &pages_,
+                          &too_large, run.pool.get())) {
       *error = "cannot make the picture " + path() + ": " + too_large;
       return false;
     }
