@@ -127,15 +127,15 @@ int StartWorkers(RunResults* run) {
     PrintError("--jobs " + std::to_string(options.jobs) + " taken as " +
                std::to_string(jobs) + ", the machine's cores");
   }
-  run->pool =
-      std::make_unique<WorkerPool>(jobs, run->sources, options.interpreter);
+  // Labels are measured and drawn on the workers, once this thread has
+  // started the toolkit that lays them out: started while the workers open
+  // their faces.
+  run->pool = std::make_unique<WorkerPool>(jobs, run->sources,
+                                           options.interpreter, StartText);
   if (!run->pool->Ready()) {
     PrintError("a worker thread could not open the fonts with FreeType");
     return kExitSoftware;
   }
-  // Labels are measured and drawn on the workers, once this thread has
-  // started the toolkit that lays them out.
-  StartText();
   return kExitMade;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "sheet/draw/compose.h"
@@ -430,7 +431,11 @@ TextSheetLayout LayoutOf(const Prepared& prepared, const TextResults& results,
     }
     if (lower == tried) continue;
     tried = lower;
-    layout = Place(prepared, results, options, lower, All(results), pool);
+    TextSheetLayout placed =
+        Place(prepared, results, options, lower, All(results), pool);
+    if (pool != nullptr)
+      pool->Delete(std::make_unique<TextSheetLayout>(std::move(layout)));
+    layout = std::move(placed);
     if (Fits(layout, side)) return layout;
   }
   // Zoom 1 everywhere is the smallest picture there is; too tall still, it
@@ -555,9 +560,25 @@ bool TextPages(const TextSheetLayout& layout, const TextResults& results,
 bool TextPicturePages(const TextResults& results, const Options& options,
                       std::vector<TextSheetLayout>* pages, std::string* why,
                       WorkerPool* pool, int side, int page_side) {
-  const Prepared prepared = Prepare(results, options, pool);
-  return PagesOf(LayoutOf(prepared, results, options, side, pool), prepared,
-                 results, options, pages, why, page_side, pool);
+  auto prepared = std::make_unique<Prepared>(Prepare(results, options, pool));
+  auto layout = std::make_unique<TextSheetLayout>(
+      LayoutOf(*prepared, results, options, side, pool));
+  bool made = true;
+  if (Fits(*layout, page_side) || layout->bands.empty()) {
+    pages->clear();
+    pages->push_back(std::move(*layout));
+  } else {
+    made = PagesOf(*layout, *prepared, results, options, pages, why, page_side,
+                   pool);
+  }
+  // A label's text is an allocation of its own, and a large run has
+  // hundreds of thousands: they are given back on the workers, in the next
+  // batches, not here before the pictures are drawn.
+  if (pool != nullptr) {
+    pool->Delete(std::move(prepared));
+    pool->Delete(std::move(layout));
+  }
+  return made;
 }
 
 std::string TextPageHolds(const TextSheetLayout& page, int lines) {
