@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include <ft2build.h>
 #include FT_BITMAP_H
+#include "dib_section.h"
 #include "engine/raster.h"
 #include "engine_test.h"
 #include "layer_testing.h"
@@ -119,12 +121,36 @@ const ConvertCase kConvertCases[] = {
 class ConvertTest : public EngineTest,
                     public ::testing::WithParamInterface<ConvertCase> {};
 
+// Leaves the memory of an image of `width` x `rows` dirty where the C
+// library hands it out next: the image's section is not cleared, so a
+// byte the conversion does not write shows as 0x5A instead of passing as a
+// zero.
+void DirtyImageMemory(unsigned width, unsigned rows) {
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colors[256];
+  } info = {};
+  info.header.biSize = sizeof(BITMAPINFOHEADER);
+  info.header.biWidth = (LONG)width;
+  info.header.biHeight = -(LONG)rows;
+  info.header.biPlanes = 1;
+  info.header.biBitCount = 8;
+  info.header.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP dirty = glyphmere::CreateDIBSectionToFill(
+      reinterpret_cast<const BITMAPINFO*>(&info), &bits);
+  ASSERT_NE(dirty, nullptr);
+  memset(bits, 0x5A, size_t{(width + 3) / 4 * 4} * rows);
+  DeleteObject(dirty);
+}
+
 TEST_P(ConvertTest, GrayImage) {
   ConvertCase c = GetParam();
   FT_Bitmap bitmap =
       MakeBitmap(c.mode, c.width, c.rows, c.pitch, c.memory, c.grays);
   const Bytes before = c.memory;
   int objects = LiveGdiObjects();
+  DirtyImageMemory(c.width, c.rows);
   HBITMAP image = ConvertToGrayscaleBitmap(bitmap);
   EXPECT_EQ(LiveGdiObjects(), objects + 1);
   EXPECT_EQ(c.memory, before) << "the source bitmap was changed";
