@@ -8,6 +8,10 @@
 #include <stdio.h>
 #include <string.h>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 #ifndef _WIN32
 #include "dib_section.h"
 #endif
@@ -83,9 +87,27 @@ FT_GlyphSlot RenderGlyphAt(FT_Face face, int size, WCHAR ch) {
 }
 
 // Writes one image row of 8-bit coverage: its complement (ink dark, no ink
-// white). Eight pixels at a time, since this runs over every row of every
-// glyph on every paint.
+// white). Sixteen pixels at a time, the last sixteen of a row again where
+// the width is not a multiple of them (the bytes written twice are the same
+// bytes): the rows of a glyph are a few dozen to a few hundred pixels, and
+// a tail done pixel by pixel cost as much as the rest of the row.
 static void WriteGrayRow(BYTE* dst, const BYTE* src, unsigned width) {
+#if defined(__SSE2__) || defined(_M_X64)
+  if (width >= 16) {
+    const __m128i ones = _mm_set1_epi8(-1);
+    unsigned x = 0;
+    for (; x + 16 <= width; x += 16) {
+      __m128i v = _mm_loadu_si128((const __m128i*)(src + x));
+      _mm_storeu_si128((__m128i*)(dst + x), _mm_xor_si128(v, ones));
+    }
+    if (x < width) {
+      x = width - 16;
+      __m128i v = _mm_loadu_si128((const __m128i*)(src + x));
+      _mm_storeu_si128((__m128i*)(dst + x), _mm_xor_si128(v, ones));
+    }
+    return;
+  }
+#endif
   unsigned x = 0;
   for (; x + 8 <= width; x += 8) {
     uint64_t v;

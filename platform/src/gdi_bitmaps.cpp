@@ -62,12 +62,17 @@ HBITMAP CreateSection(const BITMAPINFO* info, UINT usage, void** bits,
     uint32_t full = 1u << bpp;
     uint32_t count =
         header.biClrUsed == 0 ? full : std::min(header.biClrUsed, full);
-    const RGBQUAD* table = reinterpret_cast<const RGBQUAD*>(
-        reinterpret_cast<const uint8_t*>(info) + header.biSize);
-    for (uint32_t i = 0; i < count; i++)
-      bitmap->palette[i] = (static_cast<uint32_t>(table[i].rgbRed) << 16) |
-                           (static_cast<uint32_t>(table[i].rgbGreen) << 8) |
-                           table[i].rgbBlue;
+    // An RGBQUAD is blue, green, red and a reserved byte: as a
+    // little-endian word, the 0x00RRGGBB pixel in its low three bytes. Read
+    // a word an entry, so that the loop runs several entries at a time.
+    static_assert(sizeof(RGBQUAD) == 4, "an RGBQUAD is one 32-bit word");
+    const uint8_t* table =
+        reinterpret_cast<const uint8_t*>(info) + header.biSize;
+    for (uint32_t i = 0; i < count; i++) {
+      uint32_t quad;
+      std::memcpy(&quad, table + 4 * i, 4);
+      bitmap->palette[i] = quad & 0x00FFFFFFu;
+    }
     bitmap->colors = static_cast<int>(count);
     // Every entry compared, without stopping at the first that differs: a
     // loop the compiler runs several entries at a time, on every glyph image.

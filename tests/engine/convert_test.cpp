@@ -216,23 +216,36 @@ TEST_F(EngineTest, GrayComplementOfEveryValue) {
   ExpectImage(ConvertToGrayscaleBitmap(bitmap), 16, 16, gray);
 }
 
-// Widths that are and are not whole words, from a source whose rows carry
-// padding of their own.
-TEST_F(EngineTest, GrayWidthsOneToNine) {
-  for (unsigned width = 1; width <= 9; width++) {
+// Widths that are and are not whole words, and that do and do not fill the
+// row loop's blocks of sixteen, from a source whose rows carry padding of
+// their own, the whole bitmap and the part from the fourth column and the
+// second row on.
+TEST_F(EngineTest, GrayWidthsAcrossTheRowLoop) {
+  std::vector<unsigned> widths;
+  for (unsigned width = 1; width <= 40; width++) widths.push_back(width);
+  for (unsigned width : {165u, 171u, 300u}) widths.push_back(width);
+  for (unsigned width : widths) {
     SCOPED_TRACE("width " + std::to_string(width));
     const unsigned rows = 3, pitch = width + 3;
     Bytes memory(size_t{pitch} * rows, 0xA5);
-    Bytes gray;
+    Bytes gray, part_gray;
     for (unsigned y = 0; y < rows; y++)
       for (unsigned x = 0; x < width; x++) {
         uint8_t v = (uint8_t)(x * 29 + y * 83 + 1);
         memory[y * pitch + x] = v;
         gray.push_back((uint8_t)(255 - v));
+        if (x >= 3 && y >= 1) part_gray.push_back((uint8_t)(255 - v));
       }
     FT_Bitmap bitmap =
         MakeBitmap(FT_PIXEL_MODE_GRAY, width, rows, (int)pitch, memory);
+    DirtyImageMemory(width, rows);
     ExpectImage(ConvertToGrayscaleBitmap(bitmap), width, rows, gray);
+    if (width > 3) {
+      RECT part = {3, 1, (LONG)width, (LONG)rows};
+      DirtyImageMemory(width - 3, rows - 1);
+      ExpectImage(ConvertToGrayscaleBitmapRect(bitmap, &part), width - 3,
+                  rows - 1, part_gray);
+    }
   }
 }
 
