@@ -102,9 +102,11 @@ void MeasureLines(ShapedLine* lines, int count, int reference) {
   for (int s = 0; s < count; s++)
     for (size_t c = 0; c < lines[s].characters.size(); c++) {
       CharacterRow& row = lines[s].characters[c];
-      row.status = s == reference ? TextStatus::kReference
-                   : FailedRow(lines[s], row)
-                       ? TextStatus::kFailed
+      // A glyph that could not be drawn is failed in the reference too,
+      // as in the glyphs' table: its row is no reference to trust.
+      row.status = FailedRow(lines[s], row) ? TextStatus::kFailed
+                   : s == reference
+                       ? TextStatus::kReference
                        : StatusOf(lines[s], row, r, r.characters[c]);
     }
 }

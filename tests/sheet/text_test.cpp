@@ -644,6 +644,9 @@ const StatusCase kStatusCases[] = {
     {"LackedAgainstComposed",   {"composed", "nodagesh", "composed"}, 20,  kBetDageshQamatsMeteg, 1,   "Ros",  "missing"},
     {"ComposedAfterFailedPoint",{"base", "composedfailed", "base"},   20,  kBetHolamDagesh,       2,   "Ros",  "composed"},
     {"FailedPointBeforeDagesh", {"base", "composedfailed", "base"},   20,  kBetHolamDagesh,       1,   "Ros",  "failed"},
+    {"ReferenceLetterFailed",   {"failed", "base", "base"},           20,  kQofLast,              3,   "Win",  "failed"},
+    {"ReferencePointFailed",    {"failed", "base", "base"},           20,  kHolam,                1,   "Win",  "failed"},
+    {"ReferenceMarkOnFailed",   {"failed", "base", "base"},           20,  kQofLast,              4,   "Win",  "reference"},
 };
 // clang-format on
 
