@@ -10,7 +10,8 @@
 //                   the glyph and the outline written once, with its final
 //                   value, straight from FreeType's bitmap
 //   PaintFloorPairs/S   DoPaint and the floor glyph by glyph in turn, each
-//                   timed on its own, and the ratio of their sums
+//                   timed on its own, the two taking turns at going first,
+//                   and the ratio of their sums
 //   Repaint         one step to the next character in a maximised-size
 //                   window: the click, the erase, the paint and presenting
 //                   it through the toolkit (offscreen)
@@ -215,8 +216,12 @@ void BM_Floor(benchmark::State& state) {
 
 // DoPaint and the floor glyph by glyph in turn, each timed on its own, so
 // that both see the same load: on a shared machine, runs of one and then of
-// the other can be minutes apart and move by a third. Reports the sums per
-// iteration and their ratio, which is the figure the goal is about.
+// the other can be minutes apart and move by a third. Whichever of the two
+// draws a glyph second finds FreeType's data for it warm from the first
+// (about a tenth faster at 320 px), so they take turns: the paint goes first
+// on every other glyph, and on the others the next time round. Reports the
+// sums per iteration and their ratio, which is the figure the goal is
+// about, and the ratio over each order alone.
 void BM_PaintFloorPairs(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   int size = int(state.range(0));
@@ -225,30 +230,49 @@ void BM_PaintFloorPairs(benchmark::State& state) {
   HDC dc = glyphmere::CreateSurfaceDC(surface);
   POINT origin = Origin(size);
   FloorPainter floor(pixels.data(), kWidth, kHeight, kWidth);
-  double paint_seconds = 0, floor_seconds = 0;
+  // [0]: the paint first; [1]: the floor first.
+  double paint_seconds[2] = {0, 0}, floor_seconds[2] = {0, 0};
+  int64_t round = 0;
   for (auto _ : state) {
     for (ich = 0; ich < cchText; ich++) {
-      auto start = Clock::now();
-      DoPaint(the_dialog, dc);
-      auto middle = Clock::now();
-      if (!support::FreeTypeGlyph(win_face, size, szText[ich]) ||
-          !floor.Draw(win_face->glyph, origin, size)) {
+      int order = int((ich + round) % 2);
+      double paint = 0, floor_time = 0;
+      bool drawn = true;
+      for (int turn = 0; turn < 2; turn++) {
+        auto start = Clock::now();
+        if ((turn == 0) == (order == 0)) {
+          DoPaint(the_dialog, dc);
+          paint = std::chrono::duration<double>(Clock::now() - start).count();
+        } else {
+          drawn = support::FreeTypeGlyph(win_face, size, szText[ich]) &&
+                  floor.Draw(win_face->glyph, origin, size);
+          floor_time =
+              std::chrono::duration<double>(Clock::now() - start).count();
+        }
+      }
+      if (!drawn) {
         state.SkipWithError("the floor cannot draw this glyph");
         break;
       }
-      auto end = Clock::now();
-      paint_seconds += std::chrono::duration<double>(middle - start).count();
-      floor_seconds += std::chrono::duration<double>(end - middle).count();
+      paint_seconds[order] += paint;
+      floor_seconds[order] += floor_time;
     }
+    round++;
     benchmark::ClobberMemory();
   }
   glyphmere::DeleteSurfaceDC(dc);
   ich = 0;
   double n = double(state.iterations());
-  if (n > 0 && floor_seconds > 0) {
-    state.counters["paint_ms"] = paint_seconds / n * 1e3;
-    state.counters["floor_ms"] = floor_seconds / n * 1e3;
-    state.counters["paint/floor"] = paint_seconds / floor_seconds;
+  double paint = paint_seconds[0] + paint_seconds[1];
+  double floor_sum = floor_seconds[0] + floor_seconds[1];
+  if (n > 0 && floor_sum > 0) {
+    state.counters["paint_ms"] = paint / n * 1e3;
+    state.counters["floor_ms"] = floor_sum / n * 1e3;
+    state.counters["paint/floor"] = paint / floor_sum;
+    if (floor_seconds[0] > 0)
+      state.counters["paint_first"] = paint_seconds[0] / floor_seconds[0];
+    if (floor_seconds[1] > 0)
+      state.counters["floor_first"] = paint_seconds[1] / floor_seconds[1];
   }
 }
 

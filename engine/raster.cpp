@@ -8,6 +8,14 @@
 #include <stdio.h>
 #include <string.h>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
+#ifndef _WIN32
+#include "dib_section.h"
+#endif
+
 void SetFaceSize(FT_Face face, int size) {
   // The size box is signed; FreeType takes the height unsigned, so a negative
   // size arrives as a huge one, which FreeType caps at 65535 pixels.
@@ -79,9 +87,27 @@ FT_GlyphSlot RenderGlyphAt(FT_Face face, int size, WCHAR ch) {
 }
 
 // Writes one image row of 8-bit coverage: its complement (ink dark, no ink
-// white). Eight pixels at a time, since this runs over every row of every
-// glyph on every paint.
+// white). Sixteen pixels at a time, the last sixteen of a row again where
+// the width is not a multiple of them (the bytes written twice are the same
+// bytes): the rows of a glyph are a few dozen to a few hundred pixels, and
+// a tail done pixel by pixel cost as much as the rest of the row.
 static void WriteGrayRow(BYTE* dst, const BYTE* src, unsigned width) {
+#if defined(__SSE2__) || defined(_M_X64)
+  if (width >= 16) {
+    const __m128i ones = _mm_set1_epi8(-1);
+    unsigned x = 0;
+    for (; x + 16 <= width; x += 16) {
+      __m128i v = _mm_loadu_si128((const __m128i*)(src + x));
+      _mm_storeu_si128((__m128i*)(dst + x), _mm_xor_si128(v, ones));
+    }
+    if (x < width) {
+      x = width - 16;
+      __m128i v = _mm_loadu_si128((const __m128i*)(src + x));
+      _mm_storeu_si128((__m128i*)(dst + x), _mm_xor_si128(v, ones));
+    }
+    return;
+  }
+#endif
   unsigned x = 0;
   for (; x + 8 <= width; x += 8) {
     uint64_t v;
@@ -177,8 +203,23 @@ static void WriteRow(const FT_Bitmap* bitmap, BYTE* dst, const BYTE* src,
       WriteAlphaRow(dst, src + 4 * (size_t)first, width);
       break;
     default:
+      // Not reached (RowBytes refuses the mode first); the image's memory
+      // is not cleared, so the row is made white rather than left as it was.
+      memset(dst, 0xFF, width);
       break;
   }
+}
+
+// An 8-bit top-down DIB section for the conversion, which writes every byte
+// of it, row padding included, before it is returned: on the layer, one
+// whose bits are not cleared first. Windows clears a DIB section's pages
+// whatever the caller asks.
+static HBITMAP CreateImageSection(const BITMAPINFO* info, void** bits) {
+#ifdef _WIN32
+  return CreateDIBSection(NULL, info, DIB_RGB_COLORS, bits, NULL, 0);
+#else
+  return glyphmere::CreateDIBSectionToFill(info, bits);
+#endif
 }
 
 HBITMAP ConvertToGrayscaleBitmap(FT_Bitmap bitmap) {
@@ -226,12 +267,10 @@ HBITMAP ConvertToGrayscaleBitmapRect(FT_Bitmap bitmap, const RECT* part) {
   }
 
   void* bits = NULL;
-  HBITMAP image = CreateDIBSection(NULL, (const BITMAPINFO*)&info,
-                                   DIB_RGB_COLORS, &bits, NULL, 0);
+  HBITMAP image = CreateImageSection((const BITMAPINFO*)&info, &bits);
   if (image == NULL) return NULL;
-  BITMAP object;
-  GetObjectW(image, sizeof(BITMAP), &object);
-  size_t stride = (size_t)object.bmWidthBytes;
+  // A DIB's rows are whole 32-bit words: at most three bytes of padding.
+  size_t stride = ((size_t)width + 3) & ~(size_t)3;
   for (unsigned y = 0; y < rows; y++) {
     // A negative pitch means the rows are stored bottom-up: the buffer starts
     // at the last row.
@@ -241,7 +280,7 @@ HBITMAP ConvertToGrayscaleBitmapRect(FT_Bitmap bitmap, const RECT* part) {
     WriteRow(&bitmap, dst, bitmap.buffer + (size_t)from * row_bytes, first,
              width);
     // White padding up to the stride.
-    memset(dst + width, 0xFF, stride - width);
+    for (size_t x = width; x < stride; x++) dst[x] = 0xFF;
   }
   return image;
 }

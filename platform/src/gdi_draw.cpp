@@ -190,6 +190,21 @@ BOOL WINAPI Rectangle(HDC handle, int left, int top, int right, int bottom) {
   uint32_t pen = StoredValue(target, PixelOf(pen_color));
   glyphmere::FillBlock(target, l, t, r, t + 1, pen);
   glyphmere::FillBlock(target, l, b - 1, r, b, pen);
+  if (target.bpp == glyphmere::kDepth32) {
+    // Both sides in one walk down the rows: each row of a window's surface
+    // is a page of its own or more, and a second walk would look every
+    // page up again.
+    int64_t first = std::max<int64_t>(t + 1, 0);
+    int64_t last = std::min<int64_t>(b - 1, target.height);
+    bool left_in = l >= 0 && l < target.width;
+    bool right_in = r - 1 >= 0 && r - 1 < target.width;
+    for (int64_t y = first; y < last; y++) {
+      uint32_t* row = reinterpret_cast<uint32_t*>(target.Row(y));
+      if (left_in) row[l] = pen;
+      if (right_in) row[r - 1] = pen;
+    }
+    return TRUE;
+  }
   glyphmere::FillBlock(target, l, t, l + 1, b, pen);
   glyphmere::FillBlock(target, r - 1, t, r, b, pen);
   return TRUE;

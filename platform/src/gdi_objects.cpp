@@ -43,9 +43,11 @@ size_t ShardOf(uintptr_t handle) {
 struct Registry {
   Registry();
   Shard shards[kShards];
-  // By GetStockObject index; set up once, before any other thread can see
-  // the registry, and never changed.
-  std::unordered_map<int, std::shared_ptr<Object>> stock;
+  // By GetStockObject index (GDI's run from 0 to DC_PEN, 19); set up once,
+  // before any other thread can see the registry, and never changed. An
+  // array, not a map: the painter asks for its brushes on every glyph.
+  static constexpr int kStockIndices = 20;
+  std::shared_ptr<Object> stock[kStockIndices];
   std::shared_ptr<Bitmap> default_bitmap;
   std::atomic<uint64_t> created{0};  // handles given out so far
   int stock_count = 0;
@@ -121,7 +123,7 @@ Registry& GetRegistry() {
 
 template <class T>
 std::shared_ptr<T> Stock(int index) {
-  return std::static_pointer_cast<T>(GetRegistry().stock.at(index));
+  return std::static_pointer_cast<T>(GetRegistry().stock[index]);
 }
 
 Shard& ShardOfHandle(const void* handle) {
@@ -379,10 +381,11 @@ HPEN WINAPI CreatePen(int style, int width, COLORREF color) {
 }
 
 HGDIOBJ WINAPI GetStockObject(int index) {
-  auto& stock = glyphmere::GetRegistry().stock;
-  auto it = stock.find(index);
-  return it == stock.end() ? nullptr
-                           : reinterpret_cast<HGDIOBJ>(it->second->handle);
+  const glyphmere::Registry& registry = glyphmere::GetRegistry();
+  if (index < 0 || index >= glyphmere::Registry::kStockIndices ||
+      registry.stock[index] == nullptr)
+    return nullptr;
+  return reinterpret_cast<HGDIOBJ>(registry.stock[index]->handle);
 }
 
 HGDIOBJ WINAPI SelectObject(HDC handle, HGDIOBJ object_handle) {

@@ -129,24 +129,35 @@ void FillBlock(const Target& target, int64_t left, int64_t top, int64_t right,
   right = std::min<int64_t>(right, target.width);
   bottom = std::min<int64_t>(bottom, target.height);
   if (left >= right || top >= bottom) return;
-  for (int64_t y = top; y < bottom; y++) {
-    uint8_t* row = target.Row(y);
-    switch (target.bpp) {
-      case kDepth32: {
-        uint32_t* pixels = reinterpret_cast<uint32_t*>(row);
-        std::fill(pixels + left, pixels + right, value);
-        break;
-      }
-      case kDepth8:
-        std::memset(row + left, static_cast<int>(value),
-                    static_cast<size_t>(right - left));
-        break;
-      case kDepth1:
-        for (int64_t x = left; x < right; x++) SetBit(row, x, value);
-        break;
-      default:
+  switch (target.bpp) {
+    case kDepth32: {
+      uint8_t* row = target.Row(top) + left * 4;
+      // A column one pixel wide (the sides of an outline) is one store a
+      // row: a row fill's setup for a single pixel cost more than the store.
+      if (right - left == 1) {
+        for (int64_t y = top; y < bottom; y++, row += target.pitch)
+          *reinterpret_cast<uint32_t*>(row) = value;
         return;
+      }
+      for (int64_t y = top; y < bottom; y++, row += target.pitch) {
+        uint32_t* pixels = reinterpret_cast<uint32_t*>(row);
+        std::fill(pixels, pixels + (right - left), value);
+      }
+      return;
     }
+    case kDepth8:
+      for (int64_t y = top; y < bottom; y++)
+        std::memset(target.Row(y) + left, static_cast<int>(value),
+                    static_cast<size_t>(right - left));
+      return;
+    case kDepth1:
+      for (int64_t y = top; y < bottom; y++) {
+        uint8_t* row = target.Row(y);
+        for (int64_t x = left; x < right; x++) SetBit(row, x, value);
+      }
+      return;
+    default:
+      return;
   }
 }
 

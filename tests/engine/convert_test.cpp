@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include <ft2build.h>
 #include FT_BITMAP_H
+#include "dib_section.h"
 #include "engine/raster.h"
 #include "engine_test.h"
 #include "layer_testing.h"
@@ -119,12 +121,36 @@ const ConvertCase kConvertCases[] = {
 class ConvertTest : public EngineTest,
                     public ::testing::WithParamInterface<ConvertCase> {};
 
+// Leaves the memory of an image of `width` x `rows` dirty where the C
+// library hands it out next: the image's section is not cleared, so a
+// byte the conversion does not write shows as 0x5A instead of passing as a
+// zero.
+void DirtyImageMemory(unsigned width, unsigned rows) {
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colors[256];
+  } info = {};
+  info.header.biSize = sizeof(BITMAPINFOHEADER);
+  info.header.biWidth = (LONG)width;
+  info.header.biHeight = -(LONG)rows;
+  info.header.biPlanes = 1;
+  info.header.biBitCount = 8;
+  info.header.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP dirty = glyphmere::CreateDIBSectionToFill(
+      reinterpret_cast<const BITMAPINFO*>(&info), &bits);
+  ASSERT_NE(dirty, nullptr);
+  memset(bits, 0x5A, size_t{(width + 3) / 4 * 4} * rows);
+  DeleteObject(dirty);
+}
+
 TEST_P(ConvertTest, GrayImage) {
   ConvertCase c = GetParam();
   FT_Bitmap bitmap =
       MakeBitmap(c.mode, c.width, c.rows, c.pitch, c.memory, c.grays);
   const Bytes before = c.memory;
   int objects = LiveGdiObjects();
+  DirtyImageMemory(c.width, c.rows);
   HBITMAP image = ConvertToGrayscaleBitmap(bitmap);
   EXPECT_EQ(LiveGdiObjects(), objects + 1);
   EXPECT_EQ(c.memory, before) << "the source bitmap was changed";
@@ -190,23 +216,36 @@ TEST_F(EngineTest, GrayComplementOfEveryValue) {
   ExpectImage(ConvertToGrayscaleBitmap(bitmap), 16, 16, gray);
 }
 
-// Widths that are and are not whole words, from a source whose rows carry
-// padding of their own.
-TEST_F(EngineTest, GrayWidthsOneToNine) {
-  for (unsigned width = 1; width <= 9; width++) {
+// Widths that are and are not whole words, and that do and do not fill the
+// row loop's blocks of sixteen, from a source whose rows carry padding of
+// their own, the whole bitmap and the part from the fourth column and the
+// second row on.
+TEST_F(EngineTest, GrayWidthsAcrossTheRowLoop) {
+  std::vector<unsigned> widths;
+  for (unsigned width = 1; width <= 40; width++) widths.push_back(width);
+  for (unsigned width : {165u, 171u, 300u}) widths.push_back(width);
+  for (unsigned width : widths) {
     SCOPED_TRACE("width " + std::to_string(width));
     const unsigned rows = 3, pitch = width + 3;
     Bytes memory(size_t{pitch} * rows, 0xA5);
-    Bytes gray;
+    Bytes gray, part_gray;
     for (unsigned y = 0; y < rows; y++)
       for (unsigned x = 0; x < width; x++) {
         uint8_t v = (uint8_t)(x * 29 + y * 83 + 1);
         memory[y * pitch + x] = v;
         gray.push_back((uint8_t)(255 - v));
+        if (x >= 3 && y >= 1) part_gray.push_back((uint8_t)(255 - v));
       }
     FT_Bitmap bitmap =
         MakeBitmap(FT_PIXEL_MODE_GRAY, width, rows, (int)pitch, memory);
+    DirtyImageMemory(width, rows);
     ExpectImage(ConvertToGrayscaleBitmap(bitmap), width, rows, gray);
+    if (width > 3) {
+      RECT part = {3, 1, (LONG)width, (LONG)rows};
+      DirtyImageMemory(width - 3, rows - 1);
+      ExpectImage(ConvertToGrayscaleBitmapRect(bitmap, &part), width - 3,
+                  rows - 1, part_gray);
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dib_section.h"
 #include "layer_testing.h"
 #include "platform/canvas.h"
 #include "surface_dc.h"
@@ -416,10 +417,105 @@ TEST_F(GdiObjects, CreateDIBSectionRefusesWhatItCannotHold) {
         c.with_section ? &section : nullptr, 0);
     EXPECT_EQ(bitmap, nullptr) << c.name;
     EXPECT_EQ(bits, nullptr) << c.name;
+    // A section to be filled takes the same headers, with no usage or file
+    // mapping of its own to choose.
+    if (c.usage == DIB_RGB_COLORS && !c.with_section) {
+      bits = &section;
+      EXPECT_EQ(glyphmere::CreateDIBSectionToFill(
+                    reinterpret_cast<const BITMAPINFO*>(&info), &bits),
+                nullptr)
+          << c.name << ", to fill";
+      EXPECT_EQ(bits, nullptr) << c.name << ", to fill";
+    }
   }
   EXPECT_EQ(
       CreateDIBSection(nullptr, nullptr, DIB_RGB_COLORS, nullptr, nullptr, 0),
       nullptr);
+  EXPECT_EQ(glyphmere::CreateDIBSectionToFill(nullptr, nullptr), nullptr);
+}
+
+// A section to be filled is a DIB section in all but its clearing: it
+// describes itself as one, draws through its colour table and fails with
+// CreateDIBSection's fault switch. The memory it leaves dirty, handed out
+// again, is cleared for a CreateDIBSection: the C library gives a block of
+// the size just freed back first.
+TEST_F(GdiObjects, SectionToFillDiffersFromADibSectionOnlyInItsClearing) {
+  struct Case {
+    const char* name;
+    int width;
+    int height;
+    int bpp;
+  };
+  const Case cases[] = {
+      {"8-bit, 3 wide, top-down", 3, -7, 8},
+      {"8-bit, 165 x 175, top-down (a glyph at 320 px)", 165, -175, 8},
+      {"8-bit, 5 wide, bottom-up", 5, 2, 8},
+      {"32-bit, 300 x 220", 300, -220, 32},
+  };
+  for (const Case& c : cases) {
+    DibInfo info = MakeDibInfo(c.width, c.height, c.bpp);
+    if (c.bpp == 8) {
+      // Index i is (255 - i) gray, so that the table is seen to be used.
+      for (int i = 0; i < 256; i++)
+        info.colors[i] = {BYTE(255 - i), BYTE(255 - i), BYTE(255 - i), 0};
+    }
+    const BITMAPINFO* header = reinterpret_cast<const BITMAPINFO*>(&info);
+    void* filled_bits = nullptr;
+    HBITMAP filled = glyphmere::CreateDIBSectionToFill(header, &filled_bits);
+    ASSERT_NE(filled, nullptr) << c.name;
+    ASSERT_NE(filled_bits, nullptr) << c.name;
+    void* cleared_bits = nullptr;
+    HBITMAP cleared = CreateDib(info, &cleared_bits);
+    ASSERT_NE(cleared, nullptr) << c.name;
+    BITMAP a, b;
+    ASSERT_EQ(GetObjectW(filled, sizeof(BITMAP), &a), (int)sizeof(BITMAP));
+    ASSERT_EQ(GetObjectW(cleared, sizeof(BITMAP), &b), (int)sizeof(BITMAP));
+    EXPECT_EQ(a.bmWidth, b.bmWidth) << c.name;
+    EXPECT_EQ(a.bmHeight, b.bmHeight) << c.name;
+    EXPECT_EQ(a.bmWidthBytes, b.bmWidthBytes) << c.name;
+    EXPECT_EQ(a.bmBitsPixel, b.bmBitsPixel) << c.name;
+    EXPECT_EQ(a.bmBits, filled_bits) << c.name;
+    EXPECT_TRUE(DeleteObject(cleared));
+
+    // Pixel (1, 0) of the picture, set in memory and read through a blit.
+    int rows = c.height < 0 ? -c.height : c.height;
+    size_t size = size_t(a.bmWidthBytes) * rows;
+    std::memset(filled_bits, 0xA5, size);
+    BYTE* top = static_cast<BYTE*>(filled_bits) +
+                (c.height < 0 ? 0 : size_t(rows - 1) * a.bmWidthBytes);
+    if (c.bpp == 8)
+      top[1] = 0x30;
+    else
+      std::memcpy(top + 4, "\x30\x20\x10\x00", 4);
+    uint32_t pixel = 0;
+    glyphmere::PixelSurface surface{&pixel, 1, 1, 1};
+    HDC window = glyphmere::CreateSurfaceDC(surface);
+    HDC memory = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = SelectObject(memory, filled);
+    EXPECT_TRUE(BitBlt(window, 0, 0, 1, 1, memory, 1, 0, SRCCOPY));
+    SelectObject(memory, previous);
+    DeleteDC(memory);
+    glyphmere::DeleteSurfaceDC(window);
+    EXPECT_EQ(pixel, c.bpp == 8 ? 0x00CFCFCFu : 0x00102030u) << c.name;
+
+    EXPECT_TRUE(DeleteObject(filled));
+    cleared = CreateDib(info, &cleared_bits);
+    ASSERT_NE(cleared, nullptr) << c.name;
+    const BYTE* bytes = static_cast<const BYTE*>(cleared_bits);
+    size_t nonzero = 0;
+    for (size_t i = 0; i < size; i++) nonzero += bytes[i] != 0;
+    EXPECT_EQ(nonzero, 0u) << c.name << ": a DIB section starts at zero";
+    EXPECT_TRUE(DeleteObject(cleared));
+  }
+
+  DibInfo info = MakeDibInfo(2, -2, 8);
+  void* bits = &info;
+  FailGdiCreation(GdiFault::kCreateDIBSection);
+  EXPECT_EQ(glyphmere::CreateDIBSectionToFill(
+                reinterpret_cast<const BITMAPINFO*>(&info), &bits),
+            nullptr);
+  EXPECT_EQ(bits, nullptr);
+  ClearGdiFaults();
 }
 
 TEST_F(GdiObjects, LiveCountFollowsCreationAndDeletion) {
