@@ -69,6 +69,8 @@ struct PagesCase {
   size_t pages;  // at least
 };
 
+void PrintTo(const PagesCase& c, std::ostream* os) { *os << c.name; }
+
 class SheetPages : public testing::TestWithParam<PagesCase> {};
 
 // Each page decoded to its last row, within the side, with the header of
@@ -179,6 +181,8 @@ struct RefusedCase {
   int exit_code;
   const char* says;
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 class SheetPagesRefused : public testing::TestWithParam<RefusedCase> {};
 
