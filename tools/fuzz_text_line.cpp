@@ -63,7 +63,7 @@ Span DrawnSpan(const sheet::ShapedLine& line, int size) {
 }
 
 // The rows point into the line's glyphs, only a reference's rows say
-// reference, and only marks on a base have ink placed or move.
+// reference (or failed), and only marks on a base have ink placed or move.
 std::string CheckRows(const sheet::ShapedLine& line, size_t characters,
                       bool reference) {
   if (line.characters.size() != characters)
@@ -75,7 +75,11 @@ std::string CheckRows(const sheet::ShapedLine& line, size_t characters,
     if (row.own >= glyphs || row.drawn_by >= glyphs || row.own < -1 ||
         row.drawn_by < -1 || (row.own >= 0 && row.drawn_by != row.own))
       return "row " + std::to_string(c) + " points past its line's glyphs";
-    if ((row.status == sheet::TextStatus::kReference) != reference)
+    // The reference's own rows say reference, or failed where its glyph
+    // could not be drawn.
+    bool own = row.status == sheet::TextStatus::kReference ||
+               (reference && row.status == sheet::TextStatus::kFailed);
+    if (own != reference)
       return "row " + std::to_string(c) + " has status " +
              sheet::TextStatusName(row.status);
     // Only a mark on a base has ink placed on it, and only a mark moves.
