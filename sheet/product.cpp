@@ -14,6 +14,24 @@
 
 namespace sheet {
 
+namespace {
+
+// Closes `file`; false with "cannot write FILE: why" when it was not
+// `written` (`reason` says why, or the close does) or the close failed.
+bool CloseFile(OutputFile* file, bool written, const std::string& reason,
+               std::string* error) {
+  std::string closing;
+  bool closed = file->Close(&closing);
+  if (closed && written) return true;
+  *error = "cannot write " + file->path() + ": " +
+           (!reason.empty()    ? reason
+            : !closing.empty() ? closing
+                               : "a write failed");
+  return false;
+}
+
+}  // namespace
+
 bool FileProduct::Open(std::string* error) {
   std::string reason;
   if (file_.Open(&reason)) return true;
@@ -23,13 +41,7 @@ bool FileProduct::Open(std::string* error) {
 
 bool FileProduct::Close(bool written, const std::string& reason,
                         std::string* error) {
-  std::string closing;
-  bool closed = file_.Close(&closing);
-  if (closed && written) return true;
-  *error = CannotWrite(!reason.empty()    ? reason
-                       : !closing.empty() ? closing
-                                          : "a write failed");
-  return false;
+  return CloseFile(&file_, written, reason, error);
 }
 
 bool FileProduct::Commit(std::string* error) {
@@ -46,11 +58,10 @@ bool PagedProduct::OpenPages(RunResults& run, const char* option,
   for (size_t p = 1; p < entries.size(); p++) {
     const std::string& page = entries[p].path;
     std::string conflict = PageNameConflict(run.options, option, page);
-    for (int s = 0; conflict.empty() && s < run.sources.Count(); s++)
-      for (const FaceFile& face : run.sources.list[s].face)
-        if (conflict.empty() && face.Given() && SameFile(page, face.path))
-          conflict = std::string("the page '") + page + "' of " + option +
-                     " names the font file '" + face.path + "'";
+    std::string font = run.sources.FontFileAt(page);
+    if (conflict.empty() && !font.empty())
+      conflict = std::string("the page '") + page + "' of " + option +
+                 " names the font file '" + font + "'";
     for (const std::string& other : run.page_names)
       if (conflict.empty() && SameFile(page, other))
         conflict = std::string("the page '") + page + "' of " + option +
@@ -78,15 +89,7 @@ bool PagedProduct::OpenPages(RunResults& run, const char* option,
 bool PagedProduct::ClosePage(size_t page, bool written,
                              const std::string& reason, std::string* error) {
   if (page == 0) return Close(written, reason, error);
-  OutputFile& file = *pages_[page - 1];
-  std::string closing;
-  bool closed = file.Close(&closing);
-  if (closed && written) return true;
-  *error = "cannot write " + file.path() + ": " +
-           (!reason.empty()    ? reason
-            : !closing.empty() ? closing
-                               : "a write failed");
-  return false;
+  return CloseFile(pages_[page - 1].get(), written, reason, error);
 }
 
 bool PagedProduct::Commit(std::string* error) {

@@ -19,7 +19,6 @@
 #include "sheet/fonts/fonts.h"
 #include "sheet/glyphs/pass.h"
 #include "sheet/io/errors.h"
-#include "sheet/io/outputs.h"
 #include "sheet/io/summary.h"
 #include "sheet/io/timing.h"
 #include "sheet/pool.h"
@@ -106,14 +105,15 @@ int OpenFonts(RunResults* run) {
 // an output reaches it by (the options have checked the others).
 int CheckOutputsAgainstFonts(const RunResults& run) {
   const Options& options = run.options;
-  for (const OutputEntry& o : kOutputs)
-    for (int s = 0; o.made(options) && s < run.sources.Count(); s++)
-      for (const FaceFile& face : run.sources.list[s].face)
-        if (face.Given() && SameFile(o.Path(options), face.path)) {
-          PrintError(std::string(o.option) + " '" + o.Path(options) +
-                     "' names the font file '" + face.path + "'");
-          return kExitUsage;
-        }
+  for (const OutputEntry& o : kOutputs) {
+    if (!o.made(options)) continue;
+    std::string font = run.sources.FontFileAt(o.Path(options));
+    if (!font.empty()) {
+      PrintError(std::string(o.option) + " '" + o.Path(options) +
+                 "' names the font file '" + font + "'");
+      return kExitUsage;
+    }
+  }
   return kExitMade;
 }
 

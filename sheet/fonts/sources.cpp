@@ -2,6 +2,7 @@
 #include "sheet/fonts/sources.h"
 
 #include "sheet/io/inputs.h"
+#include "sheet/io/outputs.h"
 
 #include <cstdio>
 
@@ -64,6 +65,13 @@ bool Sources::AllBold() const {
   for (const Source& source : list)
     if (!source.HasBold()) return false;
   return true;
+}
+
+std::string Sources::FontFileAt(const std::string& path) const {
+  for (const Source& source : list)
+    for (const FaceFile& face : source.face)
+      if (face.Given() && SameFile(path, face.path)) return face.path;
+  return "";
 }
 
 Sources FontSetSources() {

@@ -40,6 +40,9 @@ struct Sources {
   // The source of `name`, -1 for none.
   int Find(const std::string& name) const;
   bool AllBold() const;
+  // The path of the face file that `path` reaches, by whatever name, link
+  // or hard link; empty for none. A font the run reads is never written.
+  std::string FontFileAt(const std::string& path) const;
 };
 
 // The three sources of the font set, Win, Ros and Wine, their files not
