@@ -51,7 +51,8 @@ sheet::Options DefaultSheet(const std::string& folder, int jobs) {
   return options;
 }
 
-// The PNG settings compared by --png: zlib level, strategy, row filters.
+// The PNG settings compared by --png: zlib level, strategy, row filters,
+// the pieces' matching (zlib's deflateTune; all 0: the level's own).
 int ComparePngSettings(const std::string& folder, int runs) {
   struct Setting {
     const char* name;
@@ -66,17 +67,19 @@ int ComparePngSettings(const std::string& folder, int runs) {
       {"libpng rows, level 1, run-length", {1, 3, 0x08, false}},
       {"libpng rows, level 0 (stored)", {0, 0, 0x08, false}},
       {"libpng rows, level 1, None or Up", {1, 0, 0x28, false}},
-      {"pieces, zlib level 1, no filter", {1, 0, 0x08, true}},
-      {"pieces, zlib level 1, run-length", {1, 3, 0x08, true}},
-      {"pieces, zlib level 6, no filter", {6, 0, 0x08, true}},
-      {"pieces, zlib level 1, Up (the default)", {1, 0, 0x28, true}},
-      {"pieces, zlib level 1, Up, run-length", {1, 3, 0x28, true}},
-      {"pieces, zlib level 6, Up", {6, 0, 0x28, true}},
+      {"pieces, zlib level 1, no filter", {1, 0, 0x08, true, {0, 0, 0}}},
+      {"pieces, zlib level 1, run-length", {1, 3, 0x08, true, {0, 0, 0}}},
+      {"pieces, zlib level 6, no filter", {6, 0, 0x08, true, {0, 0, 0}}},
+      {"pieces, zlib level 1, Up", {1, 0, 0x28, true, {0, 0, 0}}},
+      {"pieces, zlib level 1, Up, run-length", {1, 3, 0x28, true, {0, 0, 0}}},
+      {"pieces, zlib level 6, Up", {6, 0, 0x28, true, {0, 0, 0}}},
+      {"pieces, zlib level 1, Up, longer search (the default)", {1, 0, 0x28, true, {16, 258, 32}}},
+      {"pieces, zlib level 1, Up, search of 16", {1, 0, 0x28, true, {8, 258, 16}}},
   };
 
   // clang-format on
   int cores = static_cast<int>(std::thread::hardware_concurrency());
-  std::printf("%-40s %8s %8s %10s\n", "PNG setting", "png s", "total s",
+  std::printf("%-54s %8s %8s %10s\n", "PNG setting", "png s", "total s",
               "file MB");
   for (const Setting& setting : settings) {
     sheet::Options options = DefaultSheet(folder, cores);
@@ -90,7 +93,7 @@ int ComparePngSettings(const std::string& folder, int runs) {
     }
     double megabytes =
         static_cast<double>(std::filesystem::file_size(options.out)) / 1e6;
-    std::printf("%-40s %8.3f %8.3f %10.2f\n", setting.name, Median(png),
+    std::printf("%-54s %8.3f %8.3f %10.2f\n", setting.name, Median(png),
                 Median(total), megabytes);
   }
   return 0;

@@ -253,15 +253,24 @@ class PieceDeflater {
 
   bool Start(const PngSettings& settings) {
     if (zlib_open_ && settings.level == level_ &&
-        settings.strategy == strategy_)
-      return deflateReset(&zlib_) == Z_OK;
-    End();
-    zlib_ = {};
-    zlib_open_ = deflateInit2(&zlib_, settings.level, Z_DEFLATED, -15, 8,
-                              settings.strategy) == Z_OK;
-    level_ = settings.level;
-    strategy_ = settings.strategy;
-    return zlib_open_;
+        settings.strategy == strategy_) {
+      if (deflateReset(&zlib_) != Z_OK) return false;
+    } else {
+      End();
+      zlib_ = {};
+      zlib_open_ = deflateInit2(&zlib_, settings.level, Z_DEFLATED, -15, 8,
+                                settings.strategy) == Z_OK;
+      level_ = settings.level;
+      strategy_ = settings.strategy;
+      if (!zlib_open_) return false;
+    }
+    // A reset takes the level's own matching back, so the tuning is given
+    // again for every piece. zlib's "good" length matters only to lazy
+    // matching (levels 4 and up), and is the level's own.
+    const PngSettings::Match& match = settings.match;
+    if (match.insert == 0 && match.nice == 0 && match.chain == 0) return true;
+    return deflateTune(&zlib_, 4, match.insert, match.nice, match.chain) ==
+           Z_OK;
   }
 
   // Compresses `size` bytes at `data` onto out, from `*written` on, growing

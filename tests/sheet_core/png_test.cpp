@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sheet/draw/encode.h"
@@ -183,6 +184,8 @@ TEST(SheetPng, EveryPixelComesBack) {
       {"zlib, a piece a scanline, Up against the one above", {1, 0, 0x28, true}, std::vector<int>(23, 1), true},
       {"zlib, pieces, Up against the scanline above each", {1, 0, 0x28, true}, {1, 5, 17}, true},
       {"zlib, pieces, Up, stored (level 0)", {0, 0, 0x28, true}, {7, 7, 9}},
+      {"zlib, pieces, Up, the level's own matching", {1, 0, 0x28, true, {0, 0, 0}}, {1, 5, 17}},
+      {"zlib, pieces, Up, level 6 searching further", {6, 0, 0x28, true, {32, 258, 256}}, {10, 13}},
   };
   // clang-format on
   const std::vector<uint32_t> pixels = Picture();
@@ -281,6 +284,42 @@ TEST(SheetPng, ALevelZlibLacksIsRefused) {
   std::fclose(file);
   std::filesystem::remove(path);
   EXPECT_EQ(error, "compression failed");
+}
+
+// The longer search finds more of a line's repeated words than the level's
+// own few strings, and holds for every piece a thread compresses: zlib's
+// reset between pieces takes the level's matching back, so a thread's
+// later pieces must come out as a new thread's first. Each word starts
+// with the same pixel, so that a match is found by trying earlier words.
+TEST(SheetPng, TheLongerSearchHoldsForEveryPiece) {
+  constexpr int kLine = 6000;  // pixels
+  std::vector<std::vector<uint32_t>> words(48, std::vector<uint32_t>(8));
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  for (auto& word : words) {
+    word[0] = 0x102030;
+    for (size_t i = 1; i < word.size(); i++) word[i] = next() >> 8;
+  }
+  std::vector<uint32_t> line;
+  while (line.size() < kLine) {
+    const auto& word = words[(next() >> 16) % words.size()];
+    line.insert(line.end(), word.begin(), word.end());
+  }
+  const uint32_t* rows[] = {line.data()};
+  auto size = [&](const sheet::PngSettings& settings) {
+    sheet::PngPiece piece =
+        sheet::CompressScanlines(rows, 1, kLine, settings, nullptr);
+    EXPECT_TRUE(piece.ok);
+    return piece.data.size();
+  };
+  const sheet::PngSettings longer;
+  sheet::PngSettings own;
+  own.match = {0, 0, 0};
+  size_t fresh = 0;
+  std::thread([&] { fresh = size(longer); }).join();
+  const size_t own_size = size(own);
+  EXPECT_LT(fresh, own_size);
+  for (int piece = 0; piece < 2; piece++) EXPECT_EQ(size(longer), fresh);
 }
 
 // Scanlines that repeat the one above are stored as Up differences (all
