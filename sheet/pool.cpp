@@ -28,7 +28,8 @@ WorkerPool::~WorkerPool() {
   for (std::thread& thread : threads_) thread.join();
 }
 
-void WorkerPool::Run(size_t count, const Task& task) {
+void WorkerPool::Run(size_t count, const Task& task,
+                     const std::function<void()>& meanwhile) {
   std::unique_lock<std::mutex> lock(mutex_);
   task_ = &task;
   count_ = count;
@@ -36,6 +37,11 @@ void WorkerPool::Run(size_t count, const Task& task) {
   busy_ = static_cast<int>(threads_.size());
   generation_++;
   wake_.notify_all();
+  if (meanwhile) {
+    lock.unlock();
+    meanwhile();
+    lock.lock();
+  }
   finished_.wait(lock, [&] { return busy_ == 0; });
   task_ = nullptr;
 }

@@ -41,8 +41,11 @@ class WorkerPool {
   // False when a worker could not start FreeType or open the faces.
   bool Ready() const { return ready_; }
   // Runs task(faces, i) for i in [0, count) on the workers and returns when
-  // all have finished.
-  void Run(size_t count, const Task& task);
+  // all have finished. `meanwhile`, when given, runs on this thread while
+  // they work: what must be done here, such as drawing through the
+  // toolkit, need not leave the workers idle.
+  void Run(size_t count, const Task& task,
+           const std::function<void()>& meanwhile = {});
 
   // Runs `job` on a worker after the tasks of the next batch (or as the
   // pool stops): work this thread need not wait for, such as giving back a

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -134,10 +135,12 @@ struct Sheet {
     };
   }
 
-  // The block's cells, overlays and text drawn on its cleared strips.
+  // The block's cells, overlays and text drawn on its cleared strips;
+  // `meanwhile` as WorkerPool::Run's.
   void DrawBlock(const BandLayout& band, int first, int count,
                  const std::vector<Glyph>& glyphs,
-                 const std::vector<Strip*>& strips) {
+                 const std::vector<Strip*>& strips,
+                 const std::function<void()>& meanwhile = {}) {
     Stopwatch watch(&timings->compose);
     const int b = band.band;
     size_t groups = band.groups.size();
@@ -146,39 +149,55 @@ struct Sheet {
     const size_t columns = 2 * source_count - 1;
     const size_t cells = count * groups * columns;
     const size_t parts = RowTextParts(band);
-    pool->Run(cells + count * parts, [&](const ThreadFaces&, size_t i) {
-      if (i >= cells) {
-        int r = static_cast<int>((i - cells) / parts);
-        DrawRowText(strips[r], band, b, first + r, characters[first + r],
-                    results, options.reference,
-                    static_cast<int>((i - cells) % parts));
-        return;
-      }
-      size_t cell = i / columns;
-      int column = static_cast<int>(i % columns);
-      const GroupLayout& group = band.groups[cell % groups];
-      Strip* strip = strips[cell / groups];
-      int y = band.baseline + group.box.top * group.zoom;
-      const Glyph* row = &glyphs[cell * source_count];
-      if (column < source_count) {
-        DrawCell(row[column], group.size, group.box, group.zoom, strip,
-                 group.CellX(column), y);
-        return;
-      }
-      int other = column - source_count;
-      if (other >= options.reference) other++;
-      DrawOverlay(row[options.reference], row[other], group.box, group.zoom,
-                  strip, group.CellX(column), y);
-    });
+    pool->Run(
+        cells + count * parts,
+        [&](const ThreadFaces&, size_t i) {
+          if (i >= cells) {
+            int r = static_cast<int>((i - cells) / parts);
+            DrawRowText(strips[r], band, b, first + r, characters[first + r],
+                        results, options.reference,
+                        static_cast<int>((i - cells) % parts));
+            return;
+          }
+          size_t cell = i / columns;
+          int column = static_cast<int>(i % columns);
+          const GroupLayout& group = band.groups[cell % groups];
+          Strip* strip = strips[cell / groups];
+          int y = band.baseline + group.box.top * group.zoom;
+          const Glyph* row = &glyphs[cell * source_count];
+          if (column < source_count) {
+            DrawCell(row[column], group.size, group.box, group.zoom, strip,
+                     group.CellX(column), y);
+            return;
+          }
+          int other = column - source_count;
+          if (other >= options.reference) other++;
+          DrawOverlay(row[options.reference], row[other], group.box, group.zoom,
+                      strip, group.CellX(column), y);
+        },
+        meanwhile);
   }
 
   // Band `b`'s rows, a block at a time on strips made once for the band:
   // each block drawn, then its scanlines encoded and its strips cleared
   // while the next block's glyphs are rendered, so that the batch's tail
   // is never idle. The band's header, `captions`, goes again before every
-  // kCaptionsEvery-th row.
+  // kCaptionsEvery-th row. The page's header, `*header` when the band is
+  // the page's first (else null), and `captions` are drawn by
+  // `draw_headers` on this thread while the workers draw the first block,
+  // then written before it, and the page's header given back: drawn
+  // through the toolkit alone, they would leave the workers idle.
   bool Rows(const SheetLayout& page, const BandLayout& band, Strip* captions,
-            PngWriter* png, Progress* progress, std::string* error) {
+            std::unique_ptr<Strip>* header,
+            const std::function<void()>& draw_headers, PngWriter* png,
+            Progress* progress, std::string* error) {
+    auto write_headers = [&] {
+      std::vector<Strip*> headers = {captions};
+      if (*header != nullptr) headers.insert(headers.begin(), header->get());
+      if (!WriteStrips(headers, png)) return false;
+      pool->Delete(std::move(*header));
+      return true;
+    };
     int block = BlockRows(page.width, band);
     std::vector<std::unique_ptr<Strip>> made;
     std::vector<Strip*> strips;
@@ -205,9 +224,18 @@ struct Sheet {
       pool->Run(glyphs.size() / source_count,
                 RenderBlock(&band, start, &glyphs));
     }
+    if (start == end) {
+      draw_headers();
+      if (!write_headers()) return false;
+    }
     for (int c = start; c < end; c += block) {
       int count = std::min(block, end - c);
-      DrawBlock(band, c, count, glyphs, strips);
+      if (c == start) {
+        DrawBlock(band, c, count, glyphs, strips, draw_headers);
+        if (!write_headers()) return false;
+      } else {
+        DrawBlock(band, c, count, glyphs, strips);
+      }
       int next = c + block;
       std::vector<Glyph> later(next < end ? cells_of(next) * source_count : 0);
       glyphs = std::vector<Glyph>();
@@ -253,27 +281,22 @@ struct Sheet {
   bool Picture(const SheetLayout& page, PngWriter* png, Progress* progress,
                std::string* error) {
     FontNames names = ReadFontNames(source_count);
-    {
-      auto header = MakeStrip(page.width, HeaderHeight(source_count), error);
-      if (header == nullptr) return false;
-      {
-        Stopwatch watch(&timings->compose);
-        DrawHeader(header.get(), results.names, names, options.reference,
-                   Widen(ModeName(options)));
-      }
-      if (!WriteStrips({header.get()}, png)) return false;
-      pool->Delete(std::move(header));
-    }
+    auto header = MakeStrip(page.width, HeaderHeight(source_count), error);
+    if (header == nullptr) return false;
     for (const BandLayout& band : page.bands) {
-      auto header = MakeStrip(page.width, kBandHeaderHeight, error);
-      if (header == nullptr) return false;
-      {
-        Stopwatch watch(&timings->compose);
-        DrawBandHeader(header.get(), band, results.names, options.reference);
-      }
-      if (!WriteStrips({header.get()}, png)) return false;
-      if (!Rows(page, band, header.get(), png, progress, error)) return false;
-      pool->Delete(std::move(header));
+      auto captions = MakeStrip(page.width, kBandHeaderHeight, error);
+      if (captions == nullptr) return false;
+      // Timed with the block they are drawn beside.
+      auto draw_headers = [&] {
+        if (header != nullptr)
+          DrawHeader(header.get(), results.names, names, options.reference,
+                     Widen(ModeName(options)));
+        DrawBandHeader(captions.get(), band, results.names, options.reference);
+      };
+      if (!Rows(page, band, captions.get(), &header, draw_headers, png,
+                progress, error))
+        return false;
+      pool->Delete(std::move(captions));
     }
     // The margin under the last band.
     auto bottom = MakeStrip(page.width, kMargin, error);
