@@ -9,12 +9,10 @@
 
 namespace sheet {
 
-WorkerPool::WorkerPool(int jobs, const Sources& sources, int interpreter,
-                       const std::function<void()>& meanwhile) {
+WorkerPool::WorkerPool(int jobs, const Sources& sources, int interpreter) {
   for (int i = 0; i < jobs; i++)
     threads_.emplace_back(
         [this, sources, interpreter] { Work(sources, interpreter); });
-  if (meanwhile) meanwhile();
   std::unique_lock<std::mutex> lock(mutex_);
   finished_.wait(lock, [&] { return started_ == jobs; });
 }

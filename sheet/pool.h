@@ -29,11 +29,9 @@ using Task = std::function<void(const ThreadFaces& faces, size_t index)>;
 
 class WorkerPool {
  public:
-  // `interpreter` as for OpenThreadFaces. `meanwhile`, when given, runs on
-  // this thread while the workers open their faces; the pool is made when
-  // both are done.
-  WorkerPool(int jobs, const Sources& sources, int interpreter = 0,
-             const std::function<void()>& meanwhile = {});
+  // `interpreter` as for OpenThreadFaces. The pool is made once every
+  // worker has opened its faces.
+  WorkerPool(int jobs, const Sources& sources, int interpreter = 0);
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;

@@ -127,11 +127,8 @@ int StartWorkers(RunResults* run) {
     PrintError("--jobs " + std::to_string(options.jobs) + " taken as " +
                std::to_string(jobs) + ", the machine's cores");
   }
-  // Labels are measured and drawn on the workers, once this thread has
-  // started the toolkit that lays them out: started while the workers open
-  // their faces.
-  run->pool = std::make_unique<WorkerPool>(jobs, run->sources,
-                                           options.interpreter, StartText);
+  run->pool =
+      std::make_unique<WorkerPool>(jobs, run->sources, options.interpreter);
   if (!run->pool->Ready()) {
     PrintError("a worker thread could not open the fonts with FreeType");
     return kExitSoftware;
@@ -204,12 +201,18 @@ int Make(RunResults* run, bool quiet) {
   if (int code = StartWorkers(run)) return code;
   timings->start = Since(start);
 
+  // Labels are measured and drawn on the workers, once this thread has
+  // started the toolkit that lays them out: started while the workers
+  // render pass 1's glyphs, which need none of it, else before the text
+  // pass. (Not while they open their faces: the toolkit may set the
+  // environment, which FreeType reads as it starts.)
   if (run->glyphs) {
     RunGlyphPass(options, run->sources.Names(), run->characters, run->mode,
-                 run->pool.get(), timings, &run->glyph_pass);
+                 run->pool.get(), timings, &run->glyph_pass, StartText);
     timings->width = run->glyph_pass.layout.width;
     timings->height = run->glyph_pass.layout.height;
   }
+  StartText();  // nothing when started
   if (run->text)
     RunTextPass(options, run->sources.Names(), run->mode, run->pool.get(),
                 timings, &run->text_pass);

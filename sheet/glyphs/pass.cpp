@@ -42,25 +42,29 @@ struct Pass {
   // Every glyph rendered and measured against the reference, a character
   // at one size and weight a task; then the cells and columns that hold
   // every glyph and label of a group.
-  void FixCells() {
+  void FixCells(const std::function<void()>& meanwhile) {
     {
       Stopwatch watch(&timings->render);
       size_t cells = grid.Cells();
-      pool->Run(cells, [&](const ThreadFaces& faces, size_t task) {
-        // The last size first, so that the batch ends on small tasks when
-        // the sizes are given smallest first.
-        GlyphKey k = grid.CellKey(cells - 1 - task);
-        int weight = options.weights[k.band];
-        std::vector<Glyph> glyphs(source_count);
-        for (int s = 0; s < source_count; s++)
-          glyphs[s] = RenderGlyph(faces.face[s][weight], options.sizes[k.group],
-                                  characters[k.character], mode);
-        for (int s = 0; s < source_count; s++)
-          results.At(k.group, k.band, k.character, s) = Measure(
-              glyphs[s], glyphs[options.reference], s == options.reference);
-        for (int s = 0; s < source_count; s++)
-          Keep(grid.Index({k.group, k.band, k.character, s}), &glyphs[s]);
-      });
+      pool->Run(
+          cells,
+          [&](const ThreadFaces& faces, size_t task) {
+            // The last size first, so that the batch ends on small tasks when
+            // the sizes are given smallest first.
+            GlyphKey k = grid.CellKey(cells - 1 - task);
+            int weight = options.weights[k.band];
+            std::vector<Glyph> glyphs(source_count);
+            for (int s = 0; s < source_count; s++)
+              glyphs[s] =
+                  RenderGlyph(faces.face[s][weight], options.sizes[k.group],
+                              characters[k.character], mode);
+            for (int s = 0; s < source_count; s++)
+              results.At(k.group, k.band, k.character, s) = Measure(
+                  glyphs[s], glyphs[options.reference], s == options.reference);
+            for (int s = 0; s < source_count; s++)
+              Keep(grid.Index({k.group, k.band, k.character, s}), &glyphs[s]);
+          },
+          meanwhile);
     }
     Stopwatch watch(&timings->compose);
     std::vector<std::vector<CellBox>> boxes(Bands(),
@@ -94,7 +98,8 @@ struct Pass {
 
 void RunGlyphPass(const Options& options, const std::vector<std::string>& names,
                   const std::u16string& characters, const RenderingMode& mode,
-                  WorkerPool* pool, Timings* timings, GlyphPass* pass) {
+                  WorkerPool* pool, Timings* timings, GlyphPass* pass,
+                  const std::function<void()>& meanwhile) {
   const int sources = static_cast<int>(names.size());
   pass->grid = {static_cast<int>(options.sizes.size()),
                 static_cast<int>(options.weights.size()),
@@ -105,7 +110,7 @@ void RunGlyphPass(const Options& options, const std::vector<std::string>& names,
   pass->is_kept.assign(pass->grid.Glyphs(), 0);
   Pass run{options, sources,    timings,       mode,        characters,  pool,
            pass,    pass->grid, pass->results, pass->zooms, pass->layout};
-  run.FixCells();
+  run.FixCells(meanwhile);
 }
 
 }  // namespace sheet

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,9 +47,11 @@ struct GlyphPass {
 
 // Runs the pass over `characters` in the sources (named `names`) on
 // `pool`'s workers, its time added to `timings`.
+// `meanwhile` runs on this thread while the workers render the glyphs.
 void RunGlyphPass(const Options& options, const std::vector<std::string>& names,
                   const std::u16string& characters, const RenderingMode& mode,
-                  WorkerPool* pool, Timings* timings, GlyphPass* pass);
+                  WorkerPool* pool, Timings* timings, GlyphPass* pass,
+                  const std::function<void()>& meanwhile = {});
 
 }  // namespace sheet
 
