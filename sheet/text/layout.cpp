@@ -167,10 +167,12 @@ Part All(const TextResults& results) {
   return {0, results.grid.groups, 0, results.grid.bands};
 }
 
-// The sheet of the part's groups and bands, in one column.
+// The sheet of the part's groups and bands, in one column. Without
+// `labels`, the marks' labels are left out: the sheet is as wide as with
+// them, and no taller (its rows are their least height).
 TextSheetLayout Place(const Prepared& p, const TextResults& results,
                       const Options& options, const std::vector<int>& zooms,
-                      const Part& part, WorkerPool* pool) {
+                      const Part& part, WorkerPool* pool, bool labels = true) {
   const TextGrid& grid = results.grid;
   TextSheetLayout sheet;
   sheet.reference = options.reference;
@@ -249,7 +251,9 @@ TextSheetLayout Place(const Prepared& p, const TextResults& results,
       row.label_lines = static_cast<int>(ends.size());
       row.height = band.row_height + row.label_lines * kMarkLabelHeight;
     };
-    if (pool != nullptr)
+    if (!labels)
+      for (TextRowLayout& row : band.rows) row.height = band.row_height;
+    else if (pool != nullptr)
       pool->Run(band.rows.size(),
                 [&](const ThreadFaces&, size_t r) { label(r); });
     else
@@ -421,6 +425,9 @@ TextSheetLayout LayoutOf(const Prepared& prepared, const TextResults& results,
     SetInColumns(&layout, side);
     return layout;
   }
+  // Lower zooms in turn, the first that fits taken. A sheet placed without
+  // its labels that does not fit would not with them either, so only the
+  // zooms that pass that test are placed whole.
   std::vector<int> tried = zooms;
   for (int target = kZoomTargetHeight - 1; target >= 1; target--) {
     std::vector<int> lower;
@@ -431,6 +438,10 @@ TextSheetLayout LayoutOf(const Prepared& prepared, const TextResults& results,
     }
     if (lower == tried) continue;
     tried = lower;
+    if (!Fits(Place(prepared, results, options, lower, All(results), pool,
+                    false),
+              side))
+      continue;
     TextSheetLayout placed =
         Place(prepared, results, options, lower, All(results), pool);
     if (pool != nullptr)
@@ -440,6 +451,13 @@ TextSheetLayout LayoutOf(const Prepared& prepared, const TextResults& results,
   }
   // Zoom 1 everywhere is the smallest picture there is; too tall still, it
   // goes in columns.
+  if (layout.zooms != tried) {
+    TextSheetLayout placed =
+        Place(prepared, results, options, tried, All(results), pool);
+    if (pool != nullptr)
+      pool->Delete(std::make_unique<TextSheetLayout>(std::move(layout)));
+    layout = std::move(placed);
+  }
   SetInColumns(&layout, side);
   return layout;
 }
