@@ -438,9 +438,9 @@ TextSheetLayout LayoutOf(const Prepared& prepared, const TextResults& results,
     }
     if (lower == tried) continue;
     tried = lower;
-    if (!Fits(Place(prepared, results, options, lower, All(results), pool,
-                    false),
-              side))
+    if (!Fits(
+            Place(prepared, results, options, lower, All(results), pool, false),
+            side))
       continue;
     TextSheetLayout placed =
         Place(prepared, results, options, lower, All(results), pool);
