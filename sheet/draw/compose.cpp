@@ -601,8 +601,21 @@ void StartText() {
   LabelMeasure().Width(u"0");
 }
 
+LabelCharacters MeasureLabelCharacters() {
+  std::u16string alphabet = u"0123456789.- ";
+  for (Status status :
+       {Status::kReference, Status::kFailed, Status::kOversized,
+        Status::kMissing, Status::kSame, Status::kShifted, Status::kDiffers})
+    alphabet += Widen(StatusName(status));
+  LabelMeasure measure;
+  LabelCharacters widths;
+  for (char16_t c : alphabet)
+    if (widths.count(c) == 0) widths[c] = measure.Width(std::u16string(1, c));
+  return widths;
+}
+
 int GroupLabelWidth(const Results& results, int group, int band, int reference,
-                    int room) {
+                    int room, const LabelCharacters* known) {
   LabelMeasure measure;
   // A label is laid out only when the sum of its characters' widths (each
   // laid out alone and rounded up, so no less than the label's own width
@@ -617,6 +630,13 @@ int GroupLabelWidth(const Results& results, int group, int band, int reference,
     if (text.empty()) return;
     int estimate = kLabelSlack;
     for (char16_t c : text) {
+      if (known != nullptr) {
+        auto given = known->find(c);
+        if (given != known->end()) {
+          estimate += given->second;
+          continue;
+        }
+      }
       auto found = characters.find(c);
       estimate += found != characters.end()
                       ? found->second

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "sheet/fonts/fonts.h"
 #include "sheet/glyphs/layout.h"
@@ -142,10 +143,18 @@ class LabelMeasure {
   HGDIOBJ previous_ = nullptr;
 };
 
+// The widths of the characters the cells' and overlays' labels are made of
+// (the status names' letters, the figures' digits and point), each laid
+// out alone, as GroupLabelWidth estimates labels by; measured once here,
+// so that the workers need not each start laying out text for them.
+using LabelCharacters = std::unordered_map<char16_t, int>;
+LabelCharacters MeasureLabelCharacters();
+
 // The width the widest label of a group needs, of its cells' and overlays'
-// labels in every row; 0 when every one fits in `room` pixels.
+// labels in every row; 0 when every one fits in `room` pixels. `known`
+// widths of characters, when given, are not measured again.
 int GroupLabelWidth(const Results& results, int group, int band, int reference,
-                    int room);
+                    int room, const LabelCharacters* known = nullptr);
 
 // A row's text, in parts over pixels of their own, so that each may be
 // drawn by another thread at once: part 0 is the rule above the row and the

@@ -43,6 +43,8 @@ struct Pass {
   // at one size and weight a task; then the cells and columns that hold
   // every glyph and label of a group.
   void FixCells(const std::function<void()>& meanwhile) {
+    // The labels' characters measured here while the workers render.
+    LabelCharacters known;
     {
       Stopwatch watch(&timings->render);
       size_t cells = grid.Cells();
@@ -64,7 +66,10 @@ struct Pass {
             for (int s = 0; s < source_count; s++)
               Keep(grid.Index({k.group, k.band, k.character, s}), &glyphs[s]);
           },
-          meanwhile);
+          [&] {
+            if (meanwhile) meanwhile();
+            known = MeasureLabelCharacters();
+          });
     }
     Stopwatch watch(&timings->compose);
     std::vector<std::vector<CellBox>> boxes(Bands(),
@@ -78,14 +83,14 @@ struct Pass {
     }
     for (int size : options.sizes) zooms.push_back(ZoomFor(options, size));
     std::vector<std::vector<int>> labels(Bands(), std::vector<int>(Groups()));
-    pool->Run(static_cast<size_t>(Bands()) * Groups(),
-              [&](const ThreadFaces&, size_t i) {
-                int b = static_cast<int>(i) / Groups();
-                int g = static_cast<int>(i) % Groups();
-                labels[b][g] = GroupLabelWidth(
-                    results, g, b, options.reference,
-                    std::max(kMinColumn, boxes[b][g].Width() * zooms[g]));
-              });
+    pool->Run(static_cast<size_t>(Bands()) * Groups(), [&](const ThreadFaces&,
+                                                           size_t i) {
+      int b = static_cast<int>(i) / Groups();
+      int g = static_cast<int>(i) % Groups();
+      labels[b][g] = GroupLabelWidth(
+          results, g, b, options.reference,
+          std::max(kMinColumn, boxes[b][g].Width() * zooms[g]), &known);
+    });
     layout = ComputeLayout(options.weights, options.sizes, zooms, boxes, labels,
                            Characters(), source_count);
     pass->pages_possible = GlyphPages(options.weights, options.sizes, zooms,

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Glyphmere.h"
@@ -178,6 +179,27 @@ TEST(SheetCell, EqualsTheDialogViewOnAOneBitStrike) {
   };
   // clang-format on
   ExpectCellsEqualView(support::OneFont(strike), cases);
+}
+
+// The labels' characters are measured once on the main thread; a worker
+// laying the same characters out with its own toolkit text must find each
+// as wide, or the cells' columns would depend on which thread measured.
+TEST(SheetCell, LabelCharactersMeasureAlikeOnAnyThread) {
+  sheet::StartText();
+  const sheet::LabelCharacters known = sheet::MeasureLabelCharacters();
+  for (char16_t c : std::u16string(u"0123456789."))
+    EXPECT_EQ(known.count(c), 1u) << static_cast<int>(c);
+  std::vector<std::pair<char16_t, int>> elsewhere;
+  std::thread([&] {
+    sheet::LabelMeasure measure;
+    for (const auto& [c, width] : known)
+      elsewhere.emplace_back(c, measure.Width(std::u16string(1, c)));
+  }).join();
+  ASSERT_EQ(elsewhere.size(), known.size());
+  for (const auto& [c, width] : elsewhere) {
+    EXPECT_EQ(width, known.at(c)) << static_cast<int>(c);
+    EXPECT_GT(width, 0) << static_cast<int>(c);
+  }
 }
 
 }  // namespace
