@@ -49,6 +49,12 @@ class WorkerPool {
   // pool stops): work this thread need not wait for, such as giving back a
   // large surface's memory, whose pages the kernel unmaps one by one.
   void Defer(std::function<void()> job);
+  // Runs the jobs deferred so far on the workers and returns once they are
+  // done: before taking memory that what they give back would make room
+  // for.
+  void RunDeferred() {
+    Run(0, [](const ThreadFaces&, size_t) {});
+  }
   // `object` deleted by a worker, as Defer.
   template <typename T>
   void Delete(std::unique_ptr<T> object) {

@@ -199,6 +199,8 @@ struct Sheet {
       return true;
     };
     int block = BlockRows(page.width, band);
+    // The band before's strips given back first, not held with these.
+    pool->RunDeferred();
     std::vector<std::unique_ptr<Strip>> made;
     std::vector<Strip*> strips;
     for (int r = 0; r < block; r++) {
