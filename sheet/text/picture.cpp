@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -115,42 +116,46 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
     for (int y = 0; y < height; y++) rows.push_back(strip.Row(y));
     return EncodeScanlines(rows, strip.width(), settings, png, pool);
   };
-  {
-    const int height = HeaderHeight(static_cast<int>(layout.names.size()));
-    auto header = make(layout.width, height);
-    if (header == nullptr) return false;
-    {
-      Stopwatch watch(&timings->compose);
-      DrawTextHeader(header.get(), layout.names, names, layout.reference, mode,
-                     layout.boxes);
-    }
-    if (!write(*header, height)) return false;
-    pool->Delete(std::move(header));
-  }
+  // The picture's header, each band's header and the captions repeated
+  // among its rows are drawn through the toolkit on this thread, while the
+  // workers draw the band's first window, and written before it.
+  const int header_height = HeaderHeight(static_cast<int>(layout.names.size()));
+  auto header = make(layout.width, header_height);
+  if (header == nullptr) return false;
   const int lines = results.grid.lines;
   for (const TextBandLayout& band : layout.bands) {
-    {
-      auto header = make(layout.width, kTextBandHeaderHeight);
-      if (header == nullptr) return false;
-      {
-        Stopwatch watch(&timings->compose);
-        DrawTextBandHeader(header.get(), band, layout.names[layout.reference],
-                           lines);
-      }
-      if (!write(*header, kTextBandHeaderHeight)) return false;
-      pool->Delete(std::move(header));
-    }
+    // The band before's strips given back first, not held with these.
+    pool->RunDeferred();
+    auto band_header = make(layout.width, kTextBandHeaderHeight);
+    if (band_header == nullptr) return false;
     // The captions repeated among the rows, one strip for every column.
     std::unique_ptr<Strip> captions;
     for (const TextRowLayout& row : band.rows)
       if (row.captions) {
         captions = make(band.column_width, kTextBandHeaderHeight);
         if (captions == nullptr) return false;
-        Stopwatch watch(&timings->compose);
-        DrawTextCaptions(captions.get(), band, layout.names[layout.reference],
-                         0);
         break;
       }
+    // Timed with the window they are drawn beside.
+    auto draw_headers = [&] {
+      if (header != nullptr)
+        DrawTextHeader(header.get(), layout.names, names, layout.reference,
+                       mode, layout.boxes);
+      DrawTextBandHeader(band_header.get(), band,
+                         layout.names[layout.reference], lines);
+      if (captions != nullptr)
+        DrawTextCaptions(captions.get(), band, layout.names[layout.reference],
+                         0);
+    };
+    auto write_headers = [&] {
+      if (header != nullptr) {
+        if (!write(*header, header_height)) return false;
+        pool->Delete(std::move(header));
+      }
+      if (!write(*band_header, kTextBandHeaderHeight)) return false;
+      pool->Delete(std::move(band_header));
+      return true;
+    };
     // Each row is drawn in a strip of its own, as wide as its column, and
     // the picture's scanlines are cut from the strips a window of them at
     // a time: the window draws every row that starts above its bottom and
@@ -246,6 +251,7 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
         for (size_t i = 0; i < fresh.size(); i++)
           drawn.Add(i, static_cast<int>(groups));
         std::atomic<bool> ok{true};
+        const bool first_window = y0 == top;
         pool->Run(
             fills.size() + draws + fresh.size(),
             [&](const ThreadFaces& faces, size_t task) {
@@ -279,7 +285,8 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
                 ok = false;
               panes.Give(bytes);
               drawn.Done(r);
-            });
+            },
+            first_window ? std::function<void()>(draw_headers) : nullptr);
         if (!ok) {
           *error = "cannot make a drawing surface for a glyph";
           return false;
@@ -331,6 +338,7 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
                 &joined[static_cast<size_t>(y - y0) * layout.width]);
         }
       }
+      if (y0 == top && !write_headers()) return false;
       {
         Stopwatch watch(&timings->png);
         if (!EncodeScanlines(scanlines, layout.width, settings, png, pool))
@@ -344,6 +352,11 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
           spare.push_back(std::move(column.front().strip));
           column.pop_front();
         }
+    }
+    // A band of no rows (no window) has its headers all the same.
+    if (band_header != nullptr) {
+      draw_headers();
+      if (!write_headers()) return false;
     }
     // The band's strips are given back on the workers, in the next band's
     // batches: unmapping them here would hold up the next window.
