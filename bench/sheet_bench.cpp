@@ -48,6 +48,7 @@ sheet::Options DefaultSheet(const std::string& folder, int jobs) {
   options.jobs = jobs;
   options.dir = folder;
   options.out = folder + "/sheet.png";
+  options.text_out = folder + "/text.png";
   return options;
 }
 
