@@ -283,6 +283,10 @@ struct Sheet {
   bool Picture(const SheetLayout& page, PngWriter* png, Progress* progress,
                std::string* error) {
     FontNames names = ReadFontNames(source_count);
+    // The workers draw text while this thread draws the headers: the
+    // toolkit is started here first, not by the headers as the workers
+    // draw.
+    StartText();
     auto header = MakeStrip(page.width, HeaderHeight(source_count), error);
     if (header == nullptr) return false;
     for (const BandLayout& band : page.bands) {

@@ -101,6 +101,9 @@ bool DrawTextSheet(const TextSheetLayout& layout, const TextResults& results,
   Timings unused;
   if (timings == nullptr) timings = &unused;
   const uint64_t call = NewDrawingCall();
+  // The workers draw text while this thread draws the headers: the toolkit
+  // is started here first, not by the headers as the workers draw.
+  StartText();
   MemoryBudget panes(kPanesBytes);
   auto make = [&](int width, int height, bool filled = true) {
     auto strip = std::make_unique<Strip>(width, height, filled);
