@@ -266,7 +266,7 @@ class PieceDeflater {
     }
     // A reset takes the level's own matching back, so the tuning is given
     // again for every piece. zlib's "good" length matters only to lazy
-    // matching (levels 4 and up), and is the level's own.
+    // matching (levels 4 and up); it is given as levels 1 to 4 have it.
     const PngSettings::Match& match = settings.match;
     if (match.insert == 0 && match.nice == 0 && match.chain == 0) return true;
     return deflateTune(&zlib_, 4, match.insert, match.nice, match.chain) ==
